@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace velmora::runtime {
+
+// Window and input events as the event listener sees them.
+namespace event {
+
+struct CloseRequested {};
+struct Resized {
+    float width = 0, height = 0;
+};
+struct Moved {
+    float x = 0, y = 0;
+};
+struct Focused {};
+struct Unfocused {};
+
+enum class Key { Other, Left, Right, Up, Down, Escape, Enter, Space, Tab, Backspace, Delete, Home, End };
+struct KeyPressed {
+    Key key = Key::Other;
+    std::string text;  // what the key types, if anything
+    bool shift = false, control = false, alt = false;
+};
+struct KeyReleased {
+    Key key = Key::Other;
+};
+
+enum class Button { Left, Right, Middle };
+struct PointerMoved {
+    float x = 0, y = 0;
+};
+struct ButtonPressed {
+    Button button = Button::Left;
+};
+struct ButtonReleased {
+    Button button = Button::Left;
+};
+
+}  // namespace event
+
+using Event = std::variant<event::CloseRequested, event::Resized, event::Moved, event::Focused,
+                           event::Unfocused, event::KeyPressed, event::KeyReleased, event::PointerMoved,
+                           event::ButtonPressed, event::ButtonReleased>;
+
+// Whether a widget already consumed the event (a key typed into a focused text field).
+enum class Capture { Ignored, Captured };
+
+}  // namespace velmora::runtime
