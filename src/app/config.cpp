@@ -1,0 +1,419 @@
+#include "app/config.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "runtime/data_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Required keys reject a file that lacks them; the others keep the value the reader starts from.
+enum class Presence { Required, MayBeMissing };
+
+template <class Config, class Visit>
+requires std::is_same_v<std::remove_const_t<Config>, TessaroConfig>
+void visit_fields(Config& c, Visit&& visit) {
+    using enum Presence;
+    visit("engine_path", c.engine_path, MayBeMissing);
+    visit("pgn_database_path", c.pgn_database_path, MayBeMissing);
+    visit("engine_limit", c.engine_limit, Required);
+    visit("window_width", c.window_width, Required);
+    visit("window_height", c.window_height, Required);
+    visit("maximized", c.maximized, Required);
+    visit("puzzle_db_location", c.puzzle_db_location, Required);
+    visit("piece_theme", c.piece_theme, Required);
+    visit("search_results_limit", c.search_results_limit, Required);
+    visit("play_sound", c.play_sound, Required);
+    visit("auto_load_next", c.auto_load_next, Required);
+    visit("flip_board", c.flip_board, Required);
+    visit("show_coordinates", c.show_coordinates, Required);
+    visit("board_theme", c.board_theme, Required);
+    visit("lang", c.lang, Required);
+    visit("export_pgs", c.export_pgs, Required);
+    visit("last_min_rating", c.last_min_rating, Required);
+    visit("last_max_rating", c.last_max_rating, Required);
+    visit("last_min_popularity", c.last_min_popularity, Required);
+    visit("last_theme", c.last_theme, Required);
+    visit("last_opening", c.last_opening, Required);
+    visit("last_variation", c.last_variation, Required);
+    visit("last_opening_side", c.last_opening_side, MayBeMissing);
+    visit("trainer_book_path", c.trainer_book_path, MayBeMissing);
+    visit("lichess_api_token", c.lichess_api_token, MayBeMissing);
+}
+
+template <class V, class Visit>
+requires std::is_same_v<std::remove_const_t<V>, Variation>
+void visit_fields(V& v, Visit&& visit) {
+    visit("name", v.name, Presence::Required);
+    visit("family", v.family, Presence::Required);
+}
+
+template <class Record>
+std::size_t field_count() {
+    Record record;
+    std::size_t count = 0;
+    visit_fields(record, [&](std::string_view, auto&, Presence) { ++count; });
+    return count;
+}
+
+// Infinity cannot be written as JSON, so out-of-range sizes saturate.
+float finite_float(double value) {
+    if (std::isnan(value)) return 0.0f;
+    return static_cast<float>(std::clamp(value, -double{FLT_MAX}, double{FLT_MAX}));
+}
+
+// Reading: one overload per field type; false rejects the file.
+
+bool read_value(const Json& json, std::string& out) {
+    if (!json.is_string()) return false;
+    out = json.get<std::string>();
+    return true;
+}
+
+bool read_value(const Json& json, std::optional<std::string>& out) {
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    return read_value(json, out.emplace());
+}
+
+bool read_value(const Json& json, bool& out) {
+    if (!json.is_boolean()) return false;
+    out = json.get<bool>();
+    return true;
+}
+
+bool read_value(const Json& json, float& out) {
+    if (!json.is_number()) return false;
+    out = finite_float(json.get<double>());
+    return true;
+}
+
+bool read_value(const Json& json, std::int32_t& out) {
+    constexpr auto min = std::numeric_limits<std::int32_t>::min();
+    constexpr auto max = std::numeric_limits<std::int32_t>::max();
+    if (json.is_number_unsigned()) {
+        const auto value = json.get<std::uint64_t>();
+        if (value > std::uint64_t{max}) return false;
+        out = static_cast<std::int32_t>(value);
+        return true;
+    }
+    if (!json.is_number_integer()) return false;
+    const auto value = json.get<std::int64_t>();
+    if (value < min || value > max) return false;
+    out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool read_value(const Json& json, std::uint64_t& out) {
+    if (json.is_number_unsigned()) {
+        out = json.get<std::uint64_t>();
+        return true;
+    }
+    if (!json.is_number_integer() || json.get<std::int64_t>() < 0) return false;
+    out = static_cast<std::uint64_t>(json.get<std::int64_t>());
+    return true;
+}
+
+template <class E>
+bool read_enum(const Json& json, E& out, std::optional<E> (*parse)(std::string_view)) {
+    if (!json.is_string()) return false;
+    const auto value = parse(json.get_ref<const std::string&>());
+    if (!value) return false;
+    out = *value;
+    return true;
+}
+
+bool read_value(const Json& json, PieceTheme& out) {
+    return read_enum(json, out, parse_piece_theme);
+}
+bool read_value(const Json& json, BoardTheme& out) {
+    return read_enum(json, out, parse_board_theme);
+}
+bool read_value(const Json& json, Language& out) {
+    return read_enum(json, out, parse_language);
+}
+bool read_value(const Json& json, PuzzleTheme& out) {
+    return read_enum(json, out, parse_puzzle_theme);
+}
+bool read_value(const Json& json, OpeningFamily& out) {
+    return read_enum(json, out, parse_opening_family);
+}
+
+bool read_value(const Json& json, std::optional<OpeningSide>& out) {
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    return read_enum(json, out.emplace(), parse_opening_side);
+}
+
+bool read_value(const Json& json, Variation& out);
+
+// A record is an object whose keys come in any order (unknown keys skipped), or an array of its
+// values in field order, of which only the fields after `min_array_size` may be left out.
+template <class Record>
+bool read_record(const Json& json, Record& record, std::size_t min_array_size) {
+    bool ok = true;
+    if (json.is_object()) {
+        visit_fields(record, [&](std::string_view key, auto& field, Presence presence) {
+            if (!ok) return;
+            const auto it = json.find(key);
+            ok = it == json.end() ? presence == Presence::MayBeMissing : read_value(*it, field);
+        });
+        return ok;
+    }
+    if (json.is_array()) {
+        if (json.size() < min_array_size || json.size() > field_count<Record>()) return false;
+        std::size_t index = 0;
+        visit_fields(record, [&](std::string_view, auto& field, Presence) {
+            if (ok && index < json.size()) ok = read_value(json[index], field);
+            ++index;
+        });
+        return ok;
+    }
+    return false;
+}
+
+bool read_value(const Json& json, Variation& out) {
+    return read_record(json, out, 2);
+}
+
+// nlohmann keeps one of two equal keys silently; the callback sees every key, so duplicates
+// anywhere in the file reject it.
+std::optional<Json> parse_rejecting_duplicate_keys(std::string_view text) {
+    std::vector<std::set<std::string>> open_objects;
+    bool duplicate = false;
+    const Json::parser_callback_t track_keys = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                open_objects.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                if (!open_objects.empty()) open_objects.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
+                    duplicate = true;
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    };
+    Json json = Json::parse(text.begin(), text.end(), track_keys, /*allow_exceptions=*/false);
+    if (json.is_discarded() || duplicate) return std::nullopt;
+    return json;
+}
+
+// Writing.
+
+std::string json_string(std::string_view text) {
+    return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string value_text(const std::string& value) {
+    return json_string(value);
+}
+std::string value_text(const std::optional<std::string>& value) {
+    return value ? json_string(*value) : "null";
+}
+std::string value_text(bool value) {
+    return value ? "true" : "false";
+}
+std::string value_text(std::int32_t value) {
+    return fmt::format("{}", value);
+}
+std::string value_text(std::uint64_t value) {
+    return fmt::format("{}", value);
+}
+
+// Shortest text that reads back to the same float, with at least one decimal.
+std::string value_text(float value) {
+    std::string text = fmt::format("{}", finite_float(value));
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+template <class E>
+requires std::is_enum_v<E> std::string value_text(E value) {
+    return json_string(stored_name(value));
+}
+
+std::string value_text(const std::optional<OpeningSide>& value) {
+    return value ? value_text(*value) : "null";
+}
+
+// An object with one key per line, its keys indented by two more spaces than its closing brace.
+template <class Record>
+std::string object_text(const Record& record, std::size_t indent) {
+    const std::string key_indent(indent + 2, ' ');
+    std::string out = "{\n";
+    bool first = true;
+    visit_fields(record, [&](std::string_view key, const auto& field, Presence) {
+        if (!first) out += ",\n";
+        first = false;
+        out += key_indent;
+        out += json_string(key);
+        out += ": ";
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, Variation>) {
+            out += object_text(field, indent + 2);
+        } else {
+            out += value_text(field);
+        }
+    });
+    out += '\n';
+    out.append(indent, ' ');
+    out += '}';
+    return out;
+}
+
+// Non-UTF-8 bytes of a path become U+FFFD, as the writer would write them anyway.
+std::string path_text(const fs::path& path) {
+    return Json::parse(json_string(path.string())).get<std::string>();
+}
+
+std::string error_text(int error) {
+    return std::system_category().message(error);
+}
+
+// The whole file, or nothing; `open_error` is the errno of a failed open, else 0.
+std::optional<std::string> read_file(const fs::path& path, int& open_error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    open_error = fd < 0 ? errno : 0;
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The errno of the first failure, or 0.
+int write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+TessaroConfig default_settings() {
+    TessaroConfig config;
+    config.puzzle_db_location = path_text(runtime::data_file_path("lichess_db_puzzle.csv"));
+    return config;
+}
+
+fs::path settings_file_path() {
+    return runtime::data_file_path("settings.json");
+}
+
+std::optional<TessaroConfig> parse_settings(std::string_view text) {
+    if (text.starts_with(kUtf8Bom)) return std::nullopt;
+    const auto json = parse_rejecting_duplicate_keys(text);
+    if (!json) return std::nullopt;
+    TessaroConfig config;
+    config.last_opening_side.reset();  // a missing key means no side filter
+    if (!read_record(*json, config, field_count<TessaroConfig>() - 1)) return std::nullopt;
+    return config;
+}
+
+std::string settings_json(const TessaroConfig& config) {
+    return object_text(config, 0);
+}
+
+std::optional<TessaroConfig> read_settings_file() {
+    int open_error = 0;
+    const auto text = read_file(settings_file_path(), open_error);
+    if (!text) return std::nullopt;
+    return parse_settings(*text);
+}
+
+SettingsWriteResult write_settings_file(const TessaroConfig& config) {
+    const fs::path target = settings_file_path();
+    // mkostemp creates the file with mode 0600.
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return {SettingsWriteStatus::CreateFailed, error_text(errno)};
+
+    int error = write_all(fd, settings_json(config));
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return {SettingsWriteStatus::WriteFailed, error_text(error)};
+    }
+    return {};
+}
+
+TessaroConfig load_settings() {
+    int open_error = 0;
+    const auto text = read_file(settings_file_path(), open_error);
+    if (text) {
+        if (auto config = parse_settings(*text)) return *config;
+        return default_settings();
+    }
+    TessaroConfig defaults = default_settings();
+    // Only a missing file is replaced: one that exists but cannot be read may still hold the
+    // user's settings.
+    if (open_error == ENOENT) save_settings(defaults);
+    return defaults;
+}
+
+void save_settings(const TessaroConfig& config) {
+    const auto result = write_settings_file(config);
+    if (result.status == SettingsWriteStatus::WriteFailed) {
+        fmt::print(stderr, "Error saving config: {}\n", result.error);
+    }
+}
+
+void save_window_settings(float window_width, float window_height, bool maximized) {
+    TessaroConfig config = load_settings();
+    config.window_width = window_width;
+    config.window_height = window_height;
+    config.maximized = maximized;
+    write_settings_file(config);
+}
+
+const TessaroConfig& settings() {
+    static const TessaroConfig loaded = load_settings();
+    return loaded;
+}
+
+}  // namespace velmora

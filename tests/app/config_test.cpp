@@ -1,0 +1,468 @@
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points XDG_DATA_HOME and HOME at a fresh temporary folder while it lives.
+class TempDataDir {
+  public:
+    TempDataDir() {
+        std::string pattern = (fs::temp_directory_path() / "velmora-config-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+    }
+    ~TempDataDir() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
+
+    const fs::path& root() const { return root_; }
+    fs::path folder() const { return root_ / "Velmora"; }
+    fs::path settings_path() const { return folder() / "settings.json"; }
+
+    void write(const std::string& text) const {
+        fs::create_directories(folder());
+        std::ofstream(settings_path(), std::ios::binary) << text;
+    }
+    std::optional<std::string> read() const {
+        std::ifstream in(settings_path(), std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> folder_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder())) names.push_back(entry.path().filename());
+        return names;
+    }
+
+  private:
+    fs::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The file a fresh install writes; DATA stands for the data folder.
+constexpr std::string_view kDefaultFile = R"({
+  "engine_path": null,
+  "pgn_database_path": null,
+  "engine_limit": "depth 40",
+  "window_width": 1010.0,
+  "window_height": 680.0,
+  "maximized": false,
+  "puzzle_db_location": "DATA/lichess_db_puzzle.csv",
+  "piece_theme": "Tamsel",
+  "search_results_limit": 5000,
+  "play_sound": true,
+  "auto_load_next": true,
+  "flip_board": false,
+  "show_coordinates": false,
+  "board_theme": "Blue",
+  "lang": "English",
+  "export_pgs": 50,
+  "last_min_rating": 0,
+  "last_max_rating": 4500,
+  "last_min_popularity": 0,
+  "last_theme": "All",
+  "last_opening": "Any",
+  "last_variation": {
+    "name": "Any_Variation",
+    "family": "Any"
+  },
+  "last_opening_side": "Any",
+  "trainer_book_path": null,
+  "lichess_api_token": ""
+})";
+
+// The same defaults in the array form, without the token.
+constexpr std::string_view kDefaultArray = R"([null, null, "depth 40", 1010.0, 680.0, false,
+  "DATA/lichess_db_puzzle.csv", "Tamsel", 5000, true, true, false, false, "Blue", "English",
+  50, 0, 4500, 0, "All", "Any", {"name": "Any_Variation", "family": "Any"}, "Any", null])";
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "ambiguous edit: " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+using Edits = std::vector<std::pair<std::string_view, std::string_view>>;
+
+std::string edited(std::string_view base, const TempDataDir& dir, const Edits& edits) {
+    std::string text(base);
+    if (text.find("DATA") != std::string::npos) text = replaced(text, "DATA", dir.folder().string());
+    for (const auto& [from, to] : edits) text = replaced(text, from, to);
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(SettingsFile, FirstLoadWritesTheDefaultFile) {
+    TempDataDir dir;
+    const TessaroConfig loaded = load_settings();
+
+    EXPECT_EQ(loaded, default_settings());
+    EXPECT_EQ(loaded.puzzle_db_location, (dir.folder() / "lichess_db_puzzle.csv").string());
+    EXPECT_EQ(dir.read(), edited(kDefaultFile, dir, {}));
+}
+
+TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
+    struct Case {
+        const char* name;
+        std::string_view base;
+        Edits edits;
+    };
+    const std::string_view file = kDefaultFile;
+    const std::string_view array = kDefaultArray;
+    const Case cases[] = {
+        {"missing required key", file, {{"  \"maximized\": false,\n", ""}}},
+        {"enumeration name in lower case", file, {{"\"Blue\"", "\"blue\""}}},
+        {"display text for a piece set", file, {{"\"Tamsel\"", "\"tamsel\""}}},
+        {"unknown theme", file, {{"\"All\"", "\"Everything\""}}},
+        {"side in lower case", file, {{"\"last_opening_side\": \"Any\"", "\"last_opening_side\": \"any\""}}},
+        {"enumeration as a number", file, {{"\"English\"", "0"}}},
+        {"duplicate key",
+         file,
+         {{"\"lang\": \"English\",", "\"lang\": \"English\",\n  \"lang\": \"English\","}}},
+        {"duplicate unknown key",
+         file,
+         {{"\"lang\": \"English\",", "\"lang\": \"English\", \"foo\": 1, \"foo\": 1,"}}},
+        {"duplicate key in the variation",
+         file,
+         {{"\"family\": \"Any\"", "\"family\": \"Any\", \"family\": \"Any\""}}},
+        {"variation without family", file, {{",\n    \"family\": \"Any\"", ""}}},
+        {"variation of an unknown family", file, {{"\"family\": \"Any\"", "\"family\": \"Nowhere\""}}},
+        {"variation array of three",
+         array,
+         {{R"({"name": "Any_Variation", "family": "Any"})", R"(["a", "Any", "b"])"}}},
+        {"variation array of one", array, {{R"({"name": "Any_Variation", "family": "Any"})", R"(["a"])"}}},
+        {"negative unsigned number", file, {{"5000", "-1"}}},
+        {"fraction in an integer field", file, {{"5000", "5000.0"}}},
+        {"exponent in an integer field", file, {{"5000", "5e3"}}},
+        {"signed number above range", file, {{"\"export_pgs\": 50", "\"export_pgs\": 2147483648"}}},
+        {"signed number below range",
+         file,
+         {{"\"last_min_popularity\": 0", "\"last_min_popularity\": -2147483649"}}},
+        {"text for a number", file, {{"4500", "\"4500\""}}},
+        {"text for a boolean", file, {{"\"play_sound\": true", "\"play_sound\": \"true\""}}},
+        {"number for a boolean", file, {{"\"maximized\": false", "\"maximized\": 0"}}},
+        {"null for a required text", file, {{"\"depth 40\"", "null"}}},
+        {"null for the token", file, {{"\"lichess_api_token\": \"\"", "\"lichess_api_token\": null"}}},
+        {"number for an optional text", file, {{"\"engine_path\": null", "\"engine_path\": 5"}}},
+        {"null for a float", file, {{"1010.0", "null"}}},
+        {"second value after the object", file, {{"\n}", "\n} {}"}}},
+        {"text after the object", file, {{"\n}", "\n}x"}}},
+        {"truncated", file, {{"\n}", "\n"}}},
+        {"comment", file, {{"{\n  \"engine_path\"", "{\n  // settings\n  \"engine_path\""}}},
+        {"byte order mark", file, {{"{\n  \"engine_path\"", "\xEF\xBB\xBF{\n  \"engine_path\""}}},
+        {"trailing comma", file, {{"\"lichess_api_token\": \"\"", "\"lichess_api_token\": \"\","}}},
+        {"array of 23 values", array, {{", \"Any\", null]", ", \"Any\"]"}}},
+        {"array of 26 values", array, {{", \"Any\", null]", ", \"Any\", null, \"token\", 1]"}}},
+        {"top-level text", "\"settings\"", {}},
+        {"top-level number", "5", {}},
+        {"empty file", "", {}},
+        {"white space only", " \n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir dir;
+        const std::string text = edited(c.base, dir, c.edits);
+        dir.write(text);
+
+        EXPECT_EQ(parse_settings(text), std::nullopt);
+        EXPECT_EQ(read_settings_file(), std::nullopt);
+        EXPECT_EQ(load_settings(), default_settings());
+        EXPECT_EQ(dir.read(), text);
+    }
+}
+
+TEST(SettingsFile, AcceptsEveryAllowedForm) {
+    struct Case {
+        const char* name;
+        std::string_view base;
+        Edits edits;
+        std::function<void(TessaroConfig&)> expect;
+    };
+    const std::string_view file = kDefaultFile;
+    const std::string_view array = kDefaultArray;
+    const auto unchanged = [](TessaroConfig&) {};
+    const Case cases[] = {
+        {"the default file", file, {}, unchanged},
+        {"unknown keys skipped",
+         file,
+         {{"\"lang\": \"English\",", "\"lang\": \"English\", \"foo\": {\"a\": [1, {\"b\": null}]},"},
+          {"\"family\": \"Any\"", "\"family\": \"Any\", \"extra\": true"}},
+         unchanged},
+        {"side null",
+         file,
+         {{"\"last_opening_side\": \"Any\"", "\"last_opening_side\": null"}},
+         [](TessaroConfig& c) { c.last_opening_side.reset(); }},
+        {"side missing",
+         file,
+         {{"  \"last_opening_side\": \"Any\",\n", ""}},
+         [](TessaroConfig& c) { c.last_opening_side.reset(); }},
+        {"optional keys missing",
+         file,
+         {{"{\n  \"engine_path\": null,\n  \"pgn_database_path\": null,", "{"},
+          {"  \"trainer_book_path\": null,\n", ""},
+          {",\n  \"lichess_api_token\": \"\"", ""}},
+         unchanged},
+        {"keys in another order",
+         file,
+         {{"{\n  \"engine_path\": null,", "{"},
+          {"\"lang\": \"English\",", "\"lang\": \"English\",\n  \"engine_path\": \"/usr/games/stockfish\","}},
+         [](TessaroConfig& c) { c.engine_path = "/usr/games/stockfish"; }},
+        {"floats written as integers or with exponents",
+         file,
+         {{"1010.0", "1234"}, {"680.0", "6.8e2"}},
+         [](TessaroConfig& c) { c.window_width = 1234.0f; }},
+        {"float beyond range saturates",
+         file,
+         {{"1010.0", "1e300"}},
+         [](TessaroConfig& c) { c.window_width = FLT_MAX; }},
+        {"negative popularity",
+         file,
+         {{"\"last_min_popularity\": 0", "\"last_min_popularity\": -50"}},
+         [](TessaroConfig& c) { c.last_min_popularity = -50; }},
+        {"numbers at the edges of their range",
+         file,
+         {{"5000", "18446744073709551615"},
+          {"\"export_pgs\": 50", "\"export_pgs\": 2147483647"},
+          {"\"last_min_rating\": 0", "\"last_min_rating\": -2147483648"}},
+         [](TessaroConfig& c) {
+             c.search_results_limit = 18446744073709551615u;
+             c.export_pgs = 2147483647;
+             c.last_min_rating = -2147483647 - 1;
+         }},
+        {"variation as an array",
+         file,
+         {{"{\n    \"name\": \"Any_Variation\",\n    \"family\": \"Any\"\n  }",
+           "[\"Sicilian_Defense_Najdorf_Variation\", \"Sicilian\"]"}},
+         [](TessaroConfig& c) {
+             c.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
+         }},
+        {"variation keys reversed",
+         file,
+         {{"\"name\": \"Any_Variation\",\n    \"family\": \"Any\"",
+           "\"family\": \"Benoni\", \"name\": \"x\""}},
+         [](TessaroConfig& c) {
+             c.last_variation = {"x", OpeningFamily::Benoni};
+         }},
+        {"surrounding white space",
+         file,
+         {{"{\n  \"engine_path\"", " \t\r\n{\n  \"engine_path\""}, {"\n}", "\n}\r\n\t "}},
+         unchanged},
+        {"array form without the token", array, {}, unchanged},
+        {"array form with the token",
+         array,
+         {{", \"Any\", null]", ", \"Any\", null, \"lip_secret\"]"}},
+         [](TessaroConfig& c) { c.lichess_api_token = "lip_secret"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir dir;
+        const std::string text = edited(c.base, dir, c.edits);
+        dir.write(text);
+        TessaroConfig expected = default_settings();
+        c.expect(expected);
+
+        EXPECT_EQ(parse_settings(text), expected);
+        EXPECT_EQ(load_settings(), expected);
+        EXPECT_EQ(dir.read(), text);  // a good file is not rewritten by loading
+    }
+}
+
+TEST(SettingsFile, EveryFieldSurvivesTheRoundTrip) {
+    TempDataDir dir;
+    TessaroConfig sample;
+    sample.engine_path = "/opt/engines/stockfish \"16\"";
+    sample.pgn_database_path = "C:\\games\\mine.pgn";
+    sample.engine_limit = "movetime 500";
+    sample.window_width = 1010.5f;
+    sample.window_height = 0.1f;
+    sample.maximized = true;
+    sample.puzzle_db_location = "/data/puzzles\n\tcsv é ♞";
+    sample.piece_theme = PieceTheme::FontAlpha;
+    sample.search_results_limit = 300;
+    sample.play_sound = false;
+    sample.auto_load_next = false;
+    sample.flip_board = true;
+    sample.show_coordinates = true;
+    sample.board_theme = BoardTheme::MonochromeGreyDark;
+    sample.lang = Language::Dutch;
+    sample.export_pgs = -3;
+    sample.last_min_rating = 1200;
+    sample.last_max_rating = 2200;
+    sample.last_min_popularity = -50;
+    sample.last_theme = PuzzleTheme::AtackingF2F7;
+    sample.last_opening = OpeningFamily::Sicilian;
+    sample.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
+    sample.last_opening_side = std::nullopt;
+    sample.trainer_book_path = "";
+    sample.lichess_api_token = "lip_0123\x01";
+
+    // Every value line differs from the defaults, so every field is really exercised; only the
+    // braces and the variation's key line are shared.
+    const auto sample_lines = lines_of(settings_json(sample));
+    const auto default_lines = lines_of(settings_json(default_settings()));
+    ASSERT_EQ(sample_lines.size(), default_lines.size());
+    int shared = 0;
+    for (std::size_t i = 0; i < sample_lines.size(); ++i) shared += sample_lines[i] == default_lines[i];
+    EXPECT_EQ(shared, 4);
+
+    save_settings(sample);
+    EXPECT_EQ(load_settings(), sample);
+    const std::string text = dir.read().value_or("");
+    EXPECT_NE(text.find("  \"last_min_popularity\": -50,\n"), std::string::npos);
+    EXPECT_NE(text.find("  \"window_width\": 1010.5,\n  \"window_height\": 0.1,\n"), std::string::npos);
+    EXPECT_NE(text.find("  \"last_opening_side\": null,\n  \"trainer_book_path\": \"\",\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("lip_0123\u0001")"), std::string::npos);
+}
+
+TEST(SettingsFile, SavingDropsUnknownKeys) {
+    TempDataDir dir;
+    dir.write(
+        edited(kDefaultFile, dir, {{"\"lang\": \"English\",", "\"lang\": \"English\",\n  \"foo\": 1,"}}));
+    save_settings(load_settings());
+    EXPECT_EQ(dir.read(), edited(kDefaultFile, dir, {}));
+}
+
+TEST(SettingsFile, WrittenAtomicallyWithOwnerOnlyAccess) {
+    TempDataDir dir;
+    struct stat info {};
+
+    load_settings();  // creates the file
+    ASSERT_EQ(::stat(dir.settings_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ::chmod(dir.settings_path().c_str(), 0644);
+    TessaroConfig changed = default_settings();
+    changed.lichess_api_token = "lip_secret";
+    save_settings(changed);
+    ASSERT_EQ(::stat(dir.settings_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(load_settings(), changed);
+    EXPECT_EQ(dir.folder_entries(), std::vector<std::string>{"settings.json"});  // no temporary file left
+}
+
+TEST(SettingsFile, WriteFailures) {
+    TempDataDir dir;
+
+    // A folder where the file should be: unreadable, so loading neither replaces nor reports it.
+    fs::create_directories(dir.settings_path() / "inside");
+    EXPECT_EQ(load_settings(), default_settings());
+    EXPECT_TRUE(fs::is_directory(dir.settings_path() / "inside"));
+
+    EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::WriteFailed);
+    testing::internal::CaptureStderr();
+    save_settings(default_settings());
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported.rfind("Error saving config: ", 0), 0u) << reported;
+    EXPECT_GT(reported.size(), std::string("Error saving config: \n").size());
+    EXPECT_EQ(reported.back(), '\n');
+
+    testing::internal::CaptureStderr();
+    save_window_settings(800, 600, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.folder_entries(), std::vector<std::string>{"settings.json"});
+
+    // A data folder that cannot be created: nothing is written and nothing is said.
+    const fs::path blocker = dir.root() / "blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    ::setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+    EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::CreateFailed);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_settings(), default_settings());
+    save_settings(default_settings());
+    save_window_settings(800, 600, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(SettingsFile, SaveWindowSettingsKeepsTheOtherKeys) {
+    TempDataDir dir;
+    TessaroConfig stored = default_settings();
+    stored.lang = Language::French;
+    stored.lichess_api_token = "lip_secret";
+    save_settings(stored);
+
+    save_window_settings(800.5f, 600.0f, true);
+    TessaroConfig expected = stored;
+    expected.window_width = 800.5f;
+    expected.window_height = 600.0f;
+    expected.maximized = true;
+    EXPECT_EQ(load_settings(), expected);
+
+    fs::remove(dir.settings_path());
+    save_window_settings(640.0f, 480.0f, false);
+    expected = default_settings();
+    expected.window_width = 640.0f;
+    expected.window_height = 480.0f;
+    EXPECT_EQ(load_settings(), expected);
+}
+
+// Runs in a fresh process so that this is the first use of settings().
+void exit_with_settings_loaded_once() {
+    bool ok = true;
+    {
+        TempDataDir dir;
+        TessaroConfig stored = default_settings();
+        stored.window_width = 1234.0f;
+        save_settings(stored);
+
+        std::vector<const TessaroConfig*> seen(8);
+        std::vector<std::thread> readers;
+        for (auto& slot : seen) readers.emplace_back([&slot] { slot = &settings(); });
+        for (auto& reader : readers) reader.join();
+        for (const auto* s : seen) ok = ok && s == seen.front() && s->window_width == 1234.0f;
+
+        stored.window_width = 999.0f;
+        save_settings(stored);
+        ok = ok && &settings() == seen.front() && settings().window_width == 1234.0f;
+    }
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(SettingsFile, ProcessSettingsLoadOnceAndNeverReload) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit_with_settings_loaded_once(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace velmora
