@@ -1,0 +1,183 @@
+#include "runtime/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace velmora::runtime::http {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 15;
+constexpr long kStallSeconds = 60;
+constexpr long kMaxRedirects = 10;
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return out;
+}
+
+std::string trim(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+struct Transfer {
+    Response response;
+    ChunkFn on_chunk;
+    ProgressFn on_progress;
+    bool stopped_by_caller = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->on_chunk) {
+        if (!t->on_chunk(std::string_view(data, n))) {
+            t->stopped_by_caller = true;
+            return 0;
+        }
+    } else {
+        t->response.body.append(data, n);
+    }
+    return n;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+        t->response.headers.clear();  // a new response (after a redirect or a 100 Continue)
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        t->response.headers.push_back({lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1))});
+    }
+    return n;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (!t->on_progress) return 0;
+    Progress p;
+    p.received = static_cast<std::uint64_t>(now);
+    if (total > 0) p.total = static_cast<std::uint64_t>(total);
+    if (t->on_progress(p)) return 0;
+    t->stopped_by_caller = true;
+    return 1;
+}
+
+// A header that could end the header block early or forge another one.
+bool unsafe(const Header& h) {
+    auto bad = [](std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos; };
+    return h.name.empty() || h.name.find(':') != std::string::npos || bad(h.name) || bad(h.value);
+}
+
+Response perform(const std::string& url, const Headers& headers, bool body, ChunkFn chunk,
+                 ProgressFn progress) {
+    if (std::any_of(headers.begin(), headers.end(), unsafe)) {
+        Response r;
+        r.error = "invalid header";
+        return r;
+    }
+    global_init();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    Transfer t{{}, std::move(chunk), std::move(progress)};
+    if (!easy) {
+        t.response.error = "cannot create an HTTP client";
+        return t.response;
+    }
+    CURL* c = easy.get();
+
+    curl_slist* raw = nullptr;
+    bool accept_given = false;
+    for (const auto& h : headers) {
+        if (lower(h.name) == "accept") accept_given = true;
+        // "Name:" with nothing after it removes a header libcurl would add by itself.
+        raw = curl_slist_append(raw, (h.name + ":" + (h.value.empty() ? "" : " " + h.value)).c_str());
+    }
+    if (!accept_given) raw = curl_slist_append(raw, "Accept:");
+    std::unique_ptr<curl_slist, ListDeleter> list(raw);
+
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    if (!body) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (t.on_progress) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
+
+    CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
+    if (rc != CURLE_OK) {
+        t.response.cancelled = t.stopped_by_caller;
+        if (t.response.cancelled) {
+            t.response.error = "cancelled";
+        } else {
+            t.response.error = error[0] != '\0' ? trim(error) : curl_easy_strerror(rc);
+        }
+    }
+    return t.response;
+}
+
+}  // namespace
+
+std::optional<std::string> Response::header(std::string_view name) const {
+    const std::string key = lower(name);
+    for (const auto& h : headers) {
+        if (h.name == key) return h.value;
+    }
+    return std::nullopt;
+}
+
+Response get(const std::string& url, const Headers& headers) {
+    return perform(url, headers, true, {}, {});
+}
+
+Response head(const std::string& url, const Headers& headers) {
+    return perform(url, headers, false, {}, {});
+}
+
+Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk,
+                    ProgressFn on_progress) {
+    if (!on_chunk) on_chunk = [](std::string_view) { return true; };
+    return perform(url, headers, true, std::move(on_chunk), std::move(on_progress));
+}
+
+}  // namespace velmora::runtime::http

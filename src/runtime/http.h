@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small HTTP client on libcurl. Every request: http and https only (redirects too, which are
+// followed), TLS certificates always verified, a connect time-out of 15 s, abandoned after 60 s
+// without a byte, no User-Agent and no Accept header unless the caller gives one.
+namespace velmora::runtime::http {
+
+struct Header {
+    std::string name;
+    std::string value;  // empty: the header is not sent at all
+    bool operator==(const Header&) const = default;
+};
+using Headers = std::vector<Header>;
+
+struct Response {
+    long status = 0;    // of the last response; 0 when none arrived
+    std::string body;   // empty for head() and get_stream()
+    Headers headers;    // of the last response, names in lower case
+    std::string error;  // why the request failed; empty when a response arrived in full
+    bool cancelled = false;
+
+    bool ok() const { return error.empty(); }
+    std::optional<std::string> header(std::string_view name) const;  // any case
+};
+
+Response get(const std::string& url, const Headers& headers = {});
+Response head(const std::string& url, const Headers& headers = {});
+
+struct Progress {
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total;  // when the server announced it
+};
+// Each returns false to cancel the transfer.
+using ChunkFn = std::function<bool(std::string_view chunk)>;
+using ProgressFn = std::function<bool(const Progress&)>;
+
+// A GET whose body goes to `on_chunk` piece by piece (downloads); `on_progress` is called as the
+// transfer goes on, also while no byte arrives.
+Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk,
+                    ProgressFn on_progress = {});
+
+}  // namespace velmora::runtime::http

@@ -1,0 +1,261 @@
+#include "runtime/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace velmora::runtime {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Writes everything; a reader that has gone away gives false instead of killing us with SIGPIPE.
+bool write_all(int fd, std::string_view data) {
+    sigset_t pipe_signal;
+    sigset_t old_mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+
+    bool ok = true;
+    bool broken = false;
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            broken = errno == EPIPE;
+            ok = false;
+            break;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (broken && !was_pending) {
+        timespec zero{};
+        sigtimedwait(&pipe_signal, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    return ok;
+}
+
+std::optional<std::string> take_line(std::string& buffer) {
+    auto end = buffer.find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    std::string line = buffer.substr(0, end);
+    buffer.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+SpawnResult spawn(const std::string& path, const std::vector<std::string>& args) {
+    if (path.empty()) return {std::nullopt, "no program given"};
+    int in[2];   // child reads in[0]
+    int out[2];  // child writes out[1]
+    if (::pipe2(in, O_CLOEXEC) != 0) return {std::nullopt, fmt::format("{}: {}", path, std::strerror(errno))};
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        int e = errno;
+        ::close(in[0]);
+        ::close(in[1]);
+        return {std::nullopt, fmt::format("{}: {}", path, std::strerror(e))};
+    }
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+    // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        return {std::nullopt, fmt::format("{}: {}", path, std::strerror(rc))};
+    }
+    return {Child(pid, in[1], out[0]), {}};
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      input_(std::exchange(other.input_, -1)),
+      output_(std::exchange(other.output_, -1)),
+      reaped_(other.reaped_),
+      status_(other.status_),
+      output_ended_(other.output_ended_),
+      buffer_(std::move(other.buffer_)),
+      stop_lines_(std::move(other.stop_lines_)),
+      grace_(other.grace_) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = std::exchange(other.pid_, -1);
+        input_ = std::exchange(other.input_, -1);
+        output_ = std::exchange(other.output_, -1);
+        reaped_ = other.reaped_;
+        status_ = other.status_;
+        output_ended_ = other.output_ended_;
+        buffer_ = std::move(other.buffer_);
+        stop_lines_ = std::move(other.stop_lines_);
+        grace_ = other.grace_;
+    }
+    return *this;
+}
+
+Child::~Child() {
+    release();
+}
+
+void Child::release() {
+    if (pid_ > 0 && !reaped_) stop();
+    close_fd(input_);
+    close_fd(output_);
+    pid_ = -1;
+}
+
+bool Child::write_line(std::string_view line) {
+    if (input_ < 0) return false;
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole.append(line);
+    whole.push_back('\n');
+    return write_all(input_, whole);
+}
+
+std::optional<std::string> Child::read_line(milliseconds timeout) {
+    if (auto line = take_line(buffer_)) return line;
+    const auto deadline = Clock::now() + timeout;
+    while (!output_ended_ && output_ >= 0) {
+        auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        pollfd p{output_, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char chunk[4096];
+        ssize_t n = ::read(output_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            output_ended_ = true;
+            break;
+        }
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        if (auto line = take_line(buffer_)) return line;
+    }
+    if (buffer_.empty()) return std::nullopt;
+    // The output ended without a final line end: what is left is the last line.
+    std::string last = std::move(buffer_);
+    buffer_.clear();
+    if (!last.empty() && last.back() == '\r') last.pop_back();
+    return last;
+}
+
+bool Child::reap(bool wait) {
+    if (reaped_) return true;
+    if (pid_ <= 0) return false;
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+        if (r < 0 && errno == EINTR) continue;
+        if (r == pid_) {
+            reaped_ = true;
+            status_ = status;
+            return true;
+        }
+        return false;
+    }
+}
+
+bool Child::is_running() {
+    return pid_ > 0 && !reap(false);
+}
+
+std::optional<int> Child::exit_code() {
+    if (!reap(false)) return std::nullopt;
+    if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+    return std::nullopt;
+}
+
+bool Child::wait_for_exit(milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!reap(false)) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+void Child::close_input() {
+    close_fd(input_);
+}
+
+void Child::set_stop_lines(std::vector<std::string> lines, milliseconds grace) {
+    stop_lines_ = std::move(lines);
+    grace_ = grace;
+}
+
+Child::Stopped Child::stop(const std::vector<std::string>& lines, milliseconds grace) {
+    if (pid_ <= 0 || reap(false)) return Stopped::Exited;
+    for (const auto& line : lines) {
+        if (!write_line(line)) break;
+    }
+    close_input();
+    if (wait_for_exit(grace)) return Stopped::Exited;
+    if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) return Stopped::KillFailed;
+    return wait_for_exit(milliseconds(500)) ? Stopped::Killed : Stopped::KillFailed;
+}
+
+}  // namespace velmora::runtime

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::runtime {
+
+struct SpawnResult;
+// Starts the program at `path` (no search, no shell) with `args` after its name.
+SpawnResult spawn(const std::string& path, const std::vector<std::string>& args);
+
+// A child process whose standard input and output are pipes to us (standard error is shared).
+// It owns the process: the destructor stops it as stop() does, so the child never outlives it.
+class Child {
+  public:
+    enum class Stopped { Exited, Killed, KillFailed };
+
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    // Writes `line` and a line end, whole; false once the child no longer reads its input.
+    bool write_line(std::string_view line);
+
+    // The next line of output without its line end; none when no line was complete within
+    // `timeout` or the output has ended. A partial line waits for the next call.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+    bool output_ended() const { return output_ended_; }
+
+    bool is_running();
+    // The exit code once the child has ended; 128 + the signal number when a signal ended it.
+    std::optional<int> exit_code();
+    pid_t pid() const { return pid_; }
+
+    // The lines the destructor writes before it waits `grace` for the child to leave by itself.
+    // With none, the destructor kills the child at once.
+    void set_stop_lines(std::vector<std::string> lines,
+                        std::chrono::milliseconds grace = std::chrono::seconds(1));
+
+    // Writes `lines`, closes the child's input, waits up to `grace` for it to exit, then kills it
+    // (SIGKILL, waiting up to half a second) and reaps it.
+    Stopped stop(const std::vector<std::string>& lines, std::chrono::milliseconds grace);
+    Stopped stop() { return stop(stop_lines_, grace_); }
+
+  private:
+    friend SpawnResult spawn(const std::string& path, const std::vector<std::string>& args);
+    Child(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
+
+    bool reap(bool wait);
+    bool wait_for_exit(std::chrono::milliseconds timeout);
+    void close_input();
+    void release();
+
+    pid_t pid_ = -1;
+    int input_ = -1;   // the child's standard input, our end
+    int output_ = -1;  // the child's standard output, our end
+    bool reaped_ = false;
+    int status_ = 0;
+    bool output_ended_ = false;
+    std::string buffer_;
+    std::vector<std::string> stop_lines_;
+    std::chrono::milliseconds grace_{0};
+};
+
+struct SpawnResult {
+    std::optional<Child> child;
+    std::string error;  // why the child could not be started, when it is absent
+};
+
+}  // namespace velmora::runtime

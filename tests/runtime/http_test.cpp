@@ -1,0 +1,231 @@
+#include "runtime/http.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/process.h"
+#include "support.h"
+
+namespace velmora::runtime::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kServerScript = std::string(VELMORA_SOURCE_DIR) + "/tests/runtime/http_server.py";
+
+// The loopback server of http_server.py, killed when it goes.
+class Server {
+  public:
+    explicit Server(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{kServerScript};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = spawn("/usr/bin/python3", args);
+        if (!r.child) {
+            error_ = r.error;
+            return;
+        }
+        child_ = std::move(r.child);
+        if (auto port = child_->read_line(10s)) port_ = *port;
+    }
+
+    bool running() const { return !port_.empty(); }
+    std::string url(const std::string& path, const std::string& scheme = "http") const {
+        return scheme + "://127.0.0.1:" + port_ + path;
+    }
+
+  private:
+    std::optional<Child> child_;
+    std::string port_;
+    std::string error_;
+};
+
+class Http : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<Server>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+    void SetUp() override { ASSERT_TRUE(server_->running()) << "the loopback server did not start"; }
+    static std::string url(const std::string& path) { return server_->url(path); }
+
+    static std::unique_ptr<Server> server_;
+};
+std::unique_ptr<Server> Http::server_;
+
+TEST_F(Http, GivesStatusAndBodyOfEveryResponse) {
+    for (int status : {200, 404, 500}) {
+        SCOPED_TRACE(status);
+        auto r = get(url("/status/" + std::to_string(status)));
+        EXPECT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.body, "status " + std::to_string(status));
+        EXPECT_EQ(r.header("Content-Type"), "text/plain");
+    }
+}
+
+TEST_F(Http, SendsTheGivenHeadersAndNoAcceptOrAgentOfItsOwn) {
+    struct Case {
+        const char* name;
+        Headers headers;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"none given", {}, {}, {"Accept:", "User-Agent:"}},
+        {"agent and accept",
+         {{"User-Agent", "Velmora/1.0"}, {"Accept", "application/x-chess-pgn"}},
+         {"User-Agent: Velmora/1.0\n", "Accept: application/x-chess-pgn\n"},
+         {}},
+        {"token", {{"Authorization", "Bearer lip_abc"}}, {"Authorization: Bearer lip_abc\n"}, {"Accept:"}},
+        {"empty value suppresses", {{"Accept", ""}}, {}, {"Accept:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = get(url("/headers"), c.headers);
+        ASSERT_EQ(r.status, 200) << r.error;
+        for (const auto& p : c.present)
+            EXPECT_NE(r.body.find(p), std::string::npos) << p << " in\n" << r.body;
+        for (const auto& a : c.absent) EXPECT_EQ(r.body.find(a), std::string::npos) << a << " in\n" << r.body;
+    }
+}
+
+TEST_F(Http, RefusesHeadersThatCouldForgeOthers) {
+    auto r = get(url("/headers"), {{"X-Name", "a\r\nX-Forged: 1"}});
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.error, "invalid header");
+}
+
+TEST_F(Http, FollowsRedirectsOnlyToWebSchemes) {
+    auto r = get(url("/redirect"));
+    EXPECT_EQ(r.status, 200) << r.error;
+    EXPECT_EQ(r.body, "status 200");
+    EXPECT_EQ(r.header("location"), std::nullopt);  // headers of the last response only
+
+    auto to_file = get(url("/redirect-file"));
+    EXPECT_FALSE(to_file.ok());
+    EXPECT_EQ(to_file.body.find("root:"), std::string::npos);
+}
+
+TEST(HttpSchemes, OnlyHttpAndHttpsAreFetched) {
+    for (const char* u :
+         {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
+        SCOPED_TRACE(u);
+        auto r = get(u);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.body.empty());
+    }
+}
+
+TEST_F(Http, HeadGivesStatusAndHeadersWithoutBody) {
+    auto r = head(url("/status/200"));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(r.header("content-length"), "10");
+}
+
+TEST_F(Http, StreamsTheBodyInChunks) {
+    std::string joined;
+    int calls = 0;
+    auto r = get_stream(url("/stream?n=5"), {}, [&](std::string_view chunk) {
+        joined.append(chunk);
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(joined, "chunk 0\nchunk 1\nchunk 2\nchunk 3\nchunk 4\n");
+    EXPECT_GE(calls, 1);
+}
+
+TEST_F(Http, ReportsProgressAgainstTheAnnouncedSize) {
+    std::uint64_t bytes = 0;
+    Progress last;
+    auto r = get_stream(
+        url("/big"), {},
+        [&](std::string_view chunk) {
+            bytes += chunk.size();
+            return true;
+        },
+        [&](const Progress& p) {
+            last = p;
+            return true;
+        });
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(bytes, 1u << 20);
+    EXPECT_EQ(last.total, 1u << 20);
+    EXPECT_EQ(last.received, 1u << 20);
+}
+
+TEST_F(Http, StreamStopsWhenACallbackSaysSo) {
+    struct Case {
+        const char* name;
+        bool stop_in_chunk;
+    };
+    const std::string whole = "chunk 0\nchunk 1\nchunk 2\nchunk 3\nchunk 4\nchunk 5\nchunk 6\nchunk 7\n";
+    for (const Case c : {Case{"chunk", true}, Case{"progress", false}}) {
+        SCOPED_TRACE(c.name);
+        std::string received;
+        auto r = get_stream(
+            url("/stream?n=8"), {},
+            [&](std::string_view chunk) {
+                received.append(chunk);
+                return !c.stop_in_chunk;
+            },
+            [&](const Progress& p) { return c.stop_in_chunk || p.received == 0; });
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(r.error, "cancelled");
+        EXPECT_LT(received.size(), whole.size());
+        EXPECT_EQ(received, whole.substr(0, received.size()));
+    }
+}
+
+TEST(HttpErrors, RefusedConnectionGivesAnError) {
+    // A port that was free a moment ago and has nobody listening.
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(s);
+
+    auto r = get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_NE(r.error.find("onnect"), std::string::npos) << r.error;
+}
+
+TEST(HttpTls, UntrustedCertificateIsRefused) {
+    if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "openssl is not installed";
+    testing::TempDir dir;
+    const auto cert = (dir / "cert.pem").string();
+    const auto key = (dir / "key.pem").string();
+    auto made = spawn("/usr/bin/openssl",
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                       "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(made.child) << made.error;
+    ASSERT_TRUE(testing::poll_until([&] { return !made.child->is_running(); }));
+    ASSERT_EQ(made.child->exit_code(), 0);
+
+    Server tls({"--tls", cert, key});
+    ASSERT_TRUE(tls.running());
+    auto r = get(tls.url("/status/200", "https"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+}
+
+}  // namespace
+}  // namespace velmora::runtime::http

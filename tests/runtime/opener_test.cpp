@@ -1,0 +1,104 @@
+#include "runtime/opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support.h"
+
+namespace velmora::runtime {
+namespace {
+
+using testing::poll_until;
+using testing::read_file;
+
+// Puts a stand-in xdg-open first on PATH; it appends its argument count and arguments to a file.
+class FakeOpener {
+  public:
+    FakeOpener() {
+        const char* old = std::getenv("PATH");
+        old_path_ = old ? old : "";
+        const auto script = dir_ / "xdg-open";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\n{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; "
+                   "done; } >> '"
+                << record().string() << "'\n";
+        }
+        ::chmod(script.c_str(), 0755);
+        ::setenv("PATH", (dir_.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    }
+    ~FakeOpener() { ::setenv("PATH", old_path_.c_str(), 1); }
+
+    std::filesystem::path record() const { return dir_ / "record"; }
+    const testing::TempDir& dir() const { return dir_; }
+
+    // Waits for the opener to have written `expected` in all.
+    bool recorded(const std::string& expected) const {
+        return poll_until([&] { return read_file(record()) == expected; });
+    }
+
+  private:
+    testing::TempDir dir_;
+    std::string old_path_;
+};
+
+TEST(Opener, PassesOnlyWebUrlsAsOneArgument) {
+    FakeOpener opener;
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://lichess.org/training/abc", true},
+        {"HTTP://EXAMPLE.COM/", true},
+        {"https://lichess.org/@/someone?a=1&b=$(id);c='x'", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/file", false},
+        {"https://example.com/a b; rm -rf ~", false},
+        {"https://example.com/\"quoted\"", false},
+        {"https://example.com/`id`", false},
+        {"https://example.com/\nsecond", false},
+        {"-https://example.com", false},
+        {"http://", false},
+        {"https:///path", false},
+        {"", false},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(open_url(c.url), c.opened);
+        if (c.opened) {
+            expected += "argc=1\narg=" + c.url + "\n";
+            EXPECT_TRUE(opener.recorded(expected));  // one at a time, so the records keep their order
+        }
+    }
+    EXPECT_EQ(read_file(opener.record()), expected);
+}
+
+TEST(Opener, OpensExistingFilesAsFileUrls) {
+    FakeOpener opener;
+    const auto file = opener.dir() / "my game é.pgn";
+    { std::ofstream(file) << "1. e4 *\n"; }
+    EXPECT_TRUE(open_file(file));
+    EXPECT_TRUE(
+        opener.recorded("argc=1\narg=file://" + opener.dir().path().string() + "/my%20game%20%C3%A9.pgn\n"));
+    EXPECT_FALSE(open_file(opener.dir() / "missing.pgn"));
+    EXPECT_FALSE(open_file(""));
+}
+
+TEST(Opener, NoOpenerOnThePathIsAFailure) {
+    testing::TempDir empty;
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", empty.path().c_str(), 1);
+    EXPECT_FALSE(open_url("https://lichess.org/"));
+    ::setenv("PATH", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace velmora::runtime

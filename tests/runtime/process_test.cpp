@@ -1,0 +1,130 @@
+#include "runtime/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace velmora::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::poll_until;
+
+constexpr const char* kStockfish = "/usr/games/stockfish";
+
+Child start(const std::string& path, const std::vector<std::string>& args) {
+    auto r = spawn(path, args);
+    if (!r.child) ADD_FAILURE() << r.error;
+    return std::move(*r.child);
+}
+
+// Reads until a line contains `word`; false on a time-out or the end of the output.
+bool read_until(Child& child, const std::string& word) {
+    while (auto line = child.read_line(7s)) {
+        if (line->find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}  // exited and reaped
+
+TEST(Process, TalksUciWithStockfishAndStopsIt) {
+    if (!std::filesystem::exists(kStockfish)) GTEST_SKIP() << kStockfish << " is not installed";
+    Child engine = start(kStockfish, {});
+    ASSERT_TRUE(engine.write_line("uci"));
+    EXPECT_TRUE(read_until(engine, "uciok"));
+    ASSERT_TRUE(engine.write_line("isready"));
+    EXPECT_TRUE(read_until(engine, "readyok"));
+    EXPECT_EQ(engine.stop({"stop", "quit"}, 1s), Child::Stopped::Exited);
+    EXPECT_FALSE(engine.is_running());
+    EXPECT_EQ(engine.exit_code(), 0);
+}
+
+TEST(Process, ChildThatIgnoresQuitIsKilled) {
+    Child stubborn = start("/bin/sh", {"-c", "trap '' TERM INT HUP; exec sleep 30"});
+    EXPECT_EQ(stubborn.stop({"stop", "quit"}, 1s), Child::Stopped::Killed);
+    EXPECT_FALSE(stubborn.is_running());
+    EXPECT_EQ(stubborn.exit_code(), 128 + SIGKILL);
+    EXPECT_TRUE(gone(stubborn.pid()));
+}
+
+TEST(Process, DestructorSendsTheStopLinesThenKillsAndReaps) {
+    testing::TempDir dir;
+    pid_t polite = 0;
+    pid_t stubborn = 0;
+    {
+        // Writes what it was told before it leaves by itself.
+        Child child =
+            start("/bin/sh", {"-c", "read a; read b; echo \"$a $b\" > \"$0\"", (dir / "said").string()});
+        child.set_stop_lines({"stop", "quit"}, 5s);
+        polite = child.pid();
+        Child other = start("/bin/sleep", {"30"});
+        stubborn = other.pid();
+    }
+    EXPECT_EQ(testing::read_file(dir / "said"), "stop quit\n");
+    EXPECT_TRUE(gone(polite));
+    EXPECT_TRUE(gone(stubborn));
+}
+
+TEST(Process, StartFailuresSayWhy) {
+    testing::TempDir dir;
+    const auto plain = dir / "not-a-program";
+    { std::ofstream(plain) << "text\n"; }
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/nonexistent/engine", "/nonexistent/engine: No such file or directory"},
+        {dir.path().string(), dir.path().string() + ": Permission denied"},
+        {plain.string(), plain.string() + ": Permission denied"},
+        {"", "no program given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = spawn(c.path, {});
+        EXPECT_FALSE(r.child.has_value());
+        EXPECT_EQ(r.error, c.reason);
+    }
+}
+
+TEST(Process, ArgumentsArriveVerbatimWithoutAShell) {
+    Child child = start("/bin/sh", {"-c", "printf '%s|' \"$@\"", "sh", "a b", "; rm -rf x", "$HOME", "'q'"});
+    EXPECT_EQ(child.read_line(10s), "a b|; rm -rf x|$HOME|'q'|");  // a last line without its line end
+    EXPECT_EQ(child.read_line(10s), std::nullopt);
+    EXPECT_TRUE(child.output_ended());
+}
+
+TEST(Process, ReadLineWaitsForWholeLinesAndTimesOut) {
+    Child child =
+        start("/bin/sh", {"-c", "printf abc; read x; printf 'def\\r\\nsecond\\n'; echo \"got $x\"; exit 3"});
+    EXPECT_EQ(child.read_line(20ms), std::nullopt);  // only "abc" so far: kept for later
+    EXPECT_FALSE(child.output_ended());
+    ASSERT_TRUE(child.write_line("hello"));
+    EXPECT_EQ(child.read_line(10s), "abcdef");
+    EXPECT_EQ(child.read_line(10s), "second");
+    EXPECT_EQ(child.read_line(10s), "got hello");
+    EXPECT_EQ(child.read_line(10s), std::nullopt);
+    EXPECT_TRUE(child.output_ended());
+    EXPECT_TRUE(poll_until([&] { return !child.is_running(); }));
+    EXPECT_EQ(child.exit_code(), 3);
+}
+
+TEST(Process, WritingToAChildThatHasLeftFailsQuietly) {
+    Child child = start("/bin/true", {});
+    ASSERT_TRUE(poll_until([&] { return !child.is_running(); }));
+    EXPECT_FALSE(child.write_line("position startpos"));  // no SIGPIPE takes the test down
+    EXPECT_EQ(child.stop({"quit"}, 1s), Child::Stopped::Exited);
+}
+
+}  // namespace
+}  // namespace velmora::runtime
