@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "chess/position.h"
+
+namespace velmora::chess {
+
+// The Polyglot opening-book key of a position. The en-passant file counts only when the side to move
+// has a legal en-passant capture.
+std::uint64_t polyglot_key(const Position& pos);
+
+// The 64-bit key that tells positions apart in a game history (repetitions, book lookups): equal for
+// positions with the same pieces, side to move, castling rights and en-passant capture.
+inline std::uint64_t position_key(const Position& pos) {
+    return polyglot_key(pos);
+}
+
+}  // namespace velmora::chess

@@ -1,0 +1,155 @@
+#include "chess/san.h"
+
+namespace velmora::chess {
+
+namespace {
+
+constexpr std::string_view kPieceLetters = "PNBRQK";
+
+std::string disambiguation(const Position& pos, const MoveList& legal, Move m) {
+    const PieceType pt = type_of(pos.piece_at(m.from()));
+    bool rivals = false, same_file = false, same_rank = false;
+    for (Move other : legal) {
+        if (other.to() != m.to() || other.from() == m.from() || type_of(pos.piece_at(other.from())) != pt)
+            continue;
+        rivals = true;
+        same_file |= file_of(other.from()) == file_of(m.from());
+        same_rank |= rank_of(other.from()) == rank_of(m.from());
+    }
+    if (!rivals) return {};
+    std::string name = square_name(m.from());
+    if (!same_file) return name.substr(0, 1);
+    if (!same_rank) return name.substr(1, 1);
+    return name;
+}
+
+std::string check_mark(const Position& pos, Move m) {
+    Position after = pos.play(m);
+    if (!after.in_check()) return {};
+    return after.count_legal_moves() == 0 ? "#" : "+";
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Drops check marks, annotation glyphs and an "e.p." after an en-passant capture.
+std::string_view strip_suffixes(std::string_view s) {
+    for (;;) {
+        s = trim(s);
+        if (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos)
+            s.remove_suffix(1);
+        else if (s.ends_with("e.p."))
+            s.remove_suffix(4);
+        else
+            return s;
+    }
+}
+
+// What a SAN text asks for; a move matches when it agrees on every given part.
+struct SanPattern {
+    PieceType piece = PieceType::Pawn;
+    Square to = Square::None;
+    int from_file = -1, from_rank = -1;
+    PieceType promotion = PieceType::None;
+};
+
+std::optional<PieceType> piece_from_letter(char c) {
+    auto at = kPieceLetters.find(c);
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    return PieceType(at);
+}
+
+std::optional<SanPattern> read_pattern(std::string_view s) {
+    SanPattern p;
+    if (s.size() >= 2 && std::string_view("NBRQnbrq").find(s.back()) != std::string_view::npos &&
+        (s[s.size() - 2] == '=' || s[s.size() - 2] == '1' || s[s.size() - 2] == '8')) {
+        auto promotion = piece_from_letter(char(s.back() & ~0x20));
+        if (!promotion || *promotion == PieceType::King) return std::nullopt;
+        p.promotion = *promotion;
+        s.remove_suffix(1);
+        if (s.back() == '=') s.remove_suffix(1);
+    }
+    if (s.size() < 2) return std::nullopt;
+    auto to = parse_square(s.substr(s.size() - 2));
+    if (!to) return std::nullopt;
+    p.to = *to;
+    s.remove_suffix(2);
+    const bool capture = !s.empty() && s.back() == 'x';
+    if (capture) s.remove_suffix(1);
+    if (!s.empty() && piece_from_letter(s.front())) {
+        p.piece = *piece_from_letter(s.front());
+        s.remove_prefix(1);
+    }
+    if (!s.empty() && s.front() >= 'a' && s.front() <= 'h') {
+        p.from_file = s.front() - 'a';
+        s.remove_prefix(1);
+    }
+    if (!s.empty() && s.front() >= '1' && s.front() <= '8') {
+        p.from_rank = s.front() - '1';
+        s.remove_prefix(1);
+    }
+    if (!s.empty()) return std::nullopt;
+    if (p.piece == PieceType::Pawn && p.from_file < 0) {
+        if (capture) return std::nullopt;  // a pawn capture names its file
+        p.from_file = file_of(p.to);
+    }
+    if (p.piece != PieceType::Pawn && p.promotion != PieceType::None) return std::nullopt;
+    return p;
+}
+
+bool matches(const Position& pos, Move m, const SanPattern& p) {
+    return m.to() == p.to && m.kind() != MoveKind::Castling && type_of(pos.piece_at(m.from())) == p.piece &&
+           m.promotion() == p.promotion && (p.from_file < 0 || file_of(m.from()) == p.from_file) &&
+           (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
+}
+
+std::optional<Move> castling_move(const Position& pos, bool short_side) {
+    for (Move m : pos.legal_moves())
+        if (m.kind() == MoveKind::Castling && (m.to() > m.from()) == short_side) return m;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string to_san(const Position& pos, Move m) {
+    const MoveList legal = pos.legal_moves();
+    if (!legal.contains(m)) return {};
+    if (m.kind() == MoveKind::Castling) return (m.to() > m.from() ? "O-O" : "O-O-O") + check_mark(pos, m);
+
+    const PieceType pt = type_of(pos.piece_at(m.from()));
+    const bool capture = pos.piece_at(m.to()) != Piece::None || m.kind() == MoveKind::EnPassant;
+    std::string san;
+    if (pt == PieceType::Pawn) {
+        if (capture) san += square_name(m.from()).substr(0, 1);
+    } else {
+        san += kPieceLetters[int(pt)];
+        san += disambiguation(pos, legal, m);
+    }
+    if (capture) san += 'x';
+    san += square_name(m.to());
+    if (m.kind() == MoveKind::Promotion) {
+        san += '=';
+        san += kPieceLetters[int(m.promotion())];
+    }
+    return san + check_mark(pos, m);
+}
+
+std::optional<Move> parse_san(const Position& pos, std::string_view san) {
+    std::string_view s = strip_suffixes(san);
+    if (s == "O-O" || s == "0-0") return castling_move(pos, true);
+    if (s == "O-O-O" || s == "0-0-0") return castling_move(pos, false);
+    auto pattern = read_pattern(s);
+    if (!pattern) return std::nullopt;
+    std::optional<Move> found;
+    for (Move m : pos.legal_moves()) {
+        if (!matches(pos, m, *pattern)) continue;
+        if (found) return std::nullopt;
+        found = m;
+    }
+    return found;
+}
+
+}  // namespace velmora::chess
