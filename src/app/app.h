@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/enums.h"
+#include "app/settings_page.h"
+#include "app/update_check.h"
+#include "board/chess_engine_downloader.h"
+#include "board/engine.h"
+#include "board/history.h"
+#include "board/modes.h"
+#include "board/pgn.h"
+#include "board/setup_page.h"
+#include "chess/position.h"
+#include "chess/types.h"
+#include "games/player_report.h"
+#include "games/reference_db.h"
+#include "openings/lichess_book.h"
+#include "openings/opening_library.h"
+#include "openings/polyglot.h"
+#include "puzzles/puzzles.h"
+#include "puzzles/search_tab.h"
+
+namespace velmora {
+
+// The sound module's handle on the opened audio device.
+struct AudioOutput;
+
+// (from, to) squares, a1 = 0.
+using SquarePair = std::pair<int, int>;
+
+// The whole application state. The initialisers are the start values where they are constants;
+// `boot` fills in the rest. Only `update` changes it afterwards.
+struct App {
+    // Shell, layout and window.
+    std::optional<std::uint64_t> window_id;
+    Language current_language = Language::English;
+    Language language_copy = Language::English;  // the current-puzzle page's language
+    Page page = Page::SearchPuzzles;
+    bool panel_on = true;
+    bool view_option = true;  // the review report shows its per-side details
+    SettingsPage settings_page;
+    std::optional<VersionInfo> update_info;
+    bool setup_open = false;
+    bool report_open = false;
+    std::string game_search_text;
+    std::shared_ptr<AudioOutput> audio_output;  // null: no output device, no sounds
+    bool puzzle_db_exists = false;
+
+    // Board and game history.
+    chess::Position board = chess::Position::startpos();
+    std::vector<chess::Position> position_history{chess::Position::startpos()};
+    std::vector<chess::Position> redo_positions;
+    std::vector<std::string> san_moves;  // the user's language
+    std::vector<std::string> san_redo;
+    std::vector<std::string> english_moves;
+    std::vector<std::string> english_redo;
+    std::vector<float> evals{0.0f};
+    std::vector<float> redo_evals;
+    std::optional<MainLine> main_line_snapshot;
+    SideLines side_lines;
+    PlyTexts review_labels;
+    std::string pasted_pgn_text;
+    std::string white_player = "White Player";
+    std::string black_player = "Black Player";
+    std::string game_result = "*";
+
+    // Engine.
+    float eval_score = 0.0f;  // pawns from White's side; +-100 for a mate
+    EngineSettings engine_settings;
+    std::optional<EngineSender> engine_sender;
+    bool engine_stopped = true;
+    std::string engine_eval_text;
+    std::vector<std::string> engine_lines;
+    std::string engine_best_move;
+    std::optional<SquarePair> best_move_arrow;
+    std::array<std::optional<SquarePair>, 3> pv_arrows;
+    EngineDownloadState engine_download;
+
+    // Board marks and input.
+    std::optional<int> selected_square;
+    std::optional<int> last_move_from;
+    std::optional<int> last_move_to;
+    std::optional<int> hint_square;
+    std::optional<SquarePair> hint_arrow;
+    bool drawing_arrow = false;
+    int arrow_start = 0;
+    int arrow_end = 0;
+    std::vector<SquarePair> user_arrows;
+    std::vector<std::string> square_ids;  // square n's container is named "n"
+    std::unordered_map<std::string, int> square_by_id;
+    std::vector<std::string> piece_images;  // wP wR wN wB wQ wK bP bR bN bB bQ bK; empty paths: font glyphs
+
+    // Play modes and toggles.
+    BoardMode mode = BoardMode::Puzzle;
+    PlaySide play_side = PlaySide::BothSides;
+    chess::Color user_color = chess::Color::White;
+    bool eval_bar_on = true;
+    bool hints_on = true;
+    bool training_on = true;
+    bool course_on = true;
+    bool reviewing = false;
+    BoardEditor board_editor;
+
+    // Puzzles.
+    std::vector<Puzzle> puzzles;
+    std::size_t puzzle_index = 0;
+    std::size_t next_move_index = 1;
+    chess::Position puzzle_board = chess::Position::startpos();
+    chess::Color puzzle_side = chess::Color::White;
+    std::string puzzle_fen;
+    PuzzleStatus puzzle_status = PuzzleStatus::NoMorePuzzles;
+    std::string status_text;
+    std::string puzzle_number_text = "1";
+    SearchTabState search_tab;
+    bool puzzle_db_downloading = false;
+    std::string download_status_text;
+
+    // Openings.
+    std::vector<OpeningEntry> opening_library;
+    std::unordered_map<std::string, std::string> opening_names;  // FEN prefix -> label
+    std::string opening_label;
+    ExplorerCache explorer_cache;
+    bool explorer_on = true;
+    std::optional<std::string> trainer_book_path;
+    std::optional<std::string> selected_book_label;
+    std::vector<std::string> book_files;
+    std::vector<BookMove> trainer_book_moves;
+
+    // Games, explorer lists and reports.
+    std::vector<PgnGame> pgn_db_games;
+    std::vector<PgnGame> loaded_games;
+    std::string library_pgn_text;
+    std::vector<ExplorerRow> explorer_rows;
+    std::vector<ExplorerGameEntry> explorer_game_list;
+    std::vector<SquarePair> explorer_arrows;
+    std::string explorer_best_move;
+    std::string explorer_summary;
+    std::string lichess_username;
+    std::string chesscom_username;
+    std::string lichess_status;
+    std::string chesscom_status;
+    std::uint8_t lichess_color = 0;  // 0 White, anything else Black
+    std::uint8_t chesscom_color = 0;
+    bool lichess_fetching = false;
+    bool chesscom_fetching = false;
+    std::string lichess_id;
+    std::string chesscom_id;
+    std::string report_status = "Ready to analyze your chess profile.";
+    std::optional<PlayerReport> lichess_report;
+    std::optional<PlayerReport> chesscom_report;
+    bool report_loading = false;
+
+    bool operator==(const App&) const = default;
+};
+
+}  // namespace velmora

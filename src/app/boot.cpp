@@ -1,0 +1,176 @@
+#include "app/boot.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/lang.h"
+#include "board/pieces.h"
+#include "games/player_report.h"
+#include "openings/opening_names.h"
+#include "runtime/data_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+std::optional<std::string> read_data_file(std::string_view name) {
+    return read_file(runtime::data_file_path(name));
+}
+
+std::string book_size_text(std::uintmax_t bytes) {
+    constexpr double kib = 1024.0, mib = 1048576.0, gib = 1073741824.0;
+    const double size = static_cast<double>(bytes);
+    if (size <= mib) return fmt::format("{:.2f} KB", size / kib);
+    if (size <= gib) return fmt::format("{:.2f} MB", size / mib);
+    return fmt::format("{:.2f} GB", size / gib);
+}
+
+bool has_bin_extension(const fs::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".bin";
+}
+
+// "<stem> (<size>)" for every book file of `folder`, in the order the listing gives them.
+std::vector<std::string> list_opening_books(const fs::path& folder) {
+    std::vector<std::string> labels;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return labels;
+    for (const fs::directory_entry& entry : it) {
+        if (!has_bin_extension(entry.path())) continue;
+        std::error_code entry_ec;
+        if (!entry.is_regular_file(entry_ec)) continue;
+        const std::uintmax_t size = entry.file_size(entry_ec);
+        if (entry_ec) continue;
+        labels.push_back(fmt::format("{} ({})", entry.path().stem().string(), book_size_text(size)));
+    }
+    return labels;
+}
+
+void build_square_ids(std::string_view prefix, std::vector<std::string>& ids,
+                      std::unordered_map<std::string, int>& by_id) {
+    ids.clear();
+    by_id.clear();
+    for (int square = 0; square < 64; ++square) {
+        ids.push_back(fmt::format("{}{}", prefix, square));
+        by_id.emplace(ids.back(), square);
+    }
+}
+
+std::uint8_t search_side(const std::optional<OpeningSide>& side) {
+    return side ? static_cast<std::uint8_t>(*side) : kNoSide;
+}
+
+SearchTabState search_tab_from(const TessaroConfig& settings) {
+    SearchTabState tab;
+    tab.min_rating = settings.last_min_rating;
+    tab.max_rating = settings.last_max_rating;
+    tab.min_popularity = settings.last_min_popularity;
+    tab.theme_choice = {settings.lang, settings.last_theme};
+    tab.opening_choice = {settings.lang, settings.last_opening};
+    tab.variation_choice = {settings.last_variation, settings.lang};
+    tab.side = search_side(settings.last_opening_side);
+    tab.language = settings.lang;
+    tab.piece_theme = settings.piece_theme;
+    tab.promotion_icons = piece_preview_paths(settings.piece_theme);
+    return tab;
+}
+
+SettingsPage settings_page_from(const TessaroConfig& settings) {
+    SettingsPage page;
+    page.engine_path_text = settings.engine_path.value_or("");
+    page.pdf_pages_text = std::to_string(settings.export_pgs);
+    page.puzzle_db_path_text = settings.puzzle_db_location;
+    page.puzzle_count_text = std::to_string(settings.search_results_limit);
+    page.working_config = load_settings();
+    page.book_path_text = settings.trainer_book_path.value_or("");
+    page.token_text = settings.lichess_api_token;
+    page.pgn_path = settings.pgn_database_path;
+    page.window_width = settings.window_width;
+    page.window_height = settings.window_height;
+    page.language = settings.lang;
+    page.selected_language = settings.lang;
+    page.maximized = settings.maximized;
+    page.play_sound = settings.play_sound;
+    page.auto_load_next = settings.auto_load_next;
+    page.flip_board = settings.flip_board;
+    page.show_coordinates = settings.show_coordinates;
+    page.piece_theme = settings.piece_theme;
+    page.board_theme = settings.board_theme;
+    return page;
+}
+
+}  // namespace
+
+App boot(bool puzzle_db_exists) {
+    return boot(puzzle_db_exists, settings());
+}
+
+App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
+    App app;
+    app.puzzle_db_exists = puzzle_db_exists;
+    app.current_language = settings.lang;
+    app.language_copy = settings.lang;
+
+    if (auto text = read_data_file("openings.json"))
+        if (auto library = read_opening_library(*text)) app.opening_library = std::move(library->openings);
+
+    app.trainer_book_path = settings.trainer_book_path;
+    app.selected_book_label = settings.trainer_book_path;
+    for (const char* folder : {"bin", "puzzles/", "user_data"}) {
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+    }
+
+    if (auto text = read_data_file("megadatabase.json"))
+        if (auto cache = read_book_cache(*text)) app.explorer_cache = std::move(*cache);
+    app.book_files = list_opening_books("bin");
+    build_opening_names(app);
+
+    app.status_text = translate(settings.lang, "use_search");
+
+    app.engine_settings.engine_path = settings.engine_path.value_or("");
+    app.engine_settings.search_limit = settings.engine_limit;
+    app.engine_settings.start_fen = std::string(chess::Position::kStartFen);
+
+    app.search_tab = search_tab_from(settings);
+    app.settings_page = settings_page_from(settings);
+
+    build_square_ids("", app.square_ids, app.square_by_id);
+    app.piece_images = load_piece_set(settings.piece_theme);
+
+    build_square_ids("editor-", app.board_editor.square_ids, app.board_editor.square_by_id);
+    board_editor_reset(app.board_editor);
+
+    if (auto text = read_data_file("player_ids.txt"))
+        std::tie(app.lichess_id, app.chesscom_id) = parse_player_ids(*text);
+    return app;
+}
+
+}  // namespace velmora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/config.h"
+
+namespace velmora {
+
+// The state at start, from the process-wide settings and the files of the data and working folders.
+// Never fails: a missing or broken input gives its empty or default value.
+App boot(bool puzzle_db_exists);
+
+// The same from the given settings in place of the process-wide ones; the settings page's working
+// copy is still a fresh load_settings().
+App boot(bool puzzle_db_exists, const TessaroConfig& settings);
+
+}  // namespace velmora

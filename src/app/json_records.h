@@ -1,0 +1,166 @@
+#pragma once
+
+// Strict readers for JSON records: a record is an object with its keys or an array of its values in
+// field order, keys it does not list are ignored, and a key may not occur twice.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::json_records {
+
+// A value that does not have the shape its record asks for.
+struct ShapeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The fields of one record. An array may stop early (the rest count as missing) but not run longer
+// than the record.
+class Fields {
+  public:
+    Fields(const nlohmann::json& value, std::size_t field_count) : value_(value) {
+        if (value.is_array() ? value.size() > field_count : !value.is_object())
+            throw ShapeError("expected an object or an array of at most " + std::to_string(field_count) +
+                             " values");
+    }
+
+    // Null when the field is missing.
+    const nlohmann::json* find(std::size_t index, const char* key) const {
+        if (value_.is_array()) return index < value_.size() ? &value_[index] : nullptr;
+        auto it = value_.find(key);
+        return it == value_.end() ? nullptr : &*it;
+    }
+
+    const nlohmann::json& required(std::size_t index, const char* key) const {
+        const nlohmann::json* field = find(index, key);
+        if (field == nullptr) throw ShapeError(std::string("missing field `") + key + "`");
+        return *field;
+    }
+
+  private:
+    const nlohmann::json& value_;
+};
+
+inline std::string text(const nlohmann::json& j) {
+    if (!j.is_string()) throw ShapeError("expected a string");
+    return j.get<std::string>();
+}
+
+inline bool boolean(const nlohmann::json& j) {
+    if (!j.is_boolean()) throw ShapeError("expected a boolean");
+    return j.get<bool>();
+}
+
+inline std::uint64_t u64(const nlohmann::json& j) {
+    if (!j.is_number_unsigned()) throw ShapeError("expected an unsigned integer");
+    return j.get<std::uint64_t>();
+}
+
+inline std::uint32_t u32(const nlohmann::json& j) {
+    const std::uint64_t value = u64(j);
+    if (value > std::numeric_limits<std::uint32_t>::max()) throw ShapeError("number out of range");
+    return static_cast<std::uint32_t>(value);
+}
+
+template <class T>
+std::vector<T> list_of(const nlohmann::json& j) {
+    if (!j.is_array()) throw ShapeError("expected an array");
+    std::vector<T> out;
+    out.reserve(j.size());
+    for (const auto& item : j) out.push_back(item.get<T>());
+    return out;
+}
+
+inline std::vector<std::string> texts(const nlohmann::json& j) {
+    if (!j.is_array()) throw ShapeError("expected an array");
+    std::vector<std::string> out;
+    out.reserve(j.size());
+    for (const auto& item : j) out.push_back(text(item));
+    return out;
+}
+
+// A missing field gives `fallback`; a present one must read.
+template <class T, class Read>
+T value_or(const nlohmann::json* field, T fallback, Read read) {
+    return field == nullptr ? fallback : read(*field);
+}
+
+// A missing field and null both give nothing.
+template <class Read>
+auto nullable(const nlohmann::json* field, Read read) -> std::optional<decltype(read(*field))> {
+    if (field == nullptr || field->is_null()) return std::nullopt;
+    return read(*field);
+}
+
+template <class T>
+nlohmann::ordered_json nullable_json(const std::optional<T>& value) {
+    if (!value) return nullptr;
+    return nlohmann::ordered_json(*value);
+}
+
+namespace detail {
+
+// Only watches keys: refuses a key that its object already holds.
+class DuplicateKeyCheck : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    explicit DuplicateKeyCheck(std::size_t first_checked_depth) : first_checked_depth_(first_checked_depth) {}
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        open_.emplace_back(std::set<std::string>{});
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (open_.size() < first_checked_depth_) return true;
+        return open_.back()->insert(name).second;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        open_.emplace_back(std::nullopt);
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    std::size_t first_checked_depth_;
+    std::vector<std::optional<std::set<std::string>>> open_;  // keys of each open object; arrays hold none
+};
+
+}  // namespace detail
+
+// Exactly one JSON value with nothing but white space around it. A key repeated inside an object
+// nested `first_checked_depth` or more deep (1 = the outermost value) rejects the text; above that
+// depth the later value of a repeated key wins.
+inline std::optional<nlohmann::json> parse_strict(std::string_view text,
+                                                  std::size_t first_checked_depth = 1) {
+    detail::DuplicateKeyCheck check(first_checked_depth);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check)) return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+}  // namespace velmora::json_records

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/message.h"
+#include "chess/position.h"
+#include "chess/types.h"
+
+namespace velmora {
+
+struct App;
+
+// Texts keyed by ply: review labels, PGN comments, side lines.
+using PlyTexts = std::map<std::size_t, std::string>;
+
+// Continuations replaced when a move left the main line, keyed by the ply where they branched.
+using SideLines = PlyTexts;
+
+// The game as it stood when a move first left the recorded continuation.
+struct MainLine {
+    std::vector<chess::Position> positions;
+    std::vector<std::string> san_moves;
+    std::vector<std::string> english_moves;
+    std::vector<float> evals;
+    PlyTexts review_labels;
+
+    bool operator==(const MainLine&) const = default;
+};
+
+// A move's entries for the two move lists.
+struct MoveTexts {
+    std::string san;      // the user's language
+    std::string english;  // language 0
+};
+
+// What became of a move offered to the game.
+enum class PushOutcome {
+    Illegal,        // nothing changed
+    FollowsRecord,  // it reaches the recorded next position; nothing changed, follow with StepForward
+    Recorded,
+};
+
+// Starts the game over from `start`: one position, no move texts, empty redo stacks. `board`, the
+// evaluations, side lines and the saved main line are the caller's to set.
+void restart_history(App& app, const chess::Position& start);
+
+// Moves the newest ply onto the redo stacks; false (nothing changes) with a single position.
+bool take_back_step(App& app);
+
+// Brings the newest taken-back ply back; false when nothing was taken back.
+bool forward_step(App& app);
+
+// The move's texts from its origin and destination squares alone (no promotion letter), in the user's
+// language and in English, each falling back to that four-character text.
+MoveTexts square_texts(const App& app, chess::Move move);
+
+// The texts of a whole UCI text, each falling back to the UCI text itself.
+MoveTexts uci_texts(const App& app, std::string_view uci);
+
+// Records a legal move of `board`: pushes the new position and the texts, sets `board` and the
+// last-move squares, and empties the redo stacks of positions and texts (not `redo_evals`).
+void record_move(App& app, chess::Move move, MoveTexts texts);
+
+// Saves the main line and the replaced continuation as a side line before a legal `move` of `board`
+// is played while a continuation is recorded. Answers FollowsRecord (and changes nothing) when the
+// move reaches the recorded next position; Recorded otherwise, including when nothing is recorded.
+PushOutcome leave_main_line(App& app, chess::Move move);
+
+// A new move of the game from the user: leaves the main line when needed, then records the move.
+PushOutcome push_move(App& app, chess::Move move, MoveTexts texts);
+PushOutcome push_move(App& app, chess::Move move);  // with `square_texts`
+
+// The job that follows the recorded continuation one ply: it delivers StepForward.
+Task follow_recorded_line();
+
+// The forward step of the arrow key: the next recorded ply; at the end of the record, in PlayAlongPgn
+// mode the explorer's best move and in OpeningTrainer mode the first book move, each with the current
+// evaluation appended to `evals`. Refreshes the last-move mark and the opening; returns no task.
+void step_forward(App& app);
+
+// Puts the FEN of `board` into a running engine's command queue, waiting for room.
+void send_position_to_engine(const App& app);
+
+// Message handlers; each returns the position tasks unless it says otherwise.
+Task on_takeback(App& app);
+Task on_step_forward(App& app);
+// Takes back or steps forward until `ply` plies are played (as far as the stacks reach).
+Task on_go_to_ply(App& app, std::size_t ply);
+Task on_reset_game(App& app);
+// A SAN move of `board`; no task in Puzzle mode or for a text that is not a legal move. The recorded
+// next move answers with `follow_recorded_line`.
+Task on_play_move_text(App& app, std::string_view san);
+// No task when no main line is saved.
+Task on_restore_main_line(App& app);
+
+// Why the game history is inconsistent, or none: the position list is empty or not one longer than the
+// move texts, the two text lists or the three redo stacks differ in length, `board` is not the last
+// position outside Puzzle mode, or a saved main line breaks the same rules.
+std::optional<std::string> history_fault(const App& app);
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+// One row of the puzzle file, in the order of its columns.
+struct Puzzle {
+    std::string puzzle_id;
+    std::string fen;    // before the first move of `moves`
+    std::string moves;  // UCI, single spaces; the first is the opponent's
+    std::int32_t rating = 0;
+    std::int32_t rd = 0;
+    std::int32_t popularity = 0;
+    std::int32_t nb_plays = 0;
+    std::string themes;  // theme keys, single spaces
+    std::string game_url;
+    std::string opening_tags;  // family tag, then variation tags
+
+    bool operator==(const Puzzle&) const = default;
+};
+
+enum class PuzzleStatus : std::uint8_t { Solving, Solved, NoMorePuzzles };
+
+}  // namespace velmora
