@@ -1,0 +1,226 @@
+#include "openings/opening_names.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "board/engine_commands.h"
+#include "board/notation.h"
+#include "chess/san.h"
+#include "runtime/scramble.h"
+
+namespace velmora::embedded {
+extern const unsigned char opening_table[];
+extern const std::size_t opening_table_size;
+}  // namespace velmora::embedded
+
+namespace velmora {
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = text.find(sep);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_space(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !is_space(text[i])) ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+template <class F>
+void for_each_line(std::string_view table, F&& f) {
+    for (std::string_view line : split(table, '\n'))
+        if (auto parsed = parse_opening_line(line)) f(*parsed);
+}
+
+std::string join(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ' ';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string names_label(const OpeningLine& line) {
+    std::string label = clean_opening_name(std::string(line.name));
+    if (!line.variation.empty()) label += " | " + std::string(line.variation);
+    return label;
+}
+
+std::optional<chess::Position> play_line(std::string_view moves) {
+    chess::Position pos = chess::Position::startpos();
+    for (std::string_view san : words(moves)) {
+        const auto move = chess::parse_san(pos, san);
+        if (!move) return std::nullopt;
+        pos.make_move(*move);
+    }
+    return pos;
+}
+
+std::string key3_of(const std::vector<std::string_view>& fields) {
+    return join(fields, 3) + " -";
+}
+
+}  // namespace
+
+std::string_view embedded_opening_table() {
+    return {reinterpret_cast<const char*>(embedded::opening_table), embedded::opening_table_size};
+}
+
+std::string opening_table_text() {
+    return runtime::scramble(embedded_opening_table());
+}
+
+std::string clean_opening_name(std::string name) {
+    for (std::string_view cut : {" opening", " defence", " defense", " game"}) {
+        for (std::size_t at = name.find(cut); at != std::string::npos; at = name.find(cut, at))
+            name.erase(at, cut.size());
+    }
+    return name;
+}
+
+std::optional<OpeningLine> parse_opening_line(std::string_view line) {
+    const auto parts = split(line, '|');
+    if (parts.size() < 2) return std::nullopt;
+    return OpeningLine{parts[0], parts[1], parts.size() > 2 ? parts[2] : std::string_view{}};
+}
+
+std::optional<OpeningLine> match_opening_line(std::string_view table, std::string_view game_text) {
+    std::optional<OpeningLine> best;
+    std::size_t best_count = 0;
+    for_each_line(table, [&](const OpeningLine& line) {
+        const bool matches = game_text == line.moves ||
+                             (game_text.size() > line.moves.size() && game_text.starts_with(line.moves) &&
+                              game_text[line.moves.size()] == ' ');
+        if (!matches) return;
+        const std::size_t count = words(line.moves).size();
+        if (!best || count >= best_count) {
+            best = line;
+            best_count = count;
+        }
+    });
+    return best;
+}
+
+OpeningNames opening_names_from_table(std::string_view table) {
+    OpeningNames names;
+    for_each_line(table, [&](const OpeningLine& line) {
+        const auto pos = play_line(line.moves);
+        if (!pos) return;
+        const std::string fen = fix_fen_en_passant(pos->to_fen());
+        const auto fields = words(fen);
+        if (fields.size() < 4) return;
+        const std::string label = names_label(line);
+        names[join(fields, 4)] = label;
+        names[key3_of(fields)] = label;
+        names.try_emplace(join(fields, 2), label);
+    });
+    return names;
+}
+
+void build_opening_names(App& app) {
+    app.opening_names = opening_names_from_table(opening_table_text());
+}
+
+std::string table_move_text(std::string_view english_move) {
+    std::string move(english_move);
+    if (move.starts_with("0-0"))
+        for (char& c : move)
+            if (c == '0') c = 'O';
+    constexpr std::string_view en_passant = " e.p.";
+    if (move.ends_with(en_passant)) move.erase(move.size() - en_passant.size());
+    return move;
+}
+
+std::string opening_label_for_moves(std::string_view table, const std::vector<std::string>& english_moves,
+                                    chess::Color user_color) {
+    if (english_moves.empty()) return "";
+    std::string game_text;
+    for (const auto& move : english_moves) {
+        if (!game_text.empty()) game_text += ' ';
+        game_text += table_move_text(move);
+    }
+    const auto line = match_opening_line(table, game_text);
+    if (!line) return "Starting Position";
+    std::string label = user_color == chess::Color::White ? "Opening: " : "Defense: ";
+    label += clean_opening_name(std::string(line->name));
+    if (!line->variation.empty()) label += " | Variation: " + std::string(line->variation);
+    return label;
+}
+
+std::optional<int> last_move_square(const chess::Position& before, const chess::Position& after) {
+    std::optional<int> square;
+    for (int i = 0; i < 64; ++i) {
+        const chess::Piece now = after.piece_at(chess::square_at(i));
+        if (now != chess::Piece::None && now != before.piece_at(chess::square_at(i))) square = i;
+    }
+    return square;
+}
+
+void refresh_last_move_and_opening(App& app) {
+    refresh_last_move_and_opening(app, opening_table_text());
+}
+
+void refresh_last_move_and_opening(App& app, std::string_view table) {
+    const auto& history = app.position_history;
+    if (history.size() < 2)
+        app.last_move_to.reset();
+    else if (auto square = last_move_square(history[history.size() - 2], app.board))
+        app.last_move_to = square;
+
+    app.opening_label = opening_label_for_moves(table, app.english_moves, app.user_color);
+
+    app.explorer_arrows.clear();
+    app.explorer_game_list.clear();
+    app.explorer_rows.clear();
+    app.explorer_summary.clear();
+    if (app.mode != BoardMode::Puzzle) app.explorer_best_move.clear();
+}
+
+Task opening_name_for_game(App& app) {
+    const auto known_label = [&](const chess::Position& pos) -> const std::string* {
+        const std::string fen = fix_fen_en_passant(pos.to_fen());
+        const auto fields = words(fen);
+        if (fields.size() < 4) return nullptr;
+        for (const std::string& key : {join(fields, 4), key3_of(fields), join(fields, 2)}) {
+            const auto it = app.opening_names.find(key);
+            if (it != app.opening_names.end() && !it->second.empty()) return &it->second;
+        }
+        return nullptr;
+    };
+
+    const std::string* label = nullptr;
+    for (auto it = app.position_history.rbegin(); it != app.position_history.rend() && !label; ++it)
+        label = known_label(*it);
+    if (label)
+        app.opening_label = *label;
+    else if (app.position_history.size() < 2)
+        app.opening_label = "Starting Position";
+
+    std::vector<Task> tasks;
+    if (!app.engine_stopped && app.engine_sender)
+        tasks.push_back(send_engine_command(*app.engine_sender, fix_fen_en_passant(app.board.to_fen())));
+    if (app.mode == BoardMode::Analysis || app.mode == BoardMode::PlayAlongPgn)
+        tasks.push_back(app.explorer_on ? Task::done(msg::RefreshExplorer{})
+                                        : Task::done(msg::PgnAutoMove{}));
+    return Task::batch(std::move(tasks));
+}
+
+}  // namespace velmora
