@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/subscription.h"
+#include "runtime/task.h"
+#include "support.h"
+#include "ui/qt/run.h"
+
+namespace velmora::ui {
+namespace {
+
+using test::Harness;
+using test::settle;
+
+struct Nothing {
+    bool operator==(const Nothing&) const = default;
+};
+
+// Sets (or removes, with nullptr) environment variables for one scope.
+class Env {
+  public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~Env() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Application, CloseRequestIsAnEventAndOnlyTheProgramCloses) {
+    Harness<Nothing> h;
+    h.render(text("open"));
+    h.window()->close();  // what the title bar's close button asks
+    settle();
+    EXPECT_TRUE(h.window()->isVisible());
+    int requests = 0;
+    for (const auto& [e, c] : h.events) requests += std::holds_alternative<runtime::event::CloseRequested>(e);
+    EXPECT_EQ(requests, 1);
+
+    h.app().host().close_window();
+    settle();
+    EXPECT_FALSE(h.window()->isVisible());
+}
+
+TEST(Application, HostActionsReachTheWindow) {
+    Harness<Nothing> h(300, 200);
+    auto red = [](const Theme&) {
+        ContainerStyle s;
+        s.background = rgb(1, 0, 0);
+        return s;
+    };
+    h.render(container<Nothing>(space()).width(Fill).height(Fill).style(red));
+    auto host = h.app().host();
+
+    auto shot = host.screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, static_cast<std::uint32_t>(300 * shot->scale_factor));
+    EXPECT_EQ(shot->height, static_cast<std::uint32_t>(200 * shot->scale_factor));
+    ASSERT_EQ(shot->rgba.size(), std::size_t(shot->width) * shot->height * 4);
+    const std::size_t middle = (std::size_t(shot->height / 2) * shot->width + shot->width / 2) * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(shot->rgba.begin() + middle, shot->rgba.begin() + middle + 4),
+              (std::vector<std::uint8_t>{255, 0, 0, 255}));
+
+    host.write_clipboard("1. e4 e5 ♘f3");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "1. e4 e5 ♘f3");
+
+    host.resize_window(420, 260);
+    settle();
+    EXPECT_EQ(h.window()->size(), QSize(420, 260));
+    auto resized = std::find_if(h.events.rbegin(), h.events.rend(), [](auto& p) {
+        return std::holds_alternative<runtime::event::Resized>(p.first);
+    });
+    ASSERT_NE(resized, h.events.rend());
+    EXPECT_EQ(std::get<runtime::event::Resized>(resized->first).width, 420);
+
+    EXPECT_TRUE(host.latest_window_id().has_value());
+    EXPECT_FALSE(host.load_font({1, 2, 3}));
+    QFile font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!font.open(QIODevice::ReadOnly)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+    const QByteArray bytes = font.readAll();
+    EXPECT_TRUE(host.load_font(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+TEST(Application, DialogFilterListsEveryExtension) {
+    struct Case {
+        std::vector<runtime::FileFilter> filters;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"PGN files", {"pgn"}}}, "PGN files (*.pgn)"},
+        {{{"Images", {"png", "jpg"}}, {"All files", {"*"}}}, "Images (*.png *.jpg);;All files (*)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qt::dialog_filter(c.filters), c.expected);
+}
+
+TEST(Application, ReportsWhyNoWindowCanOpen) {
+    struct Case {
+        const char* platform;
+        const char* display;
+        const char* reason;  // nullptr: a window can open
+    };
+    const Case cases[] = {
+        {"offscreen", nullptr, nullptr},
+        {"xcb", nullptr, "no display: DISPLAY is not set"},
+        {"xcb", ":9731", "cannot connect to display :9731"},
+        {"xcb", "nonsense", "no display: DISPLAY \"nonsense\" is not valid"},
+        {"xcb;offscreen", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        Env env;
+        env.set("QT_QPA_PLATFORM", c.platform);
+        env.set("DISPLAY", c.display);
+        auto problem = qt::display_problem();
+        if (c.reason) {
+            EXPECT_EQ(problem, std::string(c.reason));
+        } else {
+            EXPECT_EQ(problem, std::nullopt);
+        }
+    }
+    test::qt_app();  // the test program's own (offscreen) instance exists first
+    Env env;
+    env.set("QT_QPA_PLATFORM", "xcb");
+    env.set("DISPLAY", nullptr);
+    EXPECT_THROW(qt::Application(qt::WindowSettings{}), std::runtime_error);
+}
+
+namespace msg {
+struct Tick {};
+struct Quit {};
+}  // namespace msg
+using Msg = std::variant<msg::Tick, msg::Quit>;
+
+struct Counter {
+    int ticks = 0;
+};
+
+// The whole program path: start tasks, update, view, the event listener and the window's close.
+TEST(Run, ProgramHandlesItsCloseRequestAndEnds) {
+    test::qt_app();
+    settle();
+    int ticks_at_quit = -1;
+    std::vector<int> rendered;
+    int seen_ticks = 0;
+
+    // The user presses the window's close button once the program has counted both ticks.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (seen_ticks < 2) return;
+        closer.stop();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) w->close();
+        }
+    });
+    closer.start(5);
+
+    auto update = [&](Counter& c, Msg m) -> runtime::Task<Msg> {
+        if (std::holds_alternative<msg::Tick>(m)) {
+            seen_ticks = ++c.ticks;
+            return {};
+        }
+        ticks_at_quit = c.ticks;
+        return runtime::close_window<Msg>();
+    };
+    auto view = [&](const Counter& c) -> Element<Msg> {
+        rendered.push_back(c.ticks);
+        return column<Msg>({text("ticks: " + std::to_string(c.ticks))});
+    };
+    auto subscription = [](const Counter&) {
+        return runtime::Subscriptions<Msg>{runtime::listen<Msg>("window", [](const runtime::Event& e,
+                                                                             runtime::Capture) {
+            return std::holds_alternative<runtime::event::CloseRequested>(e) ? std::optional<Msg>(msg::Quit{})
+                                                                             : std::nullopt;
+        })};
+    };
+    auto theme = [](const Counter&) { return Theme::light(); };
+    auto start = runtime::Task<Msg>::batch(
+        {runtime::Task<Msg>::done(msg::Tick{}), runtime::Task<Msg>::done(msg::Tick{})});
+
+    const int code = qt::run<Counter, Msg>(qt::WindowSettings{"run test", 200, 100, {}, 0, 0, 16}, Counter{},
+                                           std::move(start), update, view, subscription, theme);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ticks_at_quit, 2);
+    ASSERT_FALSE(rendered.empty());
+    EXPECT_EQ(rendered.front(), 0);
+    EXPECT_EQ(rendered.back(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::ui

@@ -1,0 +1,481 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "support.h"
+#include "ui/qt/image_cache.h"
+#include "ui/qt/views.h"
+
+namespace velmora::ui {
+namespace {
+
+using test::Harness;
+using test::settle;
+
+namespace msg {
+struct Pressed {
+    std::string which;
+    bool operator==(const Pressed&) const = default;
+};
+struct Typed {
+    std::string text;
+    bool operator==(const Typed&) const = default;
+};
+struct Picked {
+    std::string option;
+    bool operator==(const Picked&) const = default;
+};
+struct Clicked {
+    int column;
+    bool operator==(const Clicked&) const = default;
+};
+struct Dragged {
+    int from, to;
+    bool operator==(const Dragged&) const = default;
+};
+struct Arrow {
+    std::string step;
+    int square;
+    bool operator==(const Arrow&) const = default;
+};
+}  // namespace msg
+
+using Msg = std::variant<msg::Pressed, msg::Typed, msg::Picked, msg::Clicked, msg::Dragged, msg::Arrow>;
+
+namespace view {
+VELMORA_UI_WIDGETS(Msg)
+}  // namespace view
+using namespace view;
+
+TEST(Renderer, ClickOnAButtonSendsItsMessage) {
+    Harness<Msg> h;
+    h.render(
+        column({button("Go").on_press(msg::Pressed{"go"}).id("go"), button("Off").id("off")}).spacing(10));
+
+    h.click(h.center("go"));
+    h.click(h.center("off"));  // no message: disabled
+    EXPECT_EQ(h.sent, std::vector<Msg>{msg::Pressed{"go"}});
+}
+
+struct Form {
+    std::string text;
+    int passes = 0;
+};
+
+Element form_view(const Form& f) {
+    return column({text_input("Name", f.text)
+                       .on_input([](std::string s) { return msg::Typed{std::move(s)}; })
+                       .id("name"),
+                   text("passes: " + std::to_string(f.passes)),
+                   button("Done").on_press(msg::Pressed{"done"}).id("done")})
+        .padding(10);
+}
+
+void form_update(Form& f, const Msg& m) {
+    if (auto t = std::get_if<msg::Typed>(&m)) f.text = t->text;
+    ++f.passes;
+}
+
+TEST(Renderer, ControlledTextInputKeepsFocusAndCaretAcrossRenders) {
+    Harness<Msg> h;
+    Form form;
+    h.render(form_view(form));
+    auto* input = h.find_as<QLineEdit>("name");
+    ASSERT_NE(input, nullptr);
+
+    h.click(h.center("name"));
+    for (char c : std::string("hello world")) {
+        QTest::keyClick(h.qwindow(), c);
+        h.pump(form, form_update, form_view);
+    }
+    EXPECT_EQ(form.text, "hello world");
+    EXPECT_EQ(form.passes, 11);
+    EXPECT_EQ(h.find("name"), input);  // the same widget throughout
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->cursorPosition(), 11);
+
+    // Typing in the middle: the caret stays where the user put it.
+    for (int i = 0; i < 6; ++i) QTest::keyClick(h.qwindow(), Qt::Key_Left);
+    QTest::keyClick(h.qwindow(), ',');
+    h.pump(form, form_update, form_view);
+    EXPECT_EQ(form.text, "hello, world");
+    EXPECT_EQ(input->cursorPosition(), 6);
+
+    // A selection survives passes that do not change the text (the engine publishes constantly).
+    for (int i = 0; i < 6; ++i) QTest::keyClick(h.qwindow(), Qt::Key_Right, Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i) {
+        h.sent.push_back(msg::Pressed{"tick"});
+        h.pump(form, form_update, form_view);
+    }
+    EXPECT_EQ(input->selectedText(), " world");
+
+    // Keys typed into the input were captured; after a click elsewhere keys reach the program.
+    auto captured_keys = [&](runtime::Capture c) {
+        int n = 0;
+        for (const auto& [e, cap] : h.events)
+            n += std::holds_alternative<runtime::event::KeyPressed>(e) && cap == c;
+        return n;
+    };
+    EXPECT_EQ(captured_keys(runtime::Capture::Captured), 30);  // Shift is a key press too
+    EXPECT_EQ(captured_keys(runtime::Capture::Ignored), 0);
+    h.click(h.center("done"));
+    EXPECT_FALSE(input->hasFocus());
+    QTest::keyClick(h.qwindow(), Qt::Key_Right);
+    EXPECT_EQ(captured_keys(runtime::Capture::Ignored), 1);
+    auto last = std::find_if(h.events.rbegin(), h.events.rend(), [](auto& p) {
+        return std::holds_alternative<runtime::event::KeyPressed>(p.first);
+    });
+    EXPECT_EQ(std::get<runtime::event::KeyPressed>(last->first).key, runtime::event::Key::Right);
+}
+
+TEST(Renderer, TextInputFollowsTheStateWhenTheProgramRewritesIt) {
+    Harness<Msg> h;
+    h.render(text_input("Number", "12").on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
+    auto* input = h.find_as<QLineEdit>("n");
+    ASSERT_NE(input, nullptr);
+    h.click(h.center("n"));
+    QTest::keyClick(h.qwindow(), 'x');
+    ASSERT_EQ(h.sent, std::vector<Msg>{msg::Typed{"12x"}});
+    // The program refuses the letter: the field shows the state's text again.
+    h.render(text_input("Number", "12").on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
+    EXPECT_EQ(input->text(), "12");
+    EXPECT_TRUE(input->hasFocus());
+}
+
+Element numbered_column(int n, int kind_change_at = -1) {
+    std::vector<Element> items;
+    for (int i = 0; i < n; ++i) {
+        std::string id = "item" + std::to_string(i);
+        if (i == kind_change_at) {
+            items.push_back(button("button " + std::to_string(i)).id(id));
+        } else {
+            items.push_back(text("text " + std::to_string(i)).id(id));
+        }
+    }
+    return column(std::move(items)).spacing(4);
+}
+
+TEST(Renderer, ColumnReusesTheWidgetsOfItsUnchangedPrefix) {
+    Harness<Msg> h;
+    h.render(numbered_column(3));
+    std::vector<QWidget*> first;
+    for (int i = 0; i < 3; ++i) first.push_back(h.find("item" + std::to_string(i)));
+    const auto created = h.app().renderer().widgets_created();
+
+    h.render(numbered_column(6));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.find("item" + std::to_string(i)), first[i]);
+    EXPECT_EQ(h.app().renderer().widgets_created(), created + 3);
+
+    h.render(numbered_column(2));
+    EXPECT_EQ(h.find("item0"), first[0]);
+    EXPECT_EQ(h.find("item1"), first[1]);
+    EXPECT_EQ(h.find("item2"), nullptr);
+
+    // Another kind at a position replaces that widget only.
+    h.render(numbered_column(3, 1));
+    EXPECT_EQ(h.find("item0"), first[0]);
+    EXPECT_NE(dynamic_cast<QAbstractButton*>(h.find("item1")), nullptr);
+    EXPECT_EQ(h.app().renderer().widgets_created(), created + 3 + 2 + 1);  // the button, its text, item2
+
+    // The same tree again creates nothing.
+    const auto before = h.app().renderer().widgets_created();
+    h.render(numbered_column(3, 1));
+    EXPECT_EQ(h.app().renderer().widgets_created(), before);
+}
+
+struct Page {
+    std::optional<std::string> choice;
+    int passes = 0;
+};
+
+Element page_view(const Page& p) {
+    std::vector<Element> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back(text("line " + std::to_string(i) + " of pass " + std::to_string(p.passes)));
+    return column({pick_list(std::vector<std::string>{"Search", "Settings", "Notation", "About"}, p.choice,
+                             [](std::string s) { return msg::Picked{std::move(s)}; })
+                       .placeholder("Page")
+                       .id("pages"),
+                   scrollable(column(std::move(lines))).height(120).width(Fill).id("scroll")});
+}
+
+void page_update(Page& p, const Msg& m) {
+    if (auto c = std::get_if<msg::Picked>(&m)) p.choice = c->option;
+    ++p.passes;
+}
+
+TEST(Renderer, PickListAndScrollableKeepTheirStateAcrossRenders) {
+    Harness<Msg> h;
+    Page page;
+    h.render(page_view(page));
+    auto* pick = h.find_as<QComboBox>("pages");
+    auto* scroll = h.find_as<QScrollArea>("scroll");
+    ASSERT_TRUE(pick && scroll);
+    EXPECT_EQ(pick->currentIndex(), -1);
+
+    // Open the menu with a click and choose "Notation" in it.
+    h.click(h.center("pages"));
+    ASSERT_TRUE(pick->view()->isVisible());
+    h.render(page_view(page));  // a pass while the menu is open leaves it open
+    ASSERT_TRUE(pick->view()->isVisible());
+    pick->view()->setCurrentIndex(pick->model()->index(2, 0));
+    QTest::keyClick(pick->view(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(pick->view()->isVisible());
+    h.pump(page, page_update, page_view);
+    EXPECT_EQ(page.choice, "Notation");
+
+    scroll->verticalScrollBar()->setValue(300);
+    for (int i = 0; i < 10; ++i) {
+        h.sent.push_back(msg::Pressed{"tick"});
+        h.pump(page, page_update, page_view);
+    }
+    EXPECT_EQ(h.find("pages"), pick);
+    EXPECT_EQ(h.find("scroll"), scroll);
+    EXPECT_EQ(pick->currentIndex(), 2);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 300);
+}
+
+// A strip of 10 columns, 20 pixels each: a press and release in one column is a click; a release
+// in another one is a drag. The pressed column is the canvas' own state.
+struct Strip {
+    struct State {
+        std::optional<int> pressed;
+        std::optional<float> cursor;
+    };
+    void draw(const State& s, Frame& f) const {
+        f.fill_rectangle({0, 0}, f.size(), rgb(0.9f, 0.9f, 0.9f));
+        if (s.pressed) f.fill_rectangle({*s.pressed * 20.0f, 0}, {20, f.height()}, rgb(1, 0, 0));
+        if (s.cursor) f.fill(Path::make_circle({*s.cursor, 10}, 4), rgb(0, 0, 1));
+    }
+    std::optional<Msg> update(State& s, const CanvasEvent& e) const {
+        const int column = static_cast<int>(e.position.x / 20);
+        switch (e.kind) {
+            case CanvasEvent::Kind::Pressed:
+                s.pressed = column;
+                return std::nullopt;
+            case CanvasEvent::Kind::Moved:
+                if (s.pressed) s.cursor = e.position.x;
+                return std::nullopt;
+            case CanvasEvent::Kind::Released: {
+                if (!s.pressed) return std::nullopt;
+                const int from = *s.pressed;
+                s = {};
+                if (from == column) return msg::Clicked{column};
+                return msg::Dragged{from, column};
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+};
+
+TEST(Renderer, CanvasTurnsPointerEventsIntoClicksAndDrags) {
+    Harness<Msg> h;
+    auto strip = [] { return container(canvas(Strip{}).width(200).height(20).id("strip")).padding(10); };
+    h.render(strip());
+    auto* view = h.find_as<qt::CanvasView>("strip");
+    ASSERT_NE(view, nullptr);
+    const QPoint origin = view->mapTo(h.window(), QPoint(0, 0));
+
+    h.click(origin + QPoint(45, 10));
+    EXPECT_EQ(h.sent, std::vector<Msg>{msg::Clicked{2}});
+
+    h.sent.clear();
+    QTest::mousePress(h.qwindow(), Qt::LeftButton, {}, origin + QPoint(15, 10));
+    h.render(strip());  // a pass in the middle of the drag keeps the canvas' state
+    QTest::mouseMove(h.qwindow(), origin + QPoint(90, 10));
+    QTest::mouseMove(h.qwindow(), origin + QPoint(150, 12));
+    h.render(strip());
+    QTest::mouseRelease(h.qwindow(), Qt::LeftButton, {}, origin + QPoint(150, 12));
+    settle();
+    EXPECT_EQ(h.sent, (std::vector<Msg>{msg::Dragged{0, 7}}));
+}
+
+TEST(Renderer, CanvasRepaintsOnlyWhenItsDrawingChanges) {
+    struct Bar {
+        float share;
+        void draw(Frame& f) const {
+            f.fill_rectangle({0, 0}, {f.width() * share, f.height()}, rgb(0.2f, 0.2f, 0.2f));
+        }
+    };
+    Harness<Msg> h;
+    auto bar = [](float share) { return canvas(Bar{share}).width(15).height(200).id("bar"); };
+    h.render(bar(0.5f));
+    auto* view = h.find_as<qt::CanvasView>("bar");
+    ASSERT_NE(view, nullptr);
+    const int painted = view->paints();
+    ASSERT_GT(painted, 0);
+    for (int i = 0; i < 10; ++i) h.render(bar(0.5f));
+    EXPECT_EQ(view->paints(), painted);
+    h.render(bar(0.7f));
+    EXPECT_GT(view->paints(), painted);
+    EXPECT_EQ(h.find("bar"), view);
+}
+
+Element square(int n) {
+    return mouse_area(container(text(std::to_string(n))).width(40).height(40).id(std::to_string(n)))
+        .on_right_press(msg::Arrow{"start", n})
+        .on_enter(msg::Arrow{"hover", n})
+        .on_right_release(msg::Arrow{"end", n});
+}
+
+TEST(Renderer, MouseAreaReleaseGoesToTheAreaUnderThePointer) {
+    Harness<Msg> h;
+    h.render(row({square(0), square(1), square(2)}));
+    QTest::mouseMove(h.qwindow(), QPoint(390, 290));
+    settle();
+    h.sent.clear();
+
+    QTest::mousePress(h.qwindow(), Qt::RightButton, {}, h.center("0"));
+    QTest::mouseMove(h.qwindow(), h.center("1"));
+    QTest::mouseMove(h.qwindow(), h.center("2"));
+    QTest::mouseRelease(h.qwindow(), Qt::RightButton, {}, h.center("2"));
+    settle();
+    const std::vector<Msg> expected{msg::Arrow{"hover", 0}, msg::Arrow{"start", 0}, msg::Arrow{"hover", 1},
+                                    msg::Arrow{"hover", 2}, msg::Arrow{"end", 2}};
+    // The pointer entering square 0 on the press may come from Qt or from the area itself, once.
+    std::vector<Msg> got = h.sent;
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Renderer, UpperStackLayerLetsThePointerThroughWhereItIsEmpty) {
+    struct Shade {
+        void draw(Frame& f) const { f.fill_rectangle({0, 0}, f.size(), rgba(0, 0, 0, 0.1f)); }
+    };
+    Harness<Msg> h;
+    auto screen =
+        stack(
+            {container(button("Below").on_press(msg::Pressed{"below"}).id("below")).width(Fill).height(Fill),
+             container(button("Above").on_press(msg::Pressed{"above"}).id("above"))
+                 .width(Fill)
+                 .height(Fill)
+                 .align_x(Align::End)
+                 .align_y(Align::End),
+             canvas(Shade{}).width(Fill).height(Fill)})
+            .width(Fill)
+            .height(Fill);
+    h.render(screen);
+    h.click(h.center("below"));
+    h.click(h.center("above"));
+    EXPECT_EQ(h.sent, (std::vector<Msg>{msg::Pressed{"below"}, msg::Pressed{"above"}}));
+}
+
+TEST(Renderer, DropZonesAreTheIdentifiedWidgetsUnderAPoint) {
+    Harness<Msg> h;
+    std::vector<Element> squares;
+    for (int i = 0; i < 4; ++i)
+        squares.push_back(container(text(std::to_string(i))).width(50).height(50).id(std::to_string(i)));
+    h.render(container(row(std::move(squares))).padding(10).id("board"));
+
+    auto zones = h.app().renderer().drop_zones(10 + 2 * 50 + 5, 30);
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].widget_id, "board");
+    EXPECT_EQ(zones[1].widget_id, "2");
+    EXPECT_EQ(zones[1].bounds, (runtime::Rect{110, 10, 50, 50}));
+    EXPECT_EQ(h.app().renderer().drop_zones(300, 250).size(), 0u);
+    // The program asks through the host, with window coordinates.
+    auto host = h.app().host();
+    EXPECT_EQ(host.drop_zones(12, 12).back().widget_id, "0");
+}
+
+QString square_svg(const char* colour) {
+    return QString(
+               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+               "fill='%1'/></svg>")
+        .arg(colour);
+}
+
+void write_file(const QString& path, const QString& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content.toUtf8());
+}
+
+TEST(Renderer, SvgInACanvasIsReadOnceAndKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("piece.svg");
+    write_file(path, square_svg("#ff0000"));
+    struct Piece {
+        std::string path;
+        float shade;
+        void draw(Frame& f) const {
+            f.fill_rectangle({0, 0}, f.size(), rgb(shade, shade, shade));
+            f.draw_svg(SvgHandle::from_path(path), {10, 10, 40, 40});
+        }
+    };
+    Harness<Msg> h;
+    auto& cache = qt::ImageCache::instance();
+    const auto reads = cache.reads();
+    auto piece = [&](float shade) {
+        return canvas(Piece{path.toStdString(), shade}).width(60).height(60).id("piece");
+    };
+    h.render(piece(1));
+    const QPoint at = h.center("piece");
+    EXPECT_EQ(QColor(h.grab().pixel(at)), QColor(255, 0, 0));
+
+    write_file(path, square_svg("#0000ff"));
+    for (float shade : {0.9f, 0.8f, 0.7f}) {
+        h.render(piece(shade));  // the frame changes, so the canvas repaints
+        EXPECT_EQ(QColor(h.grab().pixel(at)), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(cache.reads(), reads + 1);
+}
+
+TEST(Renderer, ColourEmojiRenderInColour) {
+    Harness<Msg> h;
+    h.render(container(text("🚀").size(48).id("rocket")).padding(20));
+    QWidget* rocket = h.find("rocket");
+    ASSERT_NE(rocket, nullptr);
+    const QImage img = h.grab().copy(QRect(rocket->mapTo(h.window(), QPoint(0, 0)), rocket->size()));
+    int coloured = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            coloured += spread > 40;
+        }
+    }
+    EXPECT_GT(coloured, 50);
+}
+
+TEST(Renderer, StylesFollowTheThemeAndTheButtonsStatus) {
+    Harness<Msg> h;
+    auto blue = [](const Theme&, Status s) {
+        ButtonStyle b;
+        b.background = s == Status::Hovered ? rgb(0, 0, 1) : rgb(0, 1, 0);
+        return b;
+    };
+    auto screen = [&] {
+        return container(button(space().width(60).height(30)).on_press(msg::Pressed{"b"}).style(blue).id("b"))
+            .padding(20)
+            .width(Fill)
+            .height(Fill);
+    };
+    h.render(screen());
+    const QPoint b = h.center("b");
+    EXPECT_EQ(QColor(h.grab().pixel(b)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(h.grab().pixel(5, 5)), QColor(255, 255, 255));
+
+    QTest::mouseMove(h.qwindow(), b);
+    settle();
+    EXPECT_EQ(QColor(h.grab().pixel(b)), QColor(0, 0, 255));
+
+    h.theme = Theme::dark();
+    h.render(screen());
+    const auto bg = Theme::dark().palette().background;
+    EXPECT_EQ(QColor(h.grab().pixel(5, 5)), QColor::fromRgbF(bg.r, bg.g, bg.b));
+}
+
+}  // namespace
+}  // namespace velmora::ui
