@@ -66,9 +66,9 @@ MoveTexts uci_texts(const App& app, std::string_view uci);
 // last-move squares, and empties the redo stacks of positions and texts (not `redo_evals`).
 void record_move(App& app, chess::Move move, MoveTexts texts);
 
-// Saves the main line and the replaced continuation as a side line before a legal `move` of `board`
-// is played while a continuation is recorded. Answers FollowsRecord (and changes nothing) when the
-// move reaches the recorded next position; Recorded otherwise, including when nothing is recorded.
+// Before a legal `move` of `board` is played over a recorded continuation: saves the main line (once)
+// and the continuation as the side line at the current ply. FollowsRecord, changing nothing, when the
+// move reaches the recorded next position; otherwise Recorded (also with nothing recorded).
 PushOutcome leave_main_line(App& app, chess::Move move);
 
 // A new move of the game from the user: leaves the main line when needed, then records the move.

@@ -1,0 +1,327 @@
+#include "board/history.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/app.h"
+#include "board/notation.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "openings/opening_names.h"
+
+namespace velmora {
+
+namespace {
+
+template <class T>
+void move_last(std::vector<T>& from, std::vector<T>& to) {
+    if (from.empty()) return;
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+}
+
+// `past` followed by `future` taken from its end (the redo stacks keep the next ply last).
+template <class T>
+std::vector<T> whole_line(const std::vector<T>& past, const std::vector<T>& future) {
+    std::vector<T> line = past;
+    line.insert(line.end(), future.rbegin(), future.rend());
+    return line;
+}
+
+// "3. Bb5  a6 4. Ba4": the continuation in play order from ply `first_ply`, numbered from there.
+std::string side_line_text(std::size_t first_ply, const std::vector<std::string>& english_redo) {
+    std::string text;
+    std::size_t ply = first_ply;
+    for (auto it = english_redo.rbegin(); it != english_redo.rend(); ++it, ++ply) {
+        if (ply % 2 == 0)
+            text += fmt::format("{}. {}", ply / 2 + 1, *it);
+        else if (text.empty())
+            text += fmt::format("{}...{}", ply / 2 + 1, *it);
+        else
+            text += fmt::format(" {}", *it);
+        text += ' ';
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+void clear_analysis_marks(App& app) {
+    app.user_arrows.clear();
+    app.best_move_arrow.reset();
+    app.pv_arrows = {};
+    app.engine_eval_text.clear();
+    app.engine_lines.clear();
+}
+
+std::optional<chess::Move> legal_move(const chess::Position& pos, chess::Square from, chess::Square to,
+                                      chess::PieceType promotion) {
+    for (chess::Move m : pos.legal_moves())
+        if (m.from() == from && m.to() == to && m.promotion() == promotion) return m;
+    return std::nullopt;
+}
+
+// A trainer's UCI text: two square names, and a promotion letter only in a text of exactly five.
+std::optional<chess::Move> book_move(const chess::Position& pos, std::string_view uci) {
+    if (uci.size() < 4) return std::nullopt;
+    const auto from = chess::parse_square(uci.substr(0, 2));
+    const auto to = chess::parse_square(uci.substr(2, 2));
+    if (!from || !to) return std::nullopt;
+    chess::PieceType promotion = chess::PieceType::None;
+    if (uci.size() == 5) {
+        switch (uci[4]) {
+            case 'b':
+                promotion = chess::PieceType::Bishop;
+                break;
+            case 'n':
+                promotion = chess::PieceType::Knight;
+                break;
+            case 'r':
+                promotion = chess::PieceType::Rook;
+                break;
+            case 'q':
+                promotion = chess::PieceType::Queen;
+                break;
+            default:
+                break;
+        }
+    }
+    return legal_move(pos, *from, *to, promotion);
+}
+
+void play_explorer_best_move(App& app) {
+    if (app.explorer_best_move.empty()) return;
+    const auto move = chess::parse_san(app.board, app.explorer_best_move);
+    if (!move) return;
+    const std::string squares = chess::to_uci(*move).substr(0, 4);
+    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(app.explorer_best_move),
+                    uci_move_text(app.board, squares, Language::English).value_or(app.explorer_best_move)};
+    record_move(app, *move, std::move(texts));
+    app.evals.push_back(app.eval_score);
+    refresh_last_move_and_opening(app);
+}
+
+void play_first_book_move(App& app) {
+    if (app.trainer_book_moves.empty()) return;
+    const std::string uci = app.trainer_book_moves.front().uci;
+    const auto move = book_move(app.board, uci);
+    if (!move) return;
+    record_move(app, *move, uci_texts(app, uci));
+    app.evals.push_back(app.eval_score);
+    refresh_last_move_and_opening(app);
+}
+
+std::optional<std::string> line_fault(const char* what, std::size_t positions, std::size_t san,
+                                      std::size_t english) {
+    if (positions != san + 1) return fmt::format("{}: {} positions for {} move texts", what, positions, san);
+    if (english != san) return fmt::format("{}: {} English texts for {} move texts", what, english, san);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void restart_history(App& app, const chess::Position& start) {
+    app.position_history = {start};
+    app.san_moves.clear();
+    app.english_moves.clear();
+    app.redo_positions.clear();
+    app.san_redo.clear();
+    app.english_redo.clear();
+}
+
+bool take_back_step(App& app) {
+    if (app.position_history.size() < 2) return false;
+    move_last(app.position_history, app.redo_positions);
+    move_last(app.san_moves, app.san_redo);
+    move_last(app.english_moves, app.english_redo);
+    move_last(app.evals, app.redo_evals);
+    return true;
+}
+
+bool forward_step(App& app) {
+    if (app.redo_positions.empty()) return false;
+    move_last(app.redo_positions, app.position_history);
+    move_last(app.san_redo, app.san_moves);
+    move_last(app.english_redo, app.english_moves);
+    move_last(app.redo_evals, app.evals);
+    return true;
+}
+
+MoveTexts square_texts(const App& app, chess::Move move) {
+    const std::string squares = chess::to_uci(move).substr(0, 4);
+    return {uci_move_text(app.board, squares, app.current_language).value_or(squares),
+            uci_move_text(app.board, squares, Language::English).value_or(squares)};
+}
+
+MoveTexts uci_texts(const App& app, std::string_view uci) {
+    return {uci_move_text(app.board, uci, app.current_language).value_or(std::string(uci)),
+            uci_move_text(app.board, uci, Language::English).value_or(std::string(uci))};
+}
+
+void record_move(App& app, chess::Move move, MoveTexts texts) {
+    app.board.make_move(move);
+    app.position_history.push_back(app.board);
+    app.san_moves.push_back(std::move(texts.san));
+    app.english_moves.push_back(std::move(texts.english));
+    app.last_move_from = chess::index(move.from());
+    app.last_move_to = chess::index(move.to());
+    app.redo_positions.clear();
+    app.san_redo.clear();
+    app.english_redo.clear();
+}
+
+PushOutcome leave_main_line(App& app, chess::Move move) {
+    if (app.redo_positions.empty() || !app.board.is_legal(move)) return PushOutcome::Recorded;
+    if (app.board.play(move) == app.redo_positions.back()) return PushOutcome::FollowsRecord;
+    if (!app.main_line_snapshot) {
+        app.main_line_snapshot =
+            MainLine{whole_line(app.position_history, app.redo_positions),
+                     whole_line(app.san_moves, app.san_redo), whole_line(app.english_moves, app.english_redo),
+                     whole_line(app.evals, app.redo_evals), app.review_labels};
+    }
+    app.side_lines[app.san_moves.size()] = side_line_text(app.san_moves.size(), app.english_redo);
+    return PushOutcome::Recorded;
+}
+
+PushOutcome push_move(App& app, chess::Move move, MoveTexts texts) {
+    if (!app.board.is_legal(move)) return PushOutcome::Illegal;
+    if (leave_main_line(app, move) == PushOutcome::FollowsRecord) return PushOutcome::FollowsRecord;
+    record_move(app, move, std::move(texts));
+    return PushOutcome::Recorded;
+}
+
+PushOutcome push_move(App& app, chess::Move move) {
+    if (!app.board.is_legal(move)) return PushOutcome::Illegal;
+    return push_move(app, move, square_texts(app, move));
+}
+
+Task follow_recorded_line() {
+    return Task::done(msg::StepForward{});
+}
+
+void step_forward(App& app) {
+    if (forward_step(app)) {
+        app.board = app.position_history.back();
+        refresh_last_move_and_opening(app);
+        send_position_to_engine(app);
+        return;
+    }
+    if (app.mode == BoardMode::PlayAlongPgn) play_explorer_best_move(app);
+    if (app.mode == BoardMode::OpeningTrainer) play_first_book_move(app);
+}
+
+void send_position_to_engine(const App& app) {
+    if (app.engine_stopped || !app.engine_sender) return;
+    app.engine_sender->send(fix_fen_en_passant(app.board.to_fen()));
+}
+
+Task on_takeback(App& app) {
+    const bool moved = take_back_step(app);
+    if (moved) app.board = app.position_history.back();
+    refresh_last_move_and_opening(app);
+    if (moved) send_position_to_engine(app);
+    clear_analysis_marks(app);
+    return opening_name_for_game(app);
+}
+
+Task on_step_forward(App& app) {
+    step_forward(app);
+    refresh_last_move_and_opening(app);
+    clear_analysis_marks(app);
+    return opening_name_for_game(app);
+}
+
+Task on_go_to_ply(App& app, std::size_t ply) {
+    const std::size_t length = app.san_moves.size();
+    if (ply != length) {
+        if (ply < length) {
+            for (std::size_t i = ply; i < length; ++i) take_back_step(app);
+        } else {
+            for (std::size_t i = length; i < ply && forward_step(app); ++i) {
+            }
+        }
+        app.board = app.position_history.back();
+        refresh_last_move_and_opening(app);
+    }
+    return opening_name_for_game(app);
+}
+
+Task on_reset_game(App& app) {
+    app.white_player = "White Player";
+    app.black_player = "Black Player";
+    app.board = chess::Position::startpos();
+    app.puzzle_board = chess::Position::startpos();
+    restart_history(app, app.board);
+
+    clear_analysis_marks(app);
+    app.drawing_arrow = false;
+    app.hint_arrow.reset();
+    app.engine_best_move.clear();
+    app.eval_score = 0.0f;
+    app.last_move_from.reset();
+    app.last_move_to.reset();
+
+    refresh_last_move_and_opening(app);
+    if (app.play_side != PlaySide::BothSides && app.engine_sender)
+        app.engine_sender->send(fix_fen_en_passant(app.board.to_fen()));
+    return opening_name_for_game(app);
+}
+
+Task on_play_move_text(App& app, std::string_view san) {
+    if (app.mode == BoardMode::Puzzle) return Task::none();
+    const auto move = chess::parse_san(app.board, san);
+    if (!move || !app.board.is_legal(*move)) return Task::none();
+
+    const std::string squares = chess::to_uci(*move).substr(0, 4);
+    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(std::string(san)),
+                    std::string(san)};
+    if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
+    app.selected_square.reset();
+    refresh_last_move_and_opening(app);
+    return opening_name_for_game(app);
+}
+
+Task on_restore_main_line(App& app) {
+    if (!app.main_line_snapshot || app.main_line_snapshot->positions.empty()) return Task::none();
+    MainLine line = std::move(*app.main_line_snapshot);
+    app.main_line_snapshot.reset();
+
+    app.position_history = std::move(line.positions);
+    app.san_moves = std::move(line.san_moves);
+    app.english_moves = std::move(line.english_moves);
+    app.evals = std::move(line.evals);
+    app.review_labels = std::move(line.review_labels);
+    app.redo_positions.clear();
+    app.san_redo.clear();
+    app.english_redo.clear();
+    app.redo_evals.clear();
+    std::erase_if(app.side_lines, [&](const auto& entry) { return entry.first >= app.san_moves.size(); });
+    app.board = app.position_history.back();
+
+    refresh_last_move_and_opening(app);
+    app.status_text = "Main Game Restored!";
+    return opening_name_for_game(app);
+}
+
+std::optional<std::string> history_fault(const App& app) {
+    if (app.position_history.empty()) return "no positions";
+    if (auto fault =
+            line_fault("played", app.position_history.size(), app.san_moves.size(), app.english_moves.size()))
+        return fault;
+    if (auto fault = line_fault("taken back", app.redo_positions.size() + 1, app.san_redo.size(),
+                                app.english_redo.size()))
+        return fault;
+    if (app.mode != BoardMode::Puzzle && !(app.board == app.position_history.back()))
+        return std::string("the board is not the last position");
+    if (const auto& line = app.main_line_snapshot) {
+        if (line->positions.empty()) return "saved main line: no positions";
+        if (auto fault = line_fault("saved main line", line->positions.size(), line->san_moves.size(),
+                                    line->english_moves.size()))
+            return fault;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmora
