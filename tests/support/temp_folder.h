@@ -9,7 +9,7 @@ namespace velmora::test {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -23,13 +23,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Sets an environment variable for the scope and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         ::setenv(name, value.c_str(), 1);
@@ -44,7 +44,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -52,7 +52,7 @@ private:
 // Runs the scope in a fresh working folder that sees the real translation bundles, with HOME and
 // XDG_DATA_HOME pointing into it, so nothing touches the user's files.
 class Sandbox {
-public:
+  public:
     Sandbox()
         : previous_(std::filesystem::current_path()),
           home_("HOME", (folder_.path() / "home").string()),
@@ -70,7 +70,7 @@ public:
     const std::filesystem::path& path() const { return folder_.path(); }
     std::filesystem::path data_folder() const { return folder_.path() / "data" / "Velmora"; }
 
-private:
+  private:
     TempFolder folder_;
     std::filesystem::path previous_;
     ScopedEnv home_;

@@ -1,0 +1,62 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "app/app.h"
+#include "app/boot.h"
+#include "app/config.h"
+#include "app/icon.h"
+#include "app/subscription.h"
+#include "app/theme.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "ui/qt/run.h"
+
+namespace {
+
+using namespace velmora;
+
+// Anything at the path counts, a folder too; only an entry that cannot be queried is absent.
+bool puzzle_db_present(const std::string& location) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(location, ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Task start_tasks() {
+    return Task::batch({
+        runtime::load_font<Message>(read_bytes("font/Alpha.ttf")),
+        runtime::latest_window_id<Message>(
+            [](std::optional<std::uint64_t> id) -> Message { return msg::WindowIdReceived{id}; }),
+        Task::done(msg::RefreshPositionTasks{}),
+    });
+}
+
+}  // namespace
+
+int main() {
+    const TessaroConfig& config = settings();
+
+    ui::qt::WindowSettings window;
+    window.title = "Velmora v4.5.0";
+    window.width = config.window_width;
+    window.height = config.window_height;
+    window.icon_rgba = window_icon_rgba();
+    window.icon_width = window.icon_height = kIconSize;
+    window.default_text_size = 16;
+
+    try {
+        App app = boot(puzzle_db_present(config.puzzle_db_location));
+        return ui::qt::run<App, Message>(window, std::move(app), start_tasks(), update, view, subscription,
+                                         theme);
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,309 @@
+#include "app/update.h"
+
+#include <filesystem>
+#include <type_traits>
+
+#include "app/config.h"
+#include "app/settings_tab.h"
+#include "board/history.h"
+#include "board/pieces.h"
+#include "board/vs_engine_controller.h"
+#include "openings/opening_names.h"
+#include "runtime/opener.h"
+
+namespace velmora {
+
+namespace {
+
+template <class M, class... Ms>
+constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
+
+// Messages whose screens, workers and jobs are not built yet: they change nothing.
+template <class M>
+constexpr bool kNotYetHandled =
+    is_one_of<M, msg::SquareClicked, msg::SearchTab, msg::CurrentPuzzleTab, msg::SetMode, msg::ShowHint,
+              msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PieceDropped, msg::DropZonesFound,
+              msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
+              msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+              msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
+              msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::ArrowStart, msg::ArrowHover, msg::ArrowEnd,
+              msg::SetPlaySide, msg::SetEvalBar, msg::SetHints, msg::SetTraining, msg::SetCourse,
+              msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove,
+              msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+              msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
+              msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged,
+              msg::LoadPgnText, msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged,
+              msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
+              msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
+              msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
+              msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+
+template <class M>
+constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+
+// Unicode white space at either end, as UTF-8.
+std::string trim_unicode_space(std::string_view text) {
+    static constexpr std::string_view kSpaces[] = {" ",
+                                                   "\t",
+                                                   "\n",
+                                                   "\v",
+                                                   "\f",
+                                                   "\r",
+                                                   "\xC2\x85",
+                                                   "\xC2\xA0",
+                                                   "\xE1\x9A\x80",
+                                                   "\xE2\x80\x80",
+                                                   "\xE2\x80\x81",
+                                                   "\xE2\x80\x82",
+                                                   "\xE2\x80\x83",
+                                                   "\xE2\x80\x84",
+                                                   "\xE2\x80\x85",
+                                                   "\xE2\x80\x86",
+                                                   "\xE2\x80\x87",
+                                                   "\xE2\x80\x88",
+                                                   "\xE2\x80\x89",
+                                                   "\xE2\x80\x8A",
+                                                   "\xE2\x80\xA8",
+                                                   "\xE2\x80\xA9",
+                                                   "\xE2\x80\xAF",
+                                                   "\xE2\x81\x9F",
+                                                   "\xE3\x80\x80"};
+    auto strip = [&](bool front) {
+        for (bool again = true; again && !text.empty();) {
+            again = false;
+            for (auto space : kSpaces) {
+                if (front ? text.starts_with(space) : text.ends_with(space)) {
+                    text = front ? text.substr(space.size()) : text.substr(0, text.size() - space.size());
+                    again = true;
+                }
+            }
+        }
+    };
+    strip(true);
+    strip(false);
+    return std::string(text);
+}
+
+Task on(App& app, msg::WindowIdReceived m) {
+    app.window_id = m.id;
+    if (!m.id) return Task::none();
+    return runtime::maximize_window<Message>(app.settings_page.maximized);
+}
+
+Task on(App& app, msg::SelectPage m) {
+    app.page = m.page;
+    return Task::none();
+}
+
+Task on(App& app, msg::SettingsSaved m) {
+    if (!m.config) return Task::none();
+    SettingsPage& page = app.settings_page;
+    app.search_tab.piece_theme = page.piece_theme;
+    app.engine_settings.engine_path = page.engine_path_text;
+    const Language lang = m.config->lang;
+    app.current_language = lang;
+    app.search_tab.language = lang;
+    app.search_tab.theme_choice.language = lang;
+    app.search_tab.opening_choice.language = lang;
+    app.language_copy = lang;
+    page.working_config = std::move(*m.config);
+    app.piece_images = load_piece_set(page.piece_theme);
+    app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
+    // Loading the configured PGN database comes with the reference database.
+    return Task::none();
+}
+
+Task on_close_request(App& app) {
+    if (!app.engine_stopped) {
+        if (app.engine_sender) app.engine_sender->send("EXIT");
+        return Task::none();
+    }
+    return runtime::is_maximized<Message>(
+        [](bool maximized) -> Message { return msg::SaveAndClose{maximized}; });
+}
+
+Task on(App& app, msg::EventOccurred m) {
+    using namespace runtime::event;
+    if (std::holds_alternative<CloseRequested>(m.event)) return on_close_request(app);
+    if (const auto* resized = std::get_if<Resized>(&m.event)) {
+        app.settings_page.window_width = resized->width;
+        app.settings_page.window_height = resized->height;
+        return Task::none();
+    }
+    if (const auto* key = std::get_if<KeyPressed>(&m.event)) {
+        const bool puzzle_mode = app.mode == BoardMode::Puzzle;
+        if (key->key == Key::Left) {
+            return puzzle_mode ? update(app, msg::PreviousPuzzle{}) : update(app, msg::Takeback{});
+        }
+        if (key->key == Key::Right) {
+            return puzzle_mode ? update(app, msg::NextPuzzle{}) : update(app, msg::StepForward{});
+        }
+    }
+    return Task::none();
+}
+
+Task on(App& app, msg::EngineFileChosen m) {
+    if (!m.path) return Task::none();
+    const std::string path = trim_unicode_space(*m.path);
+    app.settings_page.engine_path_text = path;
+    app.engine_settings.engine_path = path;
+    TessaroConfig config = load_settings();
+    config.engine_path = path;
+    save_settings(config);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        app.engine_download.error_text =
+            "Selected manual engine file is un-resolvable or missing from system paths.";
+    }
+    return Task::none();
+}
+
+Task on(App& app, msg::SaveAndClose m) {
+    app.settings_page.maximized = m.maximized;
+    save_window_settings(app.settings_page.window_width, app.settings_page.window_height, m.maximized);
+    return runtime::close_window<Message>();
+}
+
+Task on(App& app, msg::RefreshPositionTasks) {
+    // Loading the configured PGN database joins this batch with the reference database.
+    return Task::batch({opening_name_for_game(app)});
+}
+
+Task on(App& app, msg::GameSearchChanged m) {
+    app.game_search_text = std::move(m.text);
+    return Task::none();
+}
+
+Task on(App&, msg::OpenUrl m) {
+    runtime::open_url(m.url);
+    return Task::none();
+}
+
+Task on(App& app, msg::TogglePanel) {
+    app.panel_on = !app.panel_on;
+    return Task::none();
+}
+
+Task on(App& app, msg::ToggleViewOption) {
+    app.view_option = !app.view_option;
+    return Task::none();
+}
+
+Task on(App& app, msg::Takeback) {
+    return on_takeback(app);
+}
+Task on(App& app, msg::StepForward) {
+    return on_step_forward(app);
+}
+Task on(App& app, msg::GoToPly m) {
+    return on_go_to_ply(app, m.ply);
+}
+Task on(App& app, msg::ResetGame) {
+    return on_reset_game(app);
+}
+Task on(App& app, msg::PlayMoveText m) {
+    return on_play_move_text(app, m.san);
+}
+Task on(App& app, msg::RestoreMainLine) {
+    return on_restore_main_line(app);
+}
+
+Task on(App& app, msg::SettingsTab m) {
+    return settings_update(app.settings_page, std::move(m.message));
+}
+
+Task on(App&, msg::EngineCommandSent) {
+    return Task::none();
+}
+
+// The toolbar's controls stand for other messages.
+Message translate_toolbar(ToolbarMessage m) {
+    namespace tm = toolbar_msg;
+    return std::visit(
+        [](auto&& t) -> Message {
+            using T = std::decay_t<decltype(t)>;
+            using namespace settings_msg;
+            if constexpr (std::is_same_v<T, tm::Flip>)
+                return msg::SettingsTab{SetFlipBoard{t.value}};
+            else if constexpr (std::is_same_v<T, tm::Coordinates>)
+                return msg::SettingsTab{SetShowCoordinates{t.value}};
+            else if constexpr (std::is_same_v<T, tm::EvalBar>)
+                return msg::SetEvalBar{t.value};
+            else if constexpr (std::is_same_v<T, tm::Hints>)
+                return msg::SetHints{t.value};
+            else if constexpr (std::is_same_v<T, tm::Training>)
+                return msg::SetTraining{t.value};
+            else if constexpr (std::is_same_v<T, tm::Course>)
+                return msg::SetCourse{t.value};
+            else if constexpr (std::is_same_v<T, tm::Panel>)
+                return msg::TogglePanel{};
+            else if constexpr (std::is_same_v<T, tm::Sound>)
+                return msg::SettingsTab{SetPlaySound{t.value}};
+            else if constexpr (std::is_same_v<T, tm::AutoLoad>)
+                return msg::SettingsTab{SetAutoLoadNext{t.value}};
+            else if constexpr (std::is_same_v<T, tm::Report>)
+                return msg::OpenReport{};
+            else if constexpr (std::is_same_v<T, tm::PlaySideSelected>)
+                return msg::SetPlaySide{t.side};
+            else if constexpr (std::is_same_v<T, tm::Reset>)
+                return msg::ResetGame{};
+            else if constexpr (std::is_same_v<T, tm::StartEngine>)
+                return msg::StartEngine{};
+            else if constexpr (std::is_same_v<T, tm::StopEngine>)
+                return msg::StopEngine{false};
+            else if constexpr (std::is_same_v<T, tm::Takeback>)
+                return msg::Takeback{};
+            else if constexpr (std::is_same_v<T, tm::Prev>)
+                return msg::PreviousPuzzle{};
+            else if constexpr (std::is_same_v<T, tm::Next>)
+                return msg::NextPuzzle{};
+            else if constexpr (std::is_same_v<T, tm::Redo>)
+                return msg::RedoPuzzle{};
+            else if constexpr (std::is_same_v<T, tm::Fav>)
+                return msg::ToggleFavorite{};
+            else if constexpr (std::is_same_v<T, tm::Hint>)
+                return msg::ShowHint{};
+            else if constexpr (std::is_same_v<T, tm::Setup>)
+                return msg::OpenSetup{};
+            else if constexpr (std::is_same_v<T, tm::Review>)
+                return msg::ReviewGame{};
+            else if constexpr (std::is_same_v<T, tm::MainLine>)
+                return msg::RestoreMainLine{};
+            else if constexpr (std::is_same_v<T, tm::Go>)
+                return msg::GoToPuzzle{};
+            else
+                return msg::PuzzleNumberChanged{std::move(t.text)};
+        },
+        std::move(m));
+}
+
+Task on(App& app, msg::Toolbar m) {
+    return update(app, translate_toolbar(std::move(m.message)));
+}
+
+Task on(App& app, msg::StopEngine m) {
+    stop_engine_game(app);
+    if (!m.window_closing) return Task::none();
+    save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
+                         app.settings_page.maximized);
+    return runtime::close_window<Message>();
+}
+
+}  // namespace
+
+Task update(App& app, Message message) {
+    return std::visit(
+        [&](auto&& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (kNotYetHandled<M>) {
+                return Task::none();
+            } else if constexpr (kEngineMessage<M>) {
+                return vs_engine_dispatch(app, Message(std::move(m)));
+            } else {
+                return on(app, std::move(m));
+            }
+        },
+        std::move(message));
+}
+
+}  // namespace velmora

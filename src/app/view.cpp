@@ -1,0 +1,215 @@
+#include "app/view.h"
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "app/lang.h"
+#include "app/styles.h"
+#include "board/chess_engine_downloader.h"
+#include "ui/ui.h"
+
+namespace velmora {
+
+namespace {
+
+VELMORA_UI_WIDGETS(Message)
+
+using ui::rgb;
+
+constexpr std::string_view kVersion = "4.5.0";
+constexpr std::string_view kChannelUrl = "https://www.youtube.com/@velmora-chess";
+
+bool engine_file_present(const App& app) {
+    const std::string& path = app.settings_page.engine_path_text;
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+Element download_progress(const EngineDownloadState& d) {
+    return column({row({text(fmt::format("📥 Data: {} / {}", format_byte_size(d.written_bytes),
+                                         format_byte_size(d.total_bytes)))
+                            .size(14)
+                            .color(rgb(0.7f, 0.75f, 0.8f)),
+                        horizontal_space(),
+                        text(fmt::format("⚡ Speed: {:.2f} MB/s", d.speed_mib_s))
+                            .size(14)
+                            .color(rgb(0.1f, 0.75f, 0.35f))}),
+                   progress_bar(0, 100, d.percent),
+                   row({text(d.written_bytes > 0 ? "Syncing binary chunk distribution..."
+                                                 : "Initializing link validation...")
+                            .size(15),
+                        horizontal_space(),
+                        text(fmt::format("{:.1f}%", d.percent)).size(15).color(rgb(0.12f, 0.52f, 0.92f))})})
+        .spacing(8)
+        .width(450);
+}
+
+Element engine_actions(const EngineDownloadState& d) {
+    auto actions = column().spacing(12).align_x(ui::Align::Center);
+    if (d.error_text) {
+        actions.push(container(text(fmt::format("❌ Verification failure: {}", *d.error_text))
+                                   .size(14)
+                                   .color(rgb(0.9f, 0.3f, 0.3f)))
+                         .padding(12)
+                         .style(styles::error_box));
+    }
+    actions.push(button(text("🔍 Repair Integrity & Install Engine").size(15))
+                     .padding(14, 32)
+                     .style(styles::install_button)
+                     .on_press(msg::EngineInstall{engine_download_msg::StartRequested{}}));
+    // Without network access a user can still point the program at an engine already on disk.
+    actions.push(button(text("📂 Choose Engine File").size(15))
+                     .padding(14, 32)
+                     .style(styles::install_button)
+                     .on_press(msg::SettingsTab{settings_msg::SelectEngineFile{}}));
+    return actions;
+}
+
+Element engine_dialog(const App& app) {
+    const EngineDownloadState& d = app.engine_download;
+    auto card = column({text("🚀 Stockfish Engine Structural Integrity Core").size(32), space().height(8),
+                        text("Velmora has detected that your configured engine path is invalid or the file "
+                             "is missing. The "
+                             "system will automatically sync the settings to repair the required components.")
+                            .size(14)
+                            .line_height(1.3f)
+                            .width(550)
+                            .align_x(ui::Align::Center)
+                            .color(rgb(0.5f, 0.6f, 0.7f)),
+                        space().height(25), d.downloading ? download_progress(d) : engine_actions(d)})
+                    .align_x(ui::Align::Center);
+    return container(container(std::move(card)).padding(30).style(styles::engine_dialog_card))
+        .width(ui::Fill)
+        .height(ui::Fill)
+        .center()
+        .style(styles::engine_dialog_page);
+}
+
+Element update_banner(const VersionInfo& info) {
+    auto card =
+        container(column({text("🚀 Update Available!").size(24),
+                          text(fmt::format("Version {} is now available for download.", info.latest_version))
+                              .size(16)
+                              .color(rgb(0.4f, 0.4f, 0.4f)),
+                          space().height(10),
+                          button(text("Download Update Now").size(16))
+                              .padding(10, 25)
+                              .width(200)
+                              .style(styles::blue_button)
+                              .on_press(msg::OpenUrl{info.downloads.windows_x64})}))
+            .width(400)
+            .padding(25)
+            .style(styles::update_card);
+    return container(std::move(card))
+        .width(ui::Fill)
+        .height(ui::Fill)
+        .center()
+        .style(styles::update_backdrop);
+}
+
+Element puzzle_db_dialog(const App& app) {
+    const Language lang = app.current_language;
+    auto content = column({text(translate(lang, "db_not_found")).size(30).line_height(1.3f),
+                           text(translate(lang, "do_you_wanna_download")).line_height(1.3f),
+                           text(translate(lang, "download_size_info")).line_height(1.3f)})
+                       .spacing(15)
+                       .align_x(ui::Align::Center);
+    if (app.puzzle_db_downloading) {
+        content.push(button(text(translate(lang, "downloading"))));
+        content.push(text(app.download_status_text).size(20));
+    } else {
+        content.push(
+            button(text(translate(lang, "download_btn"))).padding(20).on_press(msg::StartPuzzleDbDownload{}));
+    }
+    return container(std::move(content)).width(ui::Fill).height(ui::Fill).center();
+}
+
+// The board and the side panel come with the board view; until then the main layout shows the
+// About page.
+Element main_layout(const App&) {
+    return container(about_page()).width(ui::Fill).height(ui::Fill).padding(20).center_x();
+}
+
+Element with_toolbar(const App& app, Element screen) {
+    auto toolbar = floating_toolbar_view(toolbar_props(app)).map([](ToolbarMessage m) -> Message {
+        return msg::Toolbar{std::move(m)};
+    });
+    return column({container(std::move(toolbar)).width(ui::Fill).center_x().padding(6, 6, 0, 6),
+                   std::move(screen)})
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
+bool side_line_active(const App& app) {
+    return app.main_line_snapshot && app.main_line_snapshot->english_moves != app.english_moves;
+}
+
+}  // namespace
+
+Screen choose_screen(const App& app) {
+    if (!engine_file_present(app) || app.engine_download.downloading) return Screen::EngineDialog;
+    if (app.update_info) return Screen::UpdateBanner;
+    if (app.setup_open) return Screen::Setup;
+    if (app.report_open) return Screen::Report;
+    if (app.puzzle_db_exists) return Screen::MainLayout;
+    return Screen::PuzzleDbDialog;
+}
+
+ToolbarProps toolbar_props(const App& app) {
+    ToolbarProps p;
+    p.puzzle_number_text = app.puzzle_number_text;
+    p.history_len = app.position_history.size();
+    p.puzzle_count = app.puzzles.size();
+    p.engine_running = !app.engine_stopped;
+    p.flip_board = app.settings_page.flip_board;
+    p.show_coordinates = app.settings_page.show_coordinates;
+    p.eval_bar = app.eval_bar_on;
+    p.hints = app.hints_on;
+    p.training = app.training_on;
+    p.course = app.course_on;
+    p.panel = app.panel_on;
+    p.play_sound = app.settings_page.working_config.play_sound;
+    p.auto_load_next = app.settings_page.working_config.auto_load_next;
+    p.reviewing = app.reviewing;
+    p.side_line_active = side_line_active(app);
+    p.has_previous = !app.puzzles.empty() && app.puzzle_index > 0;
+    p.has_next = !app.puzzles.empty() && app.puzzle_index < app.puzzles.size() - 1;
+    p.puzzle_state = app.puzzle_status;
+    p.play_side = app.play_side;
+    p.mode = app.mode;
+    p.board_theme = app.settings_page.board_theme;
+    return p;
+}
+
+ui::Element<Message> about_page() {
+    return column({text(fmt::format("Velmora v{}", kVersion)).size(28).line_height(1.3f),
+                   text("Velmora is made by the Velmora developers.").size(16), space().height(10),
+                   text("📞 +1 555 0100"), text("✉ hello@velmora.example"),
+                   button(text("▶ Velmora on YouTube"))
+                       .style(styles::plain_button)
+                       .on_press(msg::OpenUrl{std::string(kChannelUrl)})})
+        .spacing(12)
+        .max_width(700);
+}
+
+ui::Element<Message> view(const App& app) {
+    switch (choose_screen(app)) {
+        case Screen::EngineDialog:
+            return engine_dialog(app);
+        case Screen::UpdateBanner:
+            return with_toolbar(app, update_banner(*app.update_info));
+        // The setup page and the report dashboard come with their own screens.
+        case Screen::Setup:
+            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+        case Screen::Report:
+            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+        case Screen::MainLayout:
+            return with_toolbar(app, main_layout(app));
+        case Screen::PuzzleDbDialog:
+            return with_toolbar(app, puzzle_db_dialog(app));
+    }
+    return engine_dialog(app);
+}
+
+}  // namespace velmora

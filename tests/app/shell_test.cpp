@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/boot.h"
+#include "app/config.h"
+#include "app/lang.h"
+#include "app/subscription.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "runtime/channel.h"
+#include "runtime/headless.h"
+#include "support/temp_folder.h"
+#include "ui/query.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Runner = runtime::HeadlessRunner<App, Message>;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Shell : public ::testing::Test {
+  protected:
+    Shell() { std::ofstream(engine_path()) << "#!/bin/sh\n"; }
+
+    fs::path engine_path() const { return sandbox.path() / "engine"; }
+
+    // The state at start with a usable engine file configured, so the main screens show.
+    App booted(bool puzzle_db_exists = true) {
+        TessaroConfig config = default_settings();
+        config.engine_path = engine_path().string();
+        return boot(puzzle_db_exists, config);
+    }
+
+    std::unique_ptr<Runner> runner(App app) {
+        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
+        r->settle();  // lists the event listener, as the window does before it shows
+        return r;
+    }
+
+    TessaroConfig saved_settings() const {
+        return parse_settings(read_file(sandbox.data_folder() / "settings.json")).value_or(TessaroConfig{});
+    }
+
+    test::Sandbox sandbox;
+};
+
+TEST_F(Shell, ChoosesOneScreenInOrder) {
+    struct Case {
+        const char* name;
+        void (*change)(App&);
+        Screen expected;
+    };
+    const Case cases[] = {
+        {"all fine", [](App&) {}, Screen::MainLayout},
+        {"no engine path", [](App& a) { a.settings_page.engine_path_text.clear(); }, Screen::EngineDialog},
+        {"engine file missing", [](App& a) { a.settings_page.engine_path_text = "/no/such/engine"; },
+         Screen::EngineDialog},
+        {"engine download running", [](App& a) { a.engine_download.downloading = true; },
+         Screen::EngineDialog},
+        {"update announced", [](App& a) { a.update_info = VersionInfo{}; }, Screen::UpdateBanner},
+        {"update hides setup and report",
+         [](App& a) {
+             a.update_info = VersionInfo{};
+             a.setup_open = a.report_open = true;
+         },
+         Screen::UpdateBanner},
+        {"setup before report", [](App& a) { a.setup_open = a.report_open = true; }, Screen::Setup},
+        {"report", [](App& a) { a.report_open = true; }, Screen::Report},
+        {"no puzzle file", [](App& a) { a.puzzle_db_exists = false; }, Screen::PuzzleDbDialog},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        c.change(app);
+        EXPECT_EQ(choose_screen(app), c.expected);
+    }
+}
+
+TEST_F(Shell, FirstStartShowsTheEngineDialogWithoutToolbar) {
+    const App app = boot(true, default_settings());
+    const auto root = view(app);
+    EXPECT_TRUE(ui::has_text(root, "🚀 Stockfish Engine Structural Integrity Core"));
+    EXPECT_NE(ui::find_button(root, "🔍 Repair Integrity & Install Engine"), nullptr);
+    EXPECT_EQ(ui::find_button(root, "⚙ Setup"), nullptr);
+}
+
+TEST_F(Shell, ChoosingAnEngineFileOnTheDialogLeavesIt) {
+    auto r = runner(boot(true, default_settings()));
+    r->host().file_answers.push_back("  " + engine_path().string() + "\t");
+
+    const auto root = view(r->state());
+    const auto* choose = ui::find_button(root, "📂 Choose Engine File");
+    ASSERT_NE(choose, nullptr);
+    ASSERT_TRUE(choose->on_press);
+    r->send(*choose->on_press);
+
+    ASSERT_EQ(r->host().dialogs.size(), 1u);
+    EXPECT_EQ(r->state().settings_page.engine_path_text, engine_path().string());
+    EXPECT_EQ(r->state().engine_settings.engine_path, engine_path().string());
+    EXPECT_EQ(saved_settings().engine_path, engine_path().string());
+    EXPECT_EQ(choose_screen(r->state()), Screen::MainLayout);
+}
+
+TEST_F(Shell, EngineFileThatIsMissingIsKeptWithAWarning) {
+    auto r = runner(boot(true, default_settings()));
+    r->send(msg::EngineFileChosen{"/no/such/engine"});
+    EXPECT_EQ(saved_settings().engine_path, "/no/such/engine");
+    EXPECT_EQ(r->state().engine_download.error_text,
+              "Selected manual engine file is un-resolvable or missing from system paths.");
+    EXPECT_TRUE(
+        ui::has_text(view(r->state()),
+                     "❌ Verification failure: Selected manual engine file is un-resolvable or missing "
+                     "from system paths."));
+
+    r->send(msg::EngineFileChosen{std::nullopt});
+    EXPECT_EQ(r->state().settings_page.engine_path_text, "/no/such/engine");
+}
+
+TEST_F(Shell, ClosingWithoutEngineSavesTheLastSizeAndClosesTheWindow) {
+    auto r = runner(booted());
+    r->event(runtime::event::Resized{800, 600});
+    r->host().maximized = true;
+    r->event(runtime::event::CloseRequested{});
+
+    EXPECT_TRUE(r->host().closed);
+    const TessaroConfig saved = saved_settings();
+    EXPECT_EQ(saved.window_width, 800.0f);
+    EXPECT_EQ(saved.window_height, 600.0f);
+    EXPECT_TRUE(saved.maximized);
+}
+
+TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {
+    auto r = runner(booted());
+    auto [sender, commands] = runtime::make_channel<std::string>(100);
+    r->state().engine_stopped = false;
+
+    // Before the worker has answered its handshake there is nobody to tell: the window stays.
+    r->event(runtime::event::CloseRequested{});
+    EXPECT_FALSE(r->host().closed);
+
+    r->send(msg::EngineReady{sender});
+    r->event(runtime::event::Resized{900, 700});
+    r->event(runtime::event::CloseRequested{});
+    EXPECT_EQ(commands.try_recv(), "EXIT");
+    EXPECT_FALSE(r->host().closed);
+
+    // The worker answers once its engine has gone.
+    r->send(msg::StopEngine{true});
+    EXPECT_TRUE(r->host().closed);
+    EXPECT_TRUE(r->state().engine_stopped);
+    EXPECT_EQ(commands.try_recv(), "STOP");
+    EXPECT_EQ(saved_settings().window_width, 900.0f);
+    EXPECT_FALSE(saved_settings().maximized);
+}
+
+TEST_F(Shell, WindowIdRestoresTheSavedMaximizedState) {
+    App app = booted();
+    app.settings_page.maximized = true;
+    auto r = runner(std::move(app));
+    r->send(msg::WindowIdReceived{7});
+    EXPECT_EQ(r->state().window_id, 7u);
+    EXPECT_EQ(r->host().maximize_calls, std::vector<bool>{true});
+
+    r->send(msg::WindowIdReceived{std::nullopt});
+    EXPECT_EQ(r->host().maximize_calls.size(), 1u);
+}
+
+TEST_F(Shell, EventsTakenByAWidgetNeverReachUpdate) {
+    App app = booted();
+    app.mode = BoardMode::Analysis;
+    auto r = runner(std::move(app));
+    r->event(runtime::event::Resized{640, 480}, runtime::Capture::Captured);
+    EXPECT_EQ(r->state().settings_page.window_width, 1010.0f);
+    r->event(runtime::event::Resized{640, 480});
+    EXPECT_EQ(r->state().settings_page.window_width, 640.0f);
+}
+
+TEST_F(Shell, SettingsSavedAppliesTheRecord) {
+    App app = booted();
+    app.settings_page.piece_theme = PieceTheme::Merida;
+    app.settings_page.engine_path_text = "/opt/engine";
+    auto r = runner(std::move(app));
+
+    TessaroConfig record = default_settings();
+    record.lang = Language::Dutch;
+    r->send(msg::SettingsSaved{record});
+
+    const App& s = r->state();
+    EXPECT_EQ(s.current_language, Language::Dutch);
+    EXPECT_EQ(s.language_copy, Language::Dutch);
+    EXPECT_EQ(s.search_tab.language, Language::Dutch);
+    EXPECT_EQ(s.engine_settings.engine_path, "/opt/engine");
+    EXPECT_EQ(s.search_tab.piece_theme, PieceTheme::Merida);
+    EXPECT_EQ(s.piece_images.front(), "pieces/merida/wP.svg");
+    EXPECT_EQ(s.settings_page.working_config, record);
+
+    const App before = r->state();
+    r->send(msg::SettingsSaved{std::nullopt});
+    EXPECT_EQ(r->state(), before);
+}
+
+TEST_F(Shell, ShellTogglesAndTexts) {
+    auto r = runner(booted());
+    r->send(msg::Toolbar{toolbar_msg::Panel{true}});
+    EXPECT_FALSE(r->state().panel_on);  // the switch's value is dropped; the flag flips
+    r->send(msg::Toolbar{toolbar_msg::Panel{true}});
+    EXPECT_TRUE(r->state().panel_on);
+    r->send(msg::ToggleViewOption{});
+    EXPECT_FALSE(r->state().view_option);
+    r->send(msg::SelectPage{Page::AboutApp});
+    EXPECT_EQ(r->state().page, Page::AboutApp);
+    r->send(msg::GameSearchChanged{"Carlsen"});
+    EXPECT_EQ(r->state().game_search_text, "Carlsen");
+}
+
+TEST_F(Shell, ToolbarFollowsTheState) {
+    struct Case {
+        const char* name;
+        void (*change)(App&);
+        const char* label;
+        bool present;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no move in a game", [](App& a) { a.mode = BoardMode::VsEngine; }, "⬅ Takeback", true, false},
+        {"no move in analysis", [](App& a) { a.mode = BoardMode::Analysis; }, "⬅ Takeback", false, false},
+        {"a move in analysis",
+         [](App& a) {
+             a.mode = BoardMode::Analysis;
+             a.position_history.push_back(a.board);
+         },
+         "⬅ Takeback", true, true},
+        {"empty list", [](App&) {}, "⏮ Prev", true, false},
+        {"empty list, favourite", [](App&) {}, "☆ Fav", true, false},
+        {"no more puzzles", [](App&) {}, "💡 Hint", true, false},
+        {"solved", [](App& a) { a.puzzle_status = PuzzleStatus::Solved; }, "🔁 Redo", true, true},
+        {"solved, no hint", [](App& a) { a.puzzle_status = PuzzleStatus::Solved; }, "💡 Hint", true, false},
+        {"engine on", [](App& a) { a.engine_stopped = false; }, "⏹ Stop Engine", true, true},
+        {"reviewing",
+         [](App& a) {
+             a.mode = BoardMode::Analysis;
+             a.reviewing = true;
+         },
+         "⏳ Analyzing...", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        c.change(app);
+        const auto root = view(app);
+        const auto* found = ui::find_button(root, c.label);
+        ASSERT_EQ(found != nullptr, c.present);
+        if (found) {
+            EXPECT_EQ(found->on_press.has_value(), c.enabled);
+        }
+    }
+}
+
+TEST_F(Shell, ToolbarMessagesBecomeApplicationMessages) {
+    App app = booted();
+    app.mode = BoardMode::Analysis;
+    const auto root = view(app);
+    const auto* review = ui::find_button(root, "🤖 Review Game");
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(review->on_press);
+    EXPECT_EQ(*review->on_press, Message(msg::Toolbar{toolbar_msg::Review{}}));
+}
+
+TEST_F(Shell, PuzzleDatabaseDialogInTheChosenLanguage) {
+    App app = booted(false);
+    app.current_language = Language::Spanish;
+    const auto root = view(app);
+    const auto* download = ui::find_button(root, translate(Language::Spanish, "download_btn"));
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->on_press, Message(msg::StartPuzzleDbDownload{}));
+
+    app.puzzle_db_downloading = true;
+    app.download_status_text = "12%";
+    const auto busy = view(app);
+    const auto* inactive = ui::find_button(busy, translate(Language::Spanish, "downloading"));
+    ASSERT_NE(inactive, nullptr);
+    EXPECT_FALSE(inactive->on_press);
+    EXPECT_TRUE(ui::has_text(busy, "12%"));
+}
+
+TEST_F(Shell, UpdateBannerOpensTheDownloadLink) {
+    App app = booted();
+    VersionInfo info;
+    info.latest_version = "4.6.0";
+    info.downloads.windows_x64 = "https://velmora.example/download";
+    app.update_info = info;
+    const auto root = view(app);
+    EXPECT_TRUE(ui::has_text(root, "Version 4.6.0 is now available for download."));
+    const auto* download = ui::find_button(root, "Download Update Now");
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->on_press, Message(msg::OpenUrl{"https://velmora.example/download"}));
+}
+
+}  // namespace
+}  // namespace velmora
