@@ -14,47 +14,18 @@
 
 #include "app/config.h"
 #include "app/lang.h"
+#include "support/temp_folder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh data folder (XDG_DATA_HOME and HOME) and working folder while it lives. The working folder
-// links the translations so that translate() finds its bundles.
+// A fresh data folder and working folder (with the translations linked) while it lives.
 class BootTest : public ::testing::Test {
   protected:
-    BootTest() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-boot-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved_env_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        ::setenv("HOME", (root_ / "home").c_str(), 1);
-        fs::create_directories(work());
-        fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations",
-                                     work() / "translations");
-        saved_cwd_ = fs::current_path();
-        fs::current_path(work());
-    }
-
-    ~BootTest() override {
-        fs::current_path(saved_cwd_);
-        for (const auto& [name, value] : saved_env_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    fs::path work() const { return root_ / "work"; }
-    fs::path data_folder() const { return root_ / "data" / "Velmora"; }
+    fs::path work() const { return sandbox_.path(); }
+    fs::path data_folder() const { return sandbox_.data_folder(); }
 
     void write_data(const std::string& name, const std::string& text) const {
         fs::create_directories(data_folder());
@@ -65,9 +36,7 @@ class BootTest : public ::testing::Test {
     static App boot_with_defaults() { return boot(true, default_settings()); }
 
   private:
-    fs::path root_;
-    fs::path saved_cwd_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+    test::Sandbox sandbox_;
 };
 
 TEST_F(BootTest, FirstStartWithAnEmptyDataFolder) {

@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,32 +25,12 @@ namespace fs = std::filesystem;
 // Points XDG_DATA_HOME and HOME at a fresh temporary folder while it lives.
 class TempDataDir {
   public:
-    TempDataDir() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-config-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-        ::setenv("HOME", (root_ / "home").c_str(), 1);
-    }
-    ~TempDataDir() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    TempDataDir(const TempDataDir&) = delete;
-    TempDataDir& operator=(const TempDataDir&) = delete;
+    TempDataDir()
+        : data_("XDG_DATA_HOME", folder_.path().string()),
+          home_("HOME", (folder_.path() / "home").string()) {}
 
-    const fs::path& root() const { return root_; }
-    fs::path folder() const { return root_ / "Velmora"; }
+    const fs::path& root() const { return folder_.path(); }
+    fs::path folder() const { return root() / "Velmora"; }
     fs::path settings_path() const { return folder() / "settings.json"; }
 
     void write(const std::string& text) const {
@@ -68,8 +49,9 @@ class TempDataDir {
     }
 
   private:
-    fs::path root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    test::TempFolder folder_;
+    test::ScopedEnv data_;
+    test::ScopedEnv home_;
 };
 
 // The file a fresh install writes; DATA stands for the data folder.
