@@ -477,5 +477,121 @@ TEST(Renderer, StylesFollowTheThemeAndTheButtonsStatus) {
     EXPECT_EQ(QColor(h.grab().pixel(5, 5)), QColor::fromRgbF(bg.r, bg.g, bg.b));
 }
 
+// Every line of a wrapped text fits in its widget, and no parent cuts the widget off.
+::testing::AssertionResult shows_every_line(QWidget* w) {
+    if (!w) return ::testing::AssertionFailure() << "no widget";
+    const int needed = w->heightForWidth(w->width());
+    if (needed <= w->minimumSizeHint().height())
+        return ::testing::AssertionFailure() << "the text does not wrap at width " << w->width();
+    if (w->height() < needed)
+        return ::testing::AssertionFailure() << w->height() << " px high at width " << w->width() << ", its "
+                                             << "lines take " << needed << " px";
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (!p->rect().contains(r))
+            return ::testing::AssertionFailure()
+                   << "a parent of " << p->width() << "x" << p->height() << " px cuts off the text at "
+                   << r.y() << ".." << r.bottom();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::uint8_t> system_font() {
+    QFile f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(Renderer, WrappedTextGetsTheHeightOfAllItsLines) {
+    const std::string title = "🚀 Stockfish Engine Structural Integrity Core";
+    const std::string long_text =
+        "Velmora has detected that your configured engine path is invalid or the file is missing. The system "
+        "will automatically sync the settings to repair the required components.";
+    auto card = [](const Theme&) {
+        ContainerStyle s;
+        s.background = rgba(1, 1, 1, 0.03f);
+        s.border = Border{rgba(1, 1, 1, 0.08f), 1, 12};
+        return s;
+    };
+    struct Case {
+        const char* name;
+        float window_width;
+        std::function<Element()> view;
+    };
+    // In most cases a wide title makes the column wider than the text gets.
+    const std::vector<Case> cases = {
+        {"text of fixed width in a padded card", 1000,
+         [&] {
+             auto content =
+                 column(
+                     {text(title).size(32), space().height(8),
+                      text(long_text).size(14).line_height(1.3f).width(550).align_x(Align::Center).id("long"),
+                      space().height(25), column({button("Go")}).spacing(12)})
+                     .align_x(Align::Center);
+             return Element(container(container(std::move(content)).padding(30).style(card))
+                                .width(Fill)
+                                .height(Fill)
+                                .center());
+         }},
+        {"text in a container of fixed width", 1000,
+         [&] {
+             return Element(
+                 column({text(title).size(32), container(text(long_text).id("long")).width(400).padding(5)}));
+         }},
+        {"text in a row of a container of limited width", 1000,
+         [&] {
+             return Element(column(
+                 {text(title).size(32),
+                  container(row({text(long_text).width(Fill).id("long"), button("Go")})).max_width(400)}));
+         }},
+        {"texts of a dialog in a window narrower than they are", 260,
+         [&] {
+             auto content =
+                 column({text("Puzzle database not found").size(30).line_height(1.3f),
+                         text("Do you want to download the Lichess puzzle database?").line_height(1.3f),
+                         text("The download is about 250 MB and takes about 1 GB once unpacked.")
+                             .line_height(1.3f)
+                             .id("long"),
+                         button("Download").padding(20)})
+                     .spacing(15)
+                     .align_x(Align::Center);
+             return Element(column({container(row({button("<"), button(">")})).width(Fill).center_x(),
+                                    container(std::move(content)).width(Fill).height(Fill).center()})
+                                .width(Fill)
+                                .height(Fill));
+         }},
+        {"text in an upper stack layer of limited width", 1000,
+         [&] {
+             return Element(
+                 stack({container(space()).width(Fill).height(Fill),
+                        container(text(long_text).id("long")).max_width(400).padding(10).style(card)})
+                     .width(Fill)
+                     .height(Fill));
+         }},
+        {"text of fixed width in a scrollable", 1000,
+         [&] {
+             return Element(scrollable(column({text(title).size(32), text(long_text).width(400).id("long")}))
+                                .width(Fill)
+                                .height(Fill));
+         }},
+    };
+    const auto font = system_font();
+    for (const auto& c : cases) {
+        // As the program does it: the first render before the window opens, then a font loaded.
+        for (const bool shown_first : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (shown_first ? "" : ", rendered before the window opens"));
+            Harness<Msg> h(c.window_width, 600, shown_first);
+            h.render(c.view());
+            if (!shown_first) h.show();
+            EXPECT_TRUE(shows_every_line(h.find("long")));
+            if (font.empty()) continue;
+            ASSERT_TRUE(h.app().host().load_font(font));
+            settle();
+            EXPECT_TRUE(shows_every_line(h.find("long")));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora::ui

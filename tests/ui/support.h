@@ -41,9 +41,15 @@ inline void settle() {
 template <class Msg>
 class Harness {
   public:
-    explicit Harness(float width = 400, float height = 300) : app_(settings(width, height)) {
+    // With `shown` false the window opens on show(), as the runtime opens it after the first render.
+    explicit Harness(float width = 400, float height = 300, bool shown = true)
+        : app_(settings(width, height)) {
         app_.set_event_handler(
             [this](const runtime::Event& e, runtime::Capture c) { events.emplace_back(e, c); });
+        if (shown) show();
+    }
+
+    void show() {
         app_.show();
         settle();
     }

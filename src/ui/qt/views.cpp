@@ -76,7 +76,7 @@ QString css(Color c) {
 }
 
 QBoxLayout* bare_box(QWidget* w) {
-    auto* box = new QHBoxLayout(w);
+    auto* box = new BoundedBoxLayout(QBoxLayout::LeftToRight, w);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     return box;
@@ -102,6 +102,27 @@ Color inherited_text_color(const QWidget* w, const RenderContext& ctx) {
     return ctx.theme.palette().text;
 }
 
+int offered_width(const QWidget* w, int width) {
+    return std::max(w->minimumWidth(), std::min(width, w->maximumWidth()));
+}
+
+// `width` is offered to the layout, inside the margins of its widget.
+int BoundedBoxLayout::bounded(int width) const {
+    const QWidget* w = parentWidget();
+    if (!w) return width;
+    const QMargins m = w->contentsMargins();
+    const int side = m.left() + m.right();
+    return offered_width(w, width + side) - side;
+}
+
+int BoundedBoxLayout::heightForWidth(int width) const {
+    return QBoxLayout::heightForWidth(bounded(width));
+}
+
+int BoundedBoxLayout::minimumHeightForWidth(int width) const {
+    return QBoxLayout::minimumHeightForWidth(bounded(width));
+}
+
 // ---- Text
 
 TextView::TextView(const RenderContext* ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
@@ -124,6 +145,7 @@ void TextView::apply(const TextProps& props) {
 }
 
 void TextView::measure() {
+    const QSize hint = sizeHint(), min = minimumSizeHint();
     const QString raw = qstr(props_.content);
     text_ = raw;
     text_.replace('\n', QChar::LineSeparator);
@@ -131,7 +153,6 @@ void TextView::measure() {
     line_height_ = props_.line_height.resolve(size_);
     QFontMetricsF fm(font_);
     const QStringList lines = raw.split('\n');
-    const QSize hint = sizeHint(), min = minimumSizeHint();
     hard_lines_ = static_cast<int>(lines.size());
     natural_width_ = 0;
     min_width_ = 0;
@@ -156,8 +177,9 @@ void TextView::refresh_font() {
 }
 
 QSize TextView::sizeHint() const {
-    return QSize(static_cast<int>(std::ceil(natural_width_)),
-                 static_cast<int>(std::ceil(hard_lines_ * line_height_)));
+    // A text held narrower than its lines (a fixed width) asks for the height it wraps to.
+    const int width = offered_width(this, static_cast<int>(std::ceil(natural_width_)));
+    return QSize(width, heightForWidth(width));
 }
 
 QSize TextView::minimumSizeHint() const {
@@ -185,7 +207,7 @@ int TextView::lines_at(qreal width) const {
 }
 
 int TextView::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(lines_at(width) * line_height_));
+    return static_cast<int>(std::ceil(lines_at(offered_width(this, width)) * line_height_));
 }
 
 void TextView::paintEvent(QPaintEvent*) {
@@ -719,7 +741,7 @@ void ContainerView::paintEvent(QPaintEvent*) {
 
 BoxView::BoxView(bool horizontal, QWidget* parent)
     : QWidget(parent),
-      box_(new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this)) {
+      box_(new BoundedBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this)) {
     setFocusPolicy(Qt::NoFocus);
     box_->setContentsMargins(0, 0, 0, 0);
     box_->setSpacing(0);
@@ -793,13 +815,34 @@ QSize StackLayout::minimumSize() const {
     return s;
 }
 
+QSize StackLayout::item_size(const Item& i, QSize size) {
+    const QSize hint = i.item->sizeHint().boundedTo(size);
+    const int width = i.fill_x ? size.width() : hint.width();
+    if (i.fill_y) return QSize(width, size.height());
+    if (i.item->hasHeightForWidth())
+        return QSize(width, std::min(size.height(), i.item->heightForWidth(width)));
+    return QSize(width, hint.height());
+}
+
+// Only a layer that takes its own height makes the stack's height depend on its width: filling
+// layers take what the stack gets.
+bool StackLayout::hasHeightForWidth() const {
+    return std::any_of(items_.begin(), items_.end(),
+                       [](const Item& i) { return !i.fill_y && i.item->hasHeightForWidth(); });
+}
+
+int StackLayout::heightForWidth(int width) const {
+    int h = 0;
+    for (const auto& i : items_) {
+        h = std::max(h, i.fill_y ? i.item->minimumSize().height()
+                                 : item_size(i, QSize(width, QWIDGETSIZE_MAX)).height());
+    }
+    return h;
+}
+
 void StackLayout::setGeometry(const QRect& r) {
     QLayout::setGeometry(r);
-    for (const auto& i : items_) {
-        const QSize hint = i.item->sizeHint().boundedTo(r.size());
-        i.item->setGeometry(QRect(
-            r.topLeft(), QSize(i.fill_x ? r.width() : hint.width(), i.fill_y ? r.height() : hint.height())));
-    }
+    for (const auto& i : items_) i.item->setGeometry(QRect(r.topLeft(), item_size(i, r.size())));
 }
 
 Qt::Orientations StackLayout::expandingDirections() const {
@@ -1165,7 +1208,7 @@ bool PictureView::hasHeightForWidth() const {
 int PictureView::heightForWidth(int width) const {
     const QSizeF n = natural();
     if (n.isEmpty()) return 0;
-    return static_cast<int>(std::lround(width * n.height() / n.width()));
+    return static_cast<int>(std::lround(offered_width(this, width) * n.height() / n.width()));
 }
 
 void PictureView::paintEvent(QPaintEvent*) {

@@ -46,6 +46,21 @@ class TextColorSource {
 // The colour text inside `w` takes when it has none of its own.
 Color inherited_text_color(const QWidget* w, const RenderContext& ctx);
 
+// The width `w` gets when a layout offers it `width`. Layouts ask an item for its height at the
+// width they offer, though the widget takes a width within its minimum and maximum.
+int offered_width(const QWidget* w, int width);
+
+// A box layout whose height for a width is the height at the width its widget really gets.
+class BoundedBoxLayout : public QBoxLayout {
+  public:
+    BoundedBoxLayout(Direction direction, QWidget* parent) : QBoxLayout(direction, parent) {}
+    int heightForWidth(int width) const override;
+    int minimumHeightForWidth(int width) const override;
+
+  private:
+    int bounded(int width) const;
+};
+
 class TextView : public QWidget {
   public:
     TextView(const RenderContext* ctx, QWidget* parent);
@@ -266,6 +281,8 @@ class StackLayout : public QLayout {
     QLayoutItem* takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     void setGeometry(const QRect& r) override;
     Qt::Orientations expandingDirections() const override;
 
@@ -274,6 +291,8 @@ class StackLayout : public QLayout {
         QLayoutItem* item;
         bool fill_x, fill_y;
     };
+    // The size of an item in a stack of `size` (its height for that width when it has one).
+    static QSize item_size(const Item& i, QSize size);
     std::vector<Item> items_;
 };
 
