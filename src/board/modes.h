@@ -2,9 +2,34 @@
 
 #include <cstdint>
 
+#include "app/enums.h"
+#include "chess/types.h"
+
 namespace velmora {
 
 // How the board plays; the values are those of the mode buttons under the board.
 enum class BoardMode : std::uint8_t { Puzzle, Analysis, VsEngine, PlayAlongPgn, OpeningTrainer };
+
+struct App;
+
+// Whether the user may move for `side` when it is to move: always while solving a puzzle (whatever
+// side was chosen for the games), in analysis and in the trainer; against the engine and along the
+// reference games only for `user_color`, or for both sides with BothSides.
+bool user_may_move(const App& app, chess::Color side);
+
+// The message types include this header for BoardMode, so these handlers leave their tasks to the
+// caller.
+
+// SetMode: switches to `mode`, shows its page and clears the marks of the old one. Leaving a puzzle
+// starts the game afresh from the puzzle's position; leaving for any mode but Puzzle stops a running
+// engine (its "STOP" dropped when the queue is full). Against the engine with an engine file, the
+// engine starts on the current position; entering the trainer lets it play its first book move when
+// the user does not move first. The caller returns the position tasks.
+void set_mode(App& app, BoardMode mode);
+
+// SetPlaySide: `play_side` and, unless BothSides, `user_color`; against a running engine the position
+// is offered again so it answers when it is its turn. True when the position tasks follow (stored-game
+// mode, where they bring the program's reply).
+bool set_play_side(App& app, PlaySide side);
 
 }  // namespace velmora

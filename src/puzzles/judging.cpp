@@ -1,0 +1,255 @@
+#include "puzzles/judging.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/lang.h"
+#include "app/update.h"
+#include "board/history.h"
+#include "board/modes.h"
+#include "board/notation.h"
+#include "openings/opening_names.h"
+
+namespace velmora {
+
+namespace {
+
+using chess::Color;
+using chess::Move;
+using chess::PieceType;
+using chess::Position;
+using chess::Square;
+
+// A move as a UCI text names it: two squares and the promotion of a fifth character.
+struct MoveSquares {
+    Square from;
+    Square to;
+    std::optional<PieceType> promotion;
+
+    bool operator==(const MoveSquares&) const = default;
+};
+
+std::optional<MoveSquares> read_squares(std::string_view uci) {
+    if (uci.size() < 4) return std::nullopt;
+    const auto from = chess::parse_square(uci.substr(0, 2));
+    const auto to = chess::parse_square(uci.substr(2, 2));
+    if (!from || !to) return std::nullopt;
+    return MoveSquares{*from, *to, uci_promotion_role(uci)};
+}
+
+std::optional<Move> legal_move(const Position& pos, const MoveSquares& squares) {
+    const PieceType promotion = squares.promotion.value_or(PieceType::None);
+    for (Move m : pos.legal_moves())
+        if (m.from() == squares.from && m.to() == squares.to && m.promotion() == promotion) return m;
+    return std::nullopt;
+}
+
+std::optional<Move> legal_move(const Position& pos, std::string_view uci) {
+    const auto squares = read_squares(uci);
+    return squares ? legal_move(pos, *squares) : std::nullopt;
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n", at);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
+        words.emplace_back(text.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+// The king dropped on its own rook in a corner castles to that side; any other pair stays as given.
+int castling_destination(const Position& pos, int from, int to) {
+    const chess::Piece king = pos.piece_at(chess::square_at(from));
+    const chess::Piece rook = pos.piece_at(chess::square_at(to));
+    if (king == chess::Piece::None || rook == chess::Piece::None) return to;
+    if (chess::type_of(king) != PieceType::King || chess::type_of(rook) != PieceType::Rook ||
+        chess::color_of(king) != chess::color_of(rook))
+        return to;
+    struct Castle {
+        int king_from, rook_on, king_to;
+    };
+    static constexpr Castle kCastles[] = {{60, 56, 58}, {60, 63, 62}, {4, 0, 2}, {4, 7, 6}};
+    for (const Castle& c : kCastles)
+        if (from == c.king_from && to == c.rook_on) return c.king_to;
+    return to;
+}
+
+std::string uci_of(const App& app, const Position& pos, int from, int to) {
+    return move_to_uci(pos, app.search_tab.promotion_piece, from, to);
+}
+
+// Puzzle moves.
+
+// Plays a solution move on `puzzle_board` and records it in the puzzle's history.
+void play_puzzle_move(App& app, Move move, std::string_view uci) {
+    const Position& before = app.puzzle_board;
+    std::string san = uci_move_text(before, uci, app.current_language).value_or(std::string(uci));
+    std::string english = uci_move_text(before, uci, Language::English).value_or(std::string(uci));
+    app.puzzle_board.make_move(move);
+    app.position_history.push_back(app.puzzle_board);
+    app.san_moves.push_back(std::move(san));
+    app.english_moves.push_back(std::move(english));
+}
+
+Task finish_puzzle(App& app) {
+    const bool auto_load_next = app.settings_page.working_config.auto_load_next;
+    if (app.puzzle_index + 1 >= app.puzzles.size()) {
+        if (auto_load_next) {
+            restart_history(app, app.puzzle_board);
+            app.next_move_index = 1;
+            app.puzzle_status = PuzzleStatus::NoMorePuzzles;
+        } else {
+            app.puzzle_status = PuzzleStatus::Solved;
+        }
+        app.last_move_from.reset();
+        app.last_move_to.reset();
+        app.status_text = translate(app.current_language, "all_puzzles_done");
+        return Task::none();
+    }
+    // The next puzzle starts in this same update, so the solver sees its position and prompt at once.
+    if (auto_load_next) return update(app, msg::NextPuzzle{});
+    app.puzzle_status = PuzzleStatus::Solved;
+    app.status_text = translate(app.current_language, "correct_puzzle");
+    return Task::none();
+}
+
+void refuse_puzzle_move(App& app) {
+    app.best_move_arrow.reset();
+    app.engine_eval_text.clear();
+    app.engine_lines.clear();
+    app.engine_best_move.clear();
+    app.user_arrows.clear();
+    app.drawing_arrow = false;
+    const bool black = app.puzzle_board.side_to_move() == Color::Black;
+    app.status_text =
+        translate(app.current_language, black ? "wrong_move_black_play" : "wrong_move_white_play");
+}
+
+Task judge_puzzle_move(App& app, int from, int to) {
+    if (app.puzzle_status != PuzzleStatus::Solving || app.puzzle_index >= app.puzzles.size())
+        return Task::none();
+    const std::vector<std::string> line = split_words(app.puzzles[app.puzzle_index].moves);
+    if (app.next_move_index >= line.size()) return Task::none();
+    const auto expected = read_squares(line[app.next_move_index]);
+    if (!expected) return Task::none();
+
+    const std::string uci = uci_of(app, app.puzzle_board, from, to);
+    const auto move = legal_move(app.puzzle_board, uci);
+    const bool mates = move && app.puzzle_board.play(*move).is_checkmate();
+    if (!mates && !(move && read_squares(uci) == expected)) {
+        refuse_puzzle_move(app);
+        return Task::none();
+    }
+
+    play_puzzle_move(app, *move, uci);
+    ++app.next_move_index;
+    const std::optional<Move> reply = app.next_move_index < line.size()
+                                          ? legal_move(app.puzzle_board, line[app.next_move_index])
+                                          : std::nullopt;
+    if (mates || !reply) return finish_puzzle(app);
+
+    // Without sounds there is no pause before the reply: the pause only keeps the two sounds apart.
+    app.last_move_from = chess::index(reply->from());
+    app.last_move_to = chess::index(reply->to());
+    play_puzzle_move(app, *reply, line[app.next_move_index]);
+    ++app.next_move_index;
+    app.status_text = translate(app.current_language, "correct_move");
+    return Task::none();
+}
+
+// Game moves.
+
+// The legal move of `board` from `from` to `to`, a pawn promoting to the preselected piece.
+std::optional<Move> game_move(const App& app, int from, int to) {
+    return legal_move(app.board, uci_of(app, app.board, from, to));
+}
+
+Task play_game_move(App& app, int from, int to) {
+    if (app.mode == BoardMode::Analysis) app.explorer_arrows.clear();
+    if (!user_may_move(app, app.board.side_to_move())) return Task::none();
+    to = castling_destination(app.board, from, to);
+    const auto move = game_move(app, from, to);
+    if (!move) return Task::none();
+    switch (push_move(app, *move)) {
+        case PushOutcome::Illegal:
+            return Task::none();
+        case PushOutcome::FollowsRecord:
+            app.selected_square.reset();
+            return follow_recorded_line();
+        case PushOutcome::Recorded:
+            break;
+    }
+    refresh_last_move_and_opening(app);
+    return opening_name_for_game(app);
+}
+
+Task play_along_move(App& app, int from, int to) {
+    if (!user_may_move(app, app.board.side_to_move())) return Task::none();
+    to = castling_destination(app.board, from, to);
+    app.selected_square.reset();
+    if (std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), SquarePair{from, to}) ==
+        app.explorer_arrows.end()) {
+        app.status_text = "Move not in PGN database!";
+        return Task::none();
+    }
+    const auto move = game_move(app, from, to);
+    if (!move) return Task::none();
+    record_move(app, *move, square_texts(app, *move));
+    app.user_arrows.clear();
+    app.best_move_arrow.reset();
+    app.status_text = "Correct!";
+    refresh_last_move_and_opening(app);
+    return opening_name_for_game(app);
+}
+
+Task trainer_move(App& app, int from, int to) {
+    to = castling_destination(app.board, from, to);
+    const std::string uci = uci_of(app, app.board, from, to);
+    const bool in_book = std::any_of(app.trainer_book_moves.begin(), app.trainer_book_moves.end(),
+                                     [&](const BookMove& book) { return book.uci == uci; });
+    if (!in_book) {
+        app.status_text = "Not in Book!";
+        app.selected_square.reset();
+        app.drawing_arrow = false;
+        return Task::none();
+    }
+    if (const auto move = legal_move(app.board, uci)) {
+        record_move(app, *move, uci_texts(app, uci));
+        app.status_text = "Correct Book Move!";
+    }
+    refresh_last_move_and_opening(app);
+    return opening_name_for_game(app);
+}
+
+}  // namespace
+
+Task handle_puzzle_move(App& app, int from, int to) {
+    app.user_arrows.clear();
+    app.drawing_arrow = false;
+    app.hint_arrow.reset();
+    app.best_move_arrow.reset();
+    if (from < 0 || from > 63 || to < 0 || to > 63) return Task::none();
+
+    switch (app.mode) {
+        case BoardMode::Puzzle:
+            return judge_puzzle_move(app, from, to);
+        case BoardMode::Analysis:
+        case BoardMode::VsEngine:
+            return play_game_move(app, from, to);
+        case BoardMode::PlayAlongPgn:
+            return play_along_move(app, from, to);
+        case BoardMode::OpeningTrainer:
+            return trainer_move(app, from, to);
+    }
+    return Task::none();
+}
+
+}  // namespace velmora

@@ -1,0 +1,617 @@
+#include "puzzles/judging.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/update.h"
+#include "board/history.h"
+#include "board/notation.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using chess::Color;
+using chess::Piece;
+using chess::Square;
+using Strings = std::vector<std::string>;
+
+chess::Position position(const std::string& fen) {
+    auto result = chess::Position::from_fen(fen);
+    EXPECT_TRUE(result) << fen;
+    return result ? *result.position : chess::Position::startpos();
+}
+
+chess::Position after(const std::string& fen, std::initializer_list<const char*> ucis) {
+    chess::Position pos = position(fen);
+    for (const char* uci : ucis) {
+        const auto move = chess::parse_uci(pos, uci);
+        EXPECT_TRUE(move) << uci;
+        if (move) pos.make_move(*move);
+    }
+    return pos;
+}
+
+std::vector<Message> run_jobs(Task task) {
+    std::vector<Message> out;
+    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back((*job)());
+    if (auto* batch = std::get_if<Task::Batch>(&task.kind()))
+        for (auto& t : batch->tasks)
+            for (auto& m : run_jobs(std::move(t))) out.push_back(std::move(m));
+    return out;
+}
+
+template <class M>
+bool delivers_only(Task task) {
+    const auto messages = run_jobs(std::move(task));
+    return messages.size() == 1 && std::holds_alternative<M>(messages[0]);
+}
+
+constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+Puzzle make_puzzle(const char* id, const char* fen, const char* moves) {
+    Puzzle p;
+    p.puzzle_id = id;
+    p.fen = fen;
+    p.moves = moves;
+    return p;
+}
+
+// The opponent is Black: White solves with Nf3, Black replies Nc6, White ends with Bb5.
+const Puzzle kWhiteSolves = make_puzzle("W", kAfterE4, "e7e5 g1f3 b8c6 f1b5");
+// The opponent is White: Black solves with e5, White replies Nf3, Black ends with Nc6.
+const Puzzle kBlackSolves = make_puzzle("B", kStart, "e2e4 e7e5 g1f3 b8c6");
+// Back rank: the solution's Rd8 and the other mate Re8 both finish it.
+const Puzzle kMate = make_puzzle("M", "6k1/p4ppp/8/8/8/8/5PPP/3RR1K1 b - - 0 1", "a7a6 d1d8");
+// A quiet first solver move while a mate is on the board.
+const Puzzle kMateSkipped =
+    make_puzzle("S", "6k1/p4ppp/8/8/8/8/5PPP/3RR1K1 b - - 0 1", "a7a6 d1d7 h7h6 d7d8");
+const Puzzle kPromotion = make_puzzle("P", "7k/4P3/8/8/8/8/7r/K7 b - - 0 1", "h2h3 e7e8q h8h7 e8e4");
+
+class Judging : public ::testing::Test {
+  protected:
+    Judging() { app.current_language = Language::English; }
+
+    // The state a started puzzle leaves: the opponent's first move played, the solver to move.
+    void start(std::vector<Puzzle> puzzles, std::size_t index = 0) {
+        app.puzzles = std::move(puzzles);
+        app.puzzle_index = index;
+        const Puzzle& p = app.puzzles[index];
+        chess::Position pos = position(p.fen);
+        restart_history(app, pos);
+        if (pos.side_to_move() == Color::Black) {
+            app.san_moves.push_back("...");
+            app.english_moves.push_back("...");
+            app.position_history.push_back(pos);
+        }
+        const std::string first = p.moves.substr(0, p.moves.find(' '));
+        app.san_moves.push_back(first);
+        app.english_moves.push_back(first);
+        pos.make_move(*chess::parse_uci(pos, first));
+        app.position_history.push_back(pos);
+        app.puzzle_board = pos;
+        app.puzzle_side = pos.side_to_move();
+        app.next_move_index = 1;
+        app.puzzle_status = PuzzleStatus::Solving;
+        app.mode = BoardMode::Puzzle;
+    }
+
+    // Selects the piece and clicks its destination, as the board does.
+    void click(const char* uci) {
+        for (std::string_view name :
+             {std::string_view(uci).substr(0, 2), std::string_view(uci).substr(2, 2)}) {
+            const auto square = chess::parse_square(name);
+            ASSERT_TRUE(square) << uci;
+            update(app, msg::SquareClicked{chess::index(*square)});
+        }
+    }
+
+    Task move(const char* uci) {
+        const auto from = chess::parse_square(std::string_view(uci).substr(0, 2));
+        const auto to = chess::parse_square(std::string_view(uci).substr(2, 2));
+        EXPECT_TRUE(from && to) << uci;
+        return handle_puzzle_move(app, chess::index(*from), chess::index(*to));
+    }
+
+    void game(BoardMode mode, const std::string& fen = kStart) {
+        app.mode = mode;
+        app.board = position(fen);
+        restart_history(app, app.board);
+    }
+
+    void expect_consistent() {
+        const auto fault = history_fault(app);
+        EXPECT_FALSE(fault) << *fault;
+    }
+
+    test::Sandbox sandbox;
+    App app;
+};
+
+TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
+    app.current_language = Language::Spanish;  // knight "C"
+    start({kWhiteSolves, kBlackSolves});
+    app.user_arrows = {{1, 18}};
+    app.hint_arrow = SquarePair{6, 21};
+    app.best_move_arrow = SquarePair{6, 21};
+    const auto last_from = app.last_move_from;
+
+    EXPECT_TRUE(move("g1f3").is_none());
+    EXPECT_EQ(app.puzzle_board, after(kAfterE4, {"e7e5", "g1f3", "b8c6"}));
+    EXPECT_EQ(app.position_history.back(), app.puzzle_board);
+    EXPECT_EQ(app.position_history.size(), 5u);
+    EXPECT_EQ(app.san_moves, (Strings{"...", "e7e5", "Cf3", "Cc6"}));
+    EXPECT_EQ(app.english_moves, (Strings{"...", "e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.next_move_index, 3u);
+    EXPECT_EQ(app.last_move_from, 57);  // the reply's squares, not the solver's
+    EXPECT_EQ(app.last_move_to, 42);
+    EXPECT_NE(app.last_move_from, last_from);
+    EXPECT_EQ(app.status_text, "¡Correcto! Sigue.");
+    EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
+    EXPECT_TRUE(app.user_arrows.empty());
+    EXPECT_FALSE(app.hint_arrow);
+    EXPECT_FALSE(app.best_move_arrow);
+    expect_consistent();
+}
+
+TEST_F(Judging, WrongPuzzleMoveKeepsThePositionAndNamesTheSideToPlay) {
+    struct Case {
+        const char* name;
+        Puzzle puzzle;
+        Language language;
+        const char* uci;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"White to play", kWhiteSolves, Language::English, "d2d4", "Wrong move. White to play, try again."},
+        {"Black to play", kBlackSolves, Language::English, "d7d5", "Wrong move. Black to play, try again."},
+        {"in French", kBlackSolves, Language::French, "g8f6", "Mauvais coup. Trait aux Noirs, réessayez."},
+        {"illegal move", kWhiteSolves, Language::English, "a1a5", "Wrong move. White to play, try again."},
+        {"from an empty square", kBlackSolves, Language::English, "e5e4",
+         "Wrong move. Black to play, try again."},
+        {"the right squares, another piece", kPromotion, Language::English, "e7e8",
+         "Wrong move. White to play, try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.current_language = c.language;
+        app.search_tab.promotion_piece = 1;  // knight
+        start({c.puzzle});
+        app.engine_eval_text = "0.35";
+        app.engine_lines = {"0.35 | e2e4"};
+        app.engine_best_move = "e2e4";
+        app.best_move_arrow = SquarePair{12, 28};
+        app.drawing_arrow = true;
+        const App before = app;
+
+        EXPECT_TRUE(move(c.uci).is_none());
+        EXPECT_EQ(app.status_text, c.text);
+        EXPECT_EQ(app.puzzle_board, before.puzzle_board);
+        EXPECT_EQ(app.position_history, before.position_history);
+        EXPECT_EQ(app.san_moves, before.san_moves);
+        EXPECT_EQ(app.next_move_index, 1u);
+        EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
+        EXPECT_TRUE(app.engine_eval_text.empty());
+        EXPECT_TRUE(app.engine_lines.empty());
+        EXPECT_TRUE(app.engine_best_move.empty());
+        EXPECT_FALSE(app.best_move_arrow);
+        EXPECT_FALSE(app.drawing_arrow);
+    }
+}
+
+TEST_F(Judging, PromotionComesFromTheSearchTabsPiece) {
+    struct Case {
+        std::uint8_t promotion_piece;
+        bool correct;
+    };
+    const Case cases[] = {{4, true}, {0, true}, {1, false}, {2, false}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.promotion_piece));
+        app = App{};
+        app.search_tab.promotion_piece = c.promotion_piece;
+        start({kPromotion});
+        move("e7e8");
+        EXPECT_EQ(app.next_move_index, c.correct ? 3u : 1u);
+        EXPECT_EQ(app.puzzle_board.piece_at(Square::E8) == Piece::WhiteQueen, c.correct);
+    }
+}
+
+TEST_F(Judging, FinishingAPuzzle) {
+    struct Case {
+        const char* name;
+        std::vector<Puzzle> puzzles;
+        std::size_t index;
+        const char* uci;
+        bool auto_load_next;
+        PuzzleStatus status;
+        const char* text;
+        std::size_t next_move_index;
+    };
+    const Case cases[] = {
+        {"solution mate, not the last",
+         {kMate, kWhiteSolves},
+         0,
+         "d1d8",
+         false,
+         PuzzleStatus::Solved,
+         "Puzzle solved!",
+         2},
+        {"another mate counts",
+         {kMate, kWhiteSolves},
+         0,
+         "e1e8",
+         false,
+         PuzzleStatus::Solved,
+         "Puzzle solved!",
+         2},
+        {"a mate ends it early, no reply",
+         {kMateSkipped, kWhiteSolves},
+         0,
+         "e1e8",
+         false,
+         PuzzleStatus::Solved,
+         "Puzzle solved!",
+         2},
+        {"last puzzle, loading off",
+         {kWhiteSolves, kMate},
+         1,
+         "e1e8",
+         false,
+         PuzzleStatus::Solved,
+         "You have solved all the puzzles!",
+         2},
+        {"last puzzle, loading on",
+         {kWhiteSolves, kMate},
+         1,
+         "d1d8",
+         true,
+         PuzzleStatus::NoMorePuzzles,
+         "You have solved all the puzzles!",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.settings_page.working_config.auto_load_next = c.auto_load_next;
+        start(c.puzzles, c.index);
+        const chess::Position solved = app.puzzle_board.play(*chess::parse_uci(app.puzzle_board, c.uci));
+        const std::size_t plies = app.san_moves.size();
+
+        EXPECT_TRUE(move(c.uci).is_none());
+        EXPECT_EQ(app.puzzle_board, solved);
+        EXPECT_EQ(app.puzzle_status, c.status);
+        EXPECT_EQ(app.status_text, c.text);
+        EXPECT_EQ(app.next_move_index, c.next_move_index);
+        expect_consistent();
+        if (c.status == PuzzleStatus::NoMorePuzzles) {
+            // Only the final position stays, with no move texts.
+            EXPECT_EQ(app.position_history, std::vector{solved});
+            EXPECT_TRUE(app.san_moves.empty());
+            EXPECT_TRUE(app.english_moves.empty());
+        } else {
+            EXPECT_EQ(app.san_moves.size(), plies + 1);
+            EXPECT_EQ(app.position_history.back(), solved);
+        }
+        if (c.index + 1 == c.puzzles.size()) {
+            EXPECT_FALSE(app.last_move_from);
+            EXPECT_FALSE(app.last_move_to);
+        }
+
+        const App finished = app;
+        move("g1h1");  // nothing is judged once the puzzle is over
+        EXPECT_EQ(app.puzzle_board, finished.puzzle_board);
+        EXPECT_EQ(app.status_text, finished.status_text);
+    }
+}
+
+TEST_F(Judging, WholePuzzleOfEachColourWhateverSideTheGamesUse) {
+    // The side chosen against the engine or along stored games must not block a puzzle's moves.
+    struct Case {
+        const char* name;
+        Puzzle puzzle;
+        PlaySide play_side;
+        std::vector<const char*> clicks;
+        const char* last_move;
+    };
+    const Case cases[] = {
+        {"Black solves, White chosen", kBlackSolves, PlaySide::White, {"e7e5", "b8c6"}, "Nc6"},
+        {"White solves, Black chosen", kWhiteSolves, PlaySide::Black, {"g1f3", "f1b5"}, "Bb5"},
+        {"White solves, White chosen", kWhiteSolves, PlaySide::White, {"g1f3", "f1b5"}, "Bb5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.settings_page.working_config.auto_load_next = false;
+        start({c.puzzle, kMate});
+        update(app, msg::SetMode{BoardMode::VsEngine});
+        update(app, msg::SetPlaySide{c.play_side});
+        update(app, msg::SetMode{BoardMode::Puzzle});
+
+        click(c.clicks[0]);
+        EXPECT_EQ(app.status_text, "Correct! Keep going.");
+        EXPECT_EQ(app.next_move_index, 3u);
+        EXPECT_FALSE(app.selected_square);
+        click(c.clicks[1]);
+        EXPECT_EQ(app.status_text, "Puzzle solved!");
+        EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solved);
+        ASSERT_FALSE(app.english_moves.empty());
+        EXPECT_EQ(app.english_moves.back(), c.last_move);
+    }
+}
+
+TEST_F(Judging, PuzzleWithoutAJudgeableMoveIgnoresTheClick) {
+    struct Case {
+        const char* name;
+        const char* moves;
+        std::size_t next_move_index;
+        PuzzleStatus status;
+    };
+    const Case cases[] = {
+        {"no move left", "e7e5 g1f3", 2, PuzzleStatus::Solving},
+        {"expected move is not two squares", "e7e5 Nf3", 1, PuzzleStatus::Solving},
+        {"not solving", "e7e5 g1f3 b8c6", 1, PuzzleStatus::Solved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        start({make_puzzle("X", kAfterE4, c.moves)});
+        app.next_move_index = c.next_move_index;
+        app.puzzle_status = c.status;
+        app.status_text = "before";
+        const App before = app;
+        EXPECT_TRUE(move("g1f3").is_none());
+        EXPECT_EQ(app.puzzle_board, before.puzzle_board);
+        EXPECT_EQ(app.status_text, "before");
+    }
+    app.puzzles.clear();
+    EXPECT_TRUE(move("g1f3").is_none());
+}
+
+TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
+    app.current_language = Language::Spanish;
+    game(BoardMode::Analysis);
+    app.explorer_arrows = {{12, 28}};
+    app.explorer_on = true;
+
+    EXPECT_TRUE(delivers_only<msg::RefreshExplorer>(move("g1f3")));
+    EXPECT_EQ(app.board, after(kStart, {"g1f3"}));
+    EXPECT_EQ(app.san_moves, (Strings{"Cf3"}));
+    EXPECT_EQ(app.english_moves, (Strings{"Nf3"}));
+    EXPECT_EQ(app.last_move_from, 6);
+    EXPECT_EQ(app.last_move_to, 21);
+    EXPECT_TRUE(app.explorer_arrows.empty());
+    expect_consistent();
+
+    const App before = app;
+    app.explorer_arrows = {{12, 28}};
+    EXPECT_TRUE(move("e2e4").is_none());  // White's move, Black to play
+    EXPECT_EQ(app.position_history, before.position_history);
+    EXPECT_TRUE(app.explorer_arrows.empty());
+
+    app.explorer_on = false;
+    EXPECT_TRUE(delivers_only<msg::PgnAutoMove>(move("e7e5")));
+}
+
+TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
+    game(BoardMode::Analysis);
+    for (const char* uci : {"e2e4", "e7e5", "g1f3"}) move(uci);
+    on_takeback(app);
+    on_takeback(app);
+    const App recorded = app;
+
+    app.selected_square = 52;
+    EXPECT_TRUE(delivers_only<msg::StepForward>(move("e7e5")));
+    EXPECT_FALSE(app.selected_square);
+    EXPECT_EQ(app.position_history, recorded.position_history);
+    EXPECT_EQ(app.redo_positions, recorded.redo_positions);
+    EXPECT_FALSE(app.main_line_snapshot);
+
+    move("c7c5");
+    ASSERT_TRUE(app.main_line_snapshot);
+    EXPECT_EQ(app.main_line_snapshot->english_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.side_lines.at(1), "1...e5 2. Nf3");
+    EXPECT_EQ(app.english_moves, (Strings{"e4", "c5"}));
+    EXPECT_TRUE(app.redo_positions.empty());
+    EXPECT_TRUE(app.english_redo.empty());
+    expect_consistent();
+}
+
+TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsNoSuffix) {
+    const char* fen = "8/4P3/8/8/8/8/8/K6k w - - 0 1";
+    struct Case {
+        std::uint8_t promotion_piece;
+        Piece piece;
+    };
+    const Case cases[] = {
+        {1, Piece::WhiteKnight}, {2, Piece::WhiteBishop}, {3, Piece::WhiteRook}, {4, Piece::WhiteQueen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.promotion_piece));
+        app = App{};
+        game(BoardMode::Analysis, fen);
+        app.search_tab.promotion_piece = c.promotion_piece;
+        move("e7e8");
+        EXPECT_EQ(app.board.piece_at(Square::E8), c.piece);
+        EXPECT_EQ(app.english_moves, (Strings{"e8"}));
+        expect_consistent();
+    }
+}
+
+TEST_F(Judging, KingOntoItsOwnRookCastles) {
+    const char* white = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+    const char* black = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
+    struct Case {
+        const char* name;
+        BoardMode mode;
+        const char* fen;
+        const char* dragged;
+        const char* castle;  // none: refused
+    };
+    const Case cases[] = {
+        {"White short", BoardMode::Analysis, white, "e1h1", "e1g1"},
+        {"White long", BoardMode::VsEngine, white, "e1a1", "e1c1"},
+        {"Black short", BoardMode::Analysis, black, "e8h8", "e8g8"},
+        {"Black long", BoardMode::Analysis, black, "e8a8", "e8c8"},
+        {"along a stored game", BoardMode::PlayAlongPgn, white, "e1h1", "e1g1"},
+        {"in the trainer", BoardMode::OpeningTrainer, white, "e1h1", "e1g1"},
+        {"the king's plain move", BoardMode::Analysis, white, "e1g1", "e1g1"},
+        {"a blocked side", BoardMode::Analysis, "r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1a1", nullptr},
+        {"king not at home", BoardMode::Analysis, "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1", "f1h1", nullptr},
+        {"the other side's rook", BoardMode::Analysis, "4k2r/8/8/8/8/8/8/4K2R w k - 0 1", "e1h8", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        game(c.mode, c.fen);
+        app.explorer_arrows = {{4, 6}, {4, 2}};
+        app.trainer_book_moves = {BookMove{"e1g1", 10}};
+        const chess::Position before = app.board;
+        move(c.dragged);
+        if (!c.castle) {
+            EXPECT_EQ(app.board, before);
+            continue;
+        }
+        EXPECT_EQ(app.board, after(c.fen, {c.castle}));
+        EXPECT_EQ(app.english_moves.size(), 1u);
+    }
+}
+
+TEST_F(Judging, VsEngineMovesOnlyOnTheUsersTurn) {
+    struct Case {
+        const char* name;
+        PlaySide play_side;
+        Color user_color;
+        const char* fen;
+        bool played;
+    };
+    const char* black_to_move = kAfterE4;
+    const Case cases[] = {
+        {"White chosen, White to move", PlaySide::White, Color::White, kStart, true},
+        {"White chosen, Black to move", PlaySide::White, Color::White, black_to_move, false},
+        {"Black chosen, Black to move", PlaySide::Black, Color::Black, black_to_move, true},
+        {"both sides, Black to move", PlaySide::BothSides, Color::White, black_to_move, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        game(BoardMode::VsEngine, c.fen);
+        app.play_side = c.play_side;
+        app.user_color = c.user_color;
+        const bool white = app.board.side_to_move() == Color::White;
+        move(white ? "g1f3" : "g8f6");
+        EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
+        expect_consistent();
+    }
+}
+
+TEST_F(Judging, VsEngineSendsTheNewPositionToARunningEngine) {
+    auto [sender, receiver] = runtime::make_channel<std::string>(100);
+    game(BoardMode::VsEngine);
+    app.engine_sender = sender;
+    app.engine_stopped = false;
+    EXPECT_TRUE(delivers_only<msg::EngineCommandSent>(move("e2e4")));
+    EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(app.board.to_fen()));
+}
+
+TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
+    game(BoardMode::PlayAlongPgn);
+    app.explorer_on = false;
+    app.explorer_arrows = {{12, 28}, {6, 21}};
+    app.selected_square = 12;
+    app.user_arrows = {{1, 18}};
+    app.best_move_arrow = SquarePair{11, 27};
+
+    EXPECT_TRUE(move("d2d4").is_none());
+    EXPECT_EQ(app.status_text, "Move not in PGN database!");
+    EXPECT_EQ(app.board, position(kStart));
+    EXPECT_FALSE(app.selected_square);
+
+    app.redo_positions = {after(kStart, {"c2c4"})};
+    app.san_redo = {"c4"};
+    app.english_redo = {"c4"};
+    app.user_arrows = {{1, 18}};
+    EXPECT_TRUE(delivers_only<msg::PgnAutoMove>(move("e2e4")));
+    EXPECT_EQ(app.status_text, "Correct!");
+    EXPECT_EQ(app.board, after(kStart, {"e2e4"}));
+    EXPECT_EQ(app.english_moves, (Strings{"e4"}));
+    EXPECT_TRUE(app.redo_positions.empty());
+    EXPECT_TRUE(app.user_arrows.empty());
+    EXPECT_FALSE(app.best_move_arrow);
+    expect_consistent();
+
+    // Black's turn while the user plays White: the click does nothing.
+    app.play_side = PlaySide::White;
+    app.user_color = Color::White;
+    app.explorer_arrows = {{52, 36}};
+    app.status_text.clear();
+    EXPECT_TRUE(move("e7e5").is_none());
+    EXPECT_EQ(app.board, after(kStart, {"e2e4"}));
+    EXPECT_TRUE(app.status_text.empty());
+
+    app.explorer_arrows.clear();  // no reference games: every move is refused
+    app.play_side = PlaySide::BothSides;
+    move("e7e5");
+    EXPECT_EQ(app.status_text, "Move not in PGN database!");
+}
+
+TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
+    const char* promotion = "8/4P3/8/8/8/8/8/K6k w - - 0 1";
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::vector<BookMove> book;
+        std::uint8_t promotion_piece;
+        const char* uci;
+        const char* status;
+        bool played;
+    };
+    const Case cases[] = {
+        {"book move", kStart, {{"d2d4", 90}, {"e2e4", 50}}, 4, "e2e4", "Correct Book Move!", true},
+        {"not in the book", kStart, {{"d2d4", 90}, {"e2e4", 50}}, 4, "g1f3", "Not in Book!", false},
+        {"empty book", kStart, {}, 4, "e2e4", "Not in Book!", false},
+        {"promotion in the book", promotion, {{"e7e8q", 1}}, 4, "e7e8", "Correct Book Move!", true},
+        {"other promotion piece", promotion, {{"e7e8q", 1}}, 1, "e7e8", "Not in Book!", false},
+        {"an illegal book entry", kStart, {{"e2e5", 1}}, 4, "e2e5", "before", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        game(BoardMode::OpeningTrainer, c.fen);
+        app.trainer_book_moves = c.book;
+        app.search_tab.promotion_piece = c.promotion_piece;
+        app.status_text = "before";
+        app.selected_square = 12;
+        app.drawing_arrow = true;
+        move(c.uci);
+        EXPECT_EQ(app.status_text, c.status);
+        EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
+        if (c.played) {
+            EXPECT_EQ(app.english_moves.back(),
+                      uci_move_text(position(c.fen), c.book.back().uci, Language::English));
+        }
+        if (std::string(c.status) == "Not in Book!") {
+            EXPECT_FALSE(app.selected_square);
+        }
+        EXPECT_FALSE(app.drawing_arrow);
+        expect_consistent();
+    }
+}
+
+TEST_F(Judging, KnownLineNamesTheOpeningForTheUsersColour) {
+    for (Color user : {Color::White, Color::Black}) {
+        app = App{};
+        game(BoardMode::Analysis);
+        app.user_color = user;
+        for (const char* uci : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}) move(uci);
+        EXPECT_EQ(app.opening_label, user == Color::White ? "Opening: Ruy Lopez" : "Defense: Ruy Lopez");
+    }
+}
+
+}  // namespace
+}  // namespace velmora
