@@ -5,7 +5,9 @@
 
 #include "app/config.h"
 #include "app/settings_tab.h"
+#include "board/board_view.h"
 #include "board/history.h"
+#include "board/modes.h"
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
 #include "openings/opening_names.h"
@@ -20,23 +22,20 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 
 // Messages whose screens, workers and jobs are not built yet: they change nothing.
 template <class M>
-constexpr bool kNotYetHandled =
-    is_one_of<M, msg::SquareClicked, msg::SearchTab, msg::CurrentPuzzleTab, msg::SetMode, msg::ShowHint,
-              msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PieceDropped, msg::DropZonesFound,
-              msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
-              msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
-              msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-              msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::ArrowStart, msg::ArrowHover, msg::ArrowEnd,
-              msg::SetPlaySide, msg::SetEvalBar, msg::SetHints, msg::SetTraining, msg::SetCourse,
-              msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove,
-              msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-              msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-              msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged,
-              msg::LoadPgnText, msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged,
-              msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
-              msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
-              msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
-              msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+constexpr bool kNotYetHandled = is_one_of<
+    M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
+    msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
+    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
+    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::SetEvalBar, msg::SetHints, msg::SetTraining,
+    msg::SetCourse, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove,
+    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::OpenPgnFile,
+    msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded, msg::LoadBookClicked,
+    msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup,
+    msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames,
+    msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
+    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
+    msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
@@ -206,6 +205,33 @@ Task on(App& app, msg::PlayMoveText m) {
 }
 Task on(App& app, msg::RestoreMainLine) {
     return on_restore_main_line(app);
+}
+
+Task on(App& app, msg::SquareClicked m) {
+    return on_square_clicked(app, m.square);
+}
+Task on(App& app, msg::PieceDropped m) {
+    return on_piece_dropped(app, m);
+}
+Task on(App& app, msg::DropZonesFound m) {
+    return on_drop_zones_found(app, m);
+}
+Task on(App& app, msg::ArrowStart m) {
+    return on_arrow_start(app, m.square);
+}
+Task on(App& app, msg::ArrowHover m) {
+    return on_arrow_hover(app, m.square);
+}
+Task on(App& app, msg::ArrowEnd m) {
+    return on_arrow_end(app, m.square);
+}
+
+Task on(App& app, msg::SetMode m) {
+    set_mode(app, m.mode);
+    return opening_name_for_game(app);
+}
+Task on(App& app, msg::SetPlaySide m) {
+    return set_play_side(app, m.side) ? opening_name_for_game(app) : Task::none();
 }
 
 Task on(App& app, msg::SettingsTab m) {

@@ -6,6 +6,7 @@
 
 #include "app/lang.h"
 #include "app/styles.h"
+#include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "ui/ui.h"
 
@@ -125,10 +126,15 @@ Element puzzle_db_dialog(const App& app) {
     return container(std::move(content)).width(ui::Fill).height(ui::Fill).center();
 }
 
-// The board and the side panel come with the board view; until then the main layout shows the
-// About page.
-Element main_layout(const App&) {
-    return container(about_page()).width(ui::Fill).height(ui::Fill).padding(20).center_x();
+// The toolbar's two rows above the main layout.
+constexpr float kToolbarHeight = 100;
+
+// The board with the side panel, below the toolbar. The contents of the first three pages come with
+// the puzzle pages.
+Element main_layout(const App& app) {
+    auto blank = [] { return Element(container(space()).width(ui::Fill).height(ui::Fill)); };
+    return board_view(app, app.settings_page.window_width, app.settings_page.window_height - kToolbarHeight,
+                      PanelPages{blank(), blank(), blank()});
 }
 
 Element with_toolbar(const App& app, Element screen) {
