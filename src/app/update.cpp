@@ -1,5 +1,6 @@
 #include "app/update.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <type_traits>
 
@@ -27,13 +28,12 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
     msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::SetEvalBar, msg::SetHints, msg::SetTraining,
-    msg::SetCourse, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove,
-    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::OpenPgnFile,
-    msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded, msg::LoadBookClicked,
-    msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup,
-    msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames,
-    msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
+    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
+    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
+    msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText,
+    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
+    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
 
@@ -232,6 +232,27 @@ Task on(App& app, msg::SetMode m) {
 }
 Task on(App& app, msg::SetPlaySide m) {
     return set_play_side(app, m.side) ? opening_name_for_game(app) : Task::none();
+}
+
+Task on(App& app, msg::SetEvalBar m) {
+    app.eval_bar_on = m.value;
+    return Task::none();
+}
+
+Task on(App& app, msg::SetHints m) {
+    app.hints_on = m.value;
+    return Task::none();
+}
+
+Task on(App& app, msg::SetTraining m) {
+    std::printf("PGN ARROWS = %s\n", m.value ? "true" : "false");
+    app.training_on = m.value;
+    return Task::none();
+}
+
+Task on(App& app, msg::SetCourse m) {
+    app.course_on = m.value;
+    return Task::none();
 }
 
 Task on(App& app, msg::SettingsTab m) {

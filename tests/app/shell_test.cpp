@@ -303,5 +303,52 @@ TEST_F(Shell, UpdateBannerOpensTheDownloadLink) {
     EXPECT_EQ(download->on_press, Message(msg::OpenUrl{"https://velmora.example/download"}));
 }
 
+TEST_F(Shell, ToolbarSwitchesWorkThroughUpdate) {
+    auto r = runner(booted());
+    r->send(msg::Toolbar{toolbar_msg::Flip{true}});
+    EXPECT_TRUE(r->state().settings_page.flip_board);
+    EXPECT_TRUE(r->state().settings_page.working_config.flip_board);  // the merge answered
+    r->send(msg::Toolbar{toolbar_msg::Sound{false}});
+    EXPECT_FALSE(r->state().settings_page.working_config.play_sound);
+    EXPECT_FALSE(toolbar_props(r->state()).play_sound);
+    r->send(msg::Toolbar{toolbar_msg::Coordinates{true}});
+    EXPECT_TRUE(r->state().settings_page.show_coordinates);
+    for (auto m : {Message(msg::Toolbar{toolbar_msg::EvalBar{false}}),
+                   Message(msg::Toolbar{toolbar_msg::Hints{false}}),
+                   Message(msg::Toolbar{toolbar_msg::Training{false}}),
+                   Message(msg::Toolbar{toolbar_msg::Course{false}})}) {
+        r->send(m);
+    }
+    const App& s = r->state();
+    EXPECT_FALSE(s.eval_bar_on || s.hints_on || s.training_on || s.course_on);
+    // Nothing of this is saved until the settings page saves.
+    EXPECT_FALSE(saved_settings().flip_board);
+}
+
+TEST_F(Shell, SettingsNumberBoxesKeepOnlyNumbers) {
+    struct Case {
+        const char* typed;
+        const char* pages;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"", "0", "0"},
+        {"12", "12", "12"},
+        {"+007", "+007", "7"},
+        {"-5", "-5", "5000"},
+        {"12a", "50", "5000"},
+        {"2147483648", "50", "2147483648"},
+        {"-2147483648", "-2147483648", "5000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        App app = booted();
+        update(app, msg::SettingsTab{settings_msg::PdfPagesChanged{c.typed}});
+        update(app, msg::SettingsTab{settings_msg::PuzzleCountChanged{c.typed}});
+        EXPECT_EQ(app.settings_page.pdf_pages_text, c.pages);
+        EXPECT_EQ(app.settings_page.puzzle_count_text, c.count);
+    }
+}
+
 }  // namespace
 }  // namespace velmora
