@@ -12,43 +12,13 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-chess::Position position(const char* fen) {
-    auto result = chess::Position::from_fen(fen);
-    EXPECT_TRUE(result) << fen;
-    return result ? *result.position : chess::Position::startpos();
-}
-
-chess::Position after(std::initializer_list<const char*> sans) {
-    chess::Position pos;
-    for (const char* san : sans) {
-        const auto move = chess::parse_san(pos, san);
-        EXPECT_TRUE(move) << san;
-        if (move) pos.make_move(*move);
-    }
-    return pos;
-}
-
-// Runs the jobs of a task (batches included) and gives their messages in order.
-std::vector<Message> run_jobs(Task task) {
-    std::vector<Message> out;
-    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back((*job)());
-    if (auto* batch = std::get_if<Task::Batch>(&task.kind()))
-        for (auto& t : batch->tasks)
-            for (auto& m : run_jobs(std::move(t))) out.push_back(std::move(m));
-    return out;
-}
-
-bool delivers_only_step_forward(Task task) {
-    const auto messages = run_jobs(std::move(task));
-    return messages.size() == 1 && std::holds_alternative<msg::StepForward>(messages[0]);
-}
 
 class History : public ::testing::Test {
   protected:
@@ -79,7 +49,7 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     push({"e4", "e5", "Nf3"});
     EXPECT_EQ(app.san_moves, (Strings{"e4", "e5", "Cf3"}));
     EXPECT_EQ(app.english_moves, (Strings{"e4", "e5", "Nf3"}));
-    EXPECT_EQ(app.board, after({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
     EXPECT_EQ(app.last_move_from, 6);
     EXPECT_EQ(app.last_move_to, 21);
     app.evals = {0.0f, 0.1f, 0.2f};
@@ -90,11 +60,12 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     app.engine_lines = {"0.35 | e7e5"};
     on_takeback(app);
     on_takeback(app);
-    EXPECT_EQ(app.board, after({"e4"}));
-    EXPECT_EQ(app.position_history, (std::vector{chess::Position(), after({"e4"})}));
+    EXPECT_EQ(app.board, test::after_san({"e4"}));
+    EXPECT_EQ(app.position_history, (std::vector{chess::Position(), test::after_san({"e4"})}));
     EXPECT_EQ(app.san_redo, (Strings{"Cf3", "e5"}));
     EXPECT_EQ(app.english_redo, (Strings{"Nf3", "e5"}));
-    EXPECT_EQ(app.redo_positions, (std::vector{after({"e4", "e5", "Nf3"}), after({"e4", "e5"})}));
+    EXPECT_EQ(app.redo_positions,
+              (std::vector{test::after_san({"e4", "e5", "Nf3"}), test::after_san({"e4", "e5"})}));
     EXPECT_EQ(app.evals, (std::vector{0.0f}));
     EXPECT_EQ(app.redo_evals, (std::vector{0.2f, 0.1f}));
     EXPECT_TRUE(app.user_arrows.empty());
@@ -105,7 +76,7 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     expect_consistent();
 
     on_step_forward(app);
-    EXPECT_EQ(app.board, after({"e4", "e5"}));
+    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
     EXPECT_EQ(app.english_moves, (Strings{"e4", "e5"}));
     EXPECT_EQ(app.san_redo, (Strings{"Cf3"}));
     EXPECT_EQ(app.evals, (std::vector{0.0f, 0.1f}));
@@ -115,7 +86,7 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
 
 TEST_F(History, TakebackAndStepForwardAtTheEndsChangeNoPositionButStillAnswer) {
     app.best_move_arrow = SquarePair{12, 28};
-    const auto messages = run_jobs(on_takeback(app));
+    const auto messages = test::run_jobs(on_takeback(app));
     EXPECT_EQ(app.position_history.size(), 1u);
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_FALSE(app.best_move_arrow);
@@ -124,7 +95,7 @@ TEST_F(History, TakebackAndStepForwardAtTheEndsChangeNoPositionButStillAnswer) {
 
     push({"d4"});
     const App before = app;
-    EXPECT_EQ(run_jobs(on_step_forward(app)).size(), 1u);
+    EXPECT_EQ(test::run_jobs(on_step_forward(app)).size(), 1u);
     EXPECT_EQ(app.position_history, before.position_history);
     EXPECT_EQ(app.english_moves, before.english_moves);
 }
@@ -161,8 +132,9 @@ TEST_F(History, GoToPlyStepsInBothDirectionsAsFarAsTheStacksReach) {
         std::size_t played, redo;
     };
     const Case cases[] = {{1, 1, 3}, {3, 3, 1}, {3, 3, 1}, {10, 4, 0}, {0, 0, 4}, {2, 2, 2}};
-    const std::vector<chess::Position> game{chess::Position(), after({"e4"}), after({"e4", "e5"}),
-                                            after({"e4", "e5", "Nf3"}), after({"e4", "e5", "Nf3", "Nc6"})};
+    const std::vector<chess::Position> game{
+        chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "e5"}),
+        test::after_san({"e4", "e5", "Nf3"}), test::after_san({"e4", "e5", "Nf3", "Nc6"})};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ply);
         on_go_to_ply(app, c.ply);
@@ -196,7 +168,7 @@ TEST_F(History, ALegalMoveOffTheRecordSavesTheMainLineAndItsContinuation) {
         on_go_to_ply(app, c.ply);
 
         const auto task = on_play_move_text(app, c.deviation);
-        EXPECT_FALSE(delivers_only_step_forward(Task(task)));
+        EXPECT_FALSE(test::delivers_only<msg::StepForward>(Task(task)));
         EXPECT_EQ(app.side_lines, (SideLines{{c.ply, c.side_line}}));
         ASSERT_TRUE(app.main_line_snapshot);
         EXPECT_EQ(app.main_line_snapshot->positions, recorded.position_history);
@@ -217,7 +189,7 @@ TEST_F(History, ReplayingTheRecordedNextMoveFollowsTheRecord) {
     on_go_to_ply(app, 1);
     const App before = app;
 
-    EXPECT_TRUE(delivers_only_step_forward(on_play_move_text(app, "e5")));
+    EXPECT_TRUE(test::delivers_only<msg::StepForward>(on_play_move_text(app, "e5")));
     const auto move = chess::parse_san(app.board, "e5");
     ASSERT_TRUE(move);
     EXPECT_EQ(push_move(app, *move), PushOutcome::FollowsRecord);
@@ -367,7 +339,7 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
         app = App{};
         app.current_language = Language::Spanish;
         app.mode = c.mode;
-        app.board = position(c.fen);
+        app.board = test::position(c.fen);
         restart_history(app, app.board);
         app.explorer_best_move = c.best_move;
         if (*c.book_uci) app.trainer_book_moves = {BookMove{c.book_uci, 10}};
@@ -400,8 +372,9 @@ TEST(HistoryFault, NamesEachBrokenInvariant) {
          [](App& a) { a.san_moves.push_back("e4"), a.english_moves.push_back("e4"); }, true},
         {"lists differ", [](App& a) { a.english_moves.push_back("e4"); }, true},
         {"redo lists differ", [](App& a) { a.redo_positions.push_back(chess::Position()); }, true},
-        {"board elsewhere", [](App& a) { a.mode = BoardMode::Analysis, a.board = after({"e4"}); }, true},
-        {"puzzle board elsewhere", [](App& a) { a.board = after({"e4"}); }, false},
+        {"board elsewhere", [](App& a) { a.mode = BoardMode::Analysis, a.board = test::after_san({"e4"}); },
+         true},
+        {"puzzle board elsewhere", [](App& a) { a.board = test::after_san({"e4"}); }, false},
         {"evals free",
          [](App& a) {
              a.evals = {0.0f, 1.0f, 2.0f};
@@ -416,13 +389,13 @@ TEST(HistoryFault, NamesEachBrokenInvariant) {
         {"history reset alone",
          [](App& a) {
              a.san_moves = a.english_moves = {"e4", "e5"};
-             a.position_history = {after({"e4", "e5"})};
+             a.position_history = {test::after_san({"e4", "e5"})};
          },
          true},
         {"history restarted",
          [](App& a) {
              a.san_moves = a.english_moves = {"e4", "e5"};
-             restart_history(a, after({"e4", "e5"}));
+             restart_history(a, test::after_san({"e4", "e5"}));
          },
          false},
     };
@@ -437,7 +410,7 @@ TEST(HistoryFault, NamesEachBrokenInvariant) {
 TEST_F(History, RestartedHistoryNavigatesFromItsNewStart) {
     push({"e4", "e5", "Nf3"});
     on_go_to_ply(app, 1);
-    const chess::Position solved = after({"d4", "d5"});
+    const chess::Position solved = test::after_san({"d4", "d5"});
     app.board = solved;
     restart_history(app, solved);
     expect_consistent();

@@ -13,6 +13,7 @@
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/uci.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -20,31 +21,6 @@ namespace {
 
 using chess::Color;
 using Strings = std::vector<std::string>;
-
-chess::Position after(const std::vector<const char*>& ucis) {
-    chess::Position pos;
-    for (const char* uci : ucis) {
-        const auto move = chess::parse_uci(pos, uci);
-        EXPECT_TRUE(move) << uci;
-        if (move) pos.make_move(*move);
-    }
-    return pos;
-}
-
-std::vector<Message> run_jobs(Task task) {
-    std::vector<Message> out;
-    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back((*job)());
-    if (auto* batch = std::get_if<Task::Batch>(&task.kind()))
-        for (auto& t : batch->tasks)
-            for (auto& m : run_jobs(std::move(t))) out.push_back(std::move(m));
-    return out;
-}
-
-template <class M>
-bool delivers_only(Task task) {
-    const auto messages = run_jobs(std::move(task));
-    return messages.size() == 1 && std::holds_alternative<M>(messages[0]);
-}
 
 std::vector<std::string> drain(runtime::Receiver<std::string>& receiver) {
     std::vector<std::string> out;
@@ -57,9 +33,9 @@ class Modes : public ::testing::Test {
     // A puzzle under way, and a running engine.
     Modes() {
         std::tie(sender, receiver) = runtime::make_channel<std::string>(100);
-        app.puzzle_board = after({"e2e4", "e7e5", "g1f3"});
-        app.position_history = {chess::Position(), after({"e2e4"}), after({"e2e4", "e7e5"}),
-                                app.puzzle_board};
+        app.puzzle_board = test::after_uci({"e2e4", "e7e5", "g1f3"});
+        app.position_history = {chess::Position(), test::after_uci({"e2e4"}),
+                                test::after_uci({"e2e4", "e7e5"}), app.puzzle_board};
         app.san_moves = {"e4", "e5", "Nf3"};
         app.english_moves = app.san_moves;
         app.puzzle_status = PuzzleStatus::Solving;
@@ -147,14 +123,14 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
 
 TEST_F(Modes, BetweenGameModesTheGameStays) {
     app.mode = BoardMode::Analysis;
-    app.board = after({"d2d4", "d7d5"});
-    app.position_history = {chess::Position(), after({"d2d4"}), app.board};
+    app.board = test::after_uci({"d2d4", "d7d5"});
+    app.position_history = {chess::Position(), test::after_uci({"d2d4"}), app.board};
     app.san_moves = {"d4", "d5"};
     app.english_moves = app.san_moves;
     app.engine_stopped = true;
 
     update(app, msg::SetMode{BoardMode::VsEngine});
-    EXPECT_EQ(app.board, after({"d2d4", "d7d5"}));
+    EXPECT_EQ(app.board, test::after_uci({"d2d4", "d7d5"}));
     EXPECT_EQ(app.english_moves, (Strings{"d4", "d5"}));
     EXPECT_TRUE(drain(receiver).empty());  // no engine ran, nothing to stop
     expect_consistent();
@@ -162,7 +138,7 @@ TEST_F(Modes, BetweenGameModesTheGameStays) {
 
 TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
     app.mode = BoardMode::Analysis;
-    app.board = after({"d2d4"});
+    app.board = test::after_uci({"d2d4"});
     app.position_history = {chess::Position(), app.board};
     app.san_moves = {"d4"};
     app.english_moves = app.san_moves;
@@ -170,7 +146,7 @@ TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
     marks();
     const App before = app;
 
-    run_jobs(update(app, msg::SetMode{BoardMode::Puzzle}));
+    test::run_jobs(update(app, msg::SetMode{BoardMode::Puzzle}));
     EXPECT_EQ(app.page, Page::SearchPuzzles);
     EXPECT_FALSE(app.engine_stopped);
     EXPECT_EQ(app.puzzle_board, before.puzzle_board);
@@ -237,8 +213,8 @@ TEST_F(Modes, PlayAlongAndAnalysisReturnTheirPositionTasks) {
         SCOPED_TRACE(int(c.mode));
         app.explorer_on = c.explorer_on;
         Task task = update(app, msg::SetMode{c.mode});
-        EXPECT_TRUE(c.refresh ? delivers_only<msg::RefreshExplorer>(std::move(task))
-                              : delivers_only<msg::PgnAutoMove>(std::move(task)));
+        EXPECT_TRUE(c.refresh ? test::delivers_only<msg::RefreshExplorer>(std::move(task))
+                              : test::delivers_only<msg::PgnAutoMove>(std::move(task)));
     }
 }
 
@@ -264,8 +240,8 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
         app.trainer_book_moves = c.book;
         app.eval_score = 0.25f;
         // Two plies taken back: the trainer's move must not leave them to be stepped into.
-        app.board = after({"e2e4", "e7e5"});
-        app.position_history = {chess::Position(), after({"e2e4"}), app.board};
+        app.board = test::after_uci({"e2e4", "e7e5"});
+        app.position_history = {chess::Position(), test::after_uci({"e2e4"}), app.board};
         app.san_moves = app.english_moves = {"e4", "e5"};
         take_back_step(app);
         take_back_step(app);
@@ -273,7 +249,7 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
         app.evals = {0.0f};
 
         update(app, msg::SetMode{BoardMode::OpeningTrainer});
-        EXPECT_EQ(app.board, after(c.played));
+        EXPECT_EQ(app.board, test::after_uci(c.played));
         EXPECT_EQ(app.english_moves.size(), c.played.size());
         if (c.played.empty()) {
             EXPECT_EQ(app.evals, std::vector{0.0f});
@@ -314,7 +290,7 @@ TEST_F(Modes, PlaySideSetsTheUsersColour) {
 
 TEST_F(Modes, PlaySideOffersThePositionToARunningEngine) {
     app.mode = BoardMode::VsEngine;
-    app.board = after({"e2e4"});
+    app.board = test::after_uci({"e2e4"});
     update(app, msg::SetPlaySide{PlaySide::Black});
     EXPECT_EQ(drain(receiver), Strings{fix_fen_en_passant(app.board.to_fen())});
 
@@ -351,7 +327,7 @@ TEST_F(Modes, BothSidesRemovesTheEnginesBestMoveOutsideStoredGames) {
         Task task = update(app, msg::SetPlaySide{c.side});
         EXPECT_EQ(!app.best_move_arrow, c.cleared);
         EXPECT_EQ(app.engine_best_move.empty(), c.cleared);
-        EXPECT_EQ(c.tasks, delivers_only<msg::PgnAutoMove>(std::move(task)));
+        EXPECT_EQ(c.tasks, test::delivers_only<msg::PgnAutoMove>(std::move(task)));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -20,37 +21,6 @@ using chess::Color;
 using chess::Piece;
 using chess::Square;
 using Strings = std::vector<std::string>;
-
-chess::Position position(const std::string& fen) {
-    auto result = chess::Position::from_fen(fen);
-    EXPECT_TRUE(result) << fen;
-    return result ? *result.position : chess::Position::startpos();
-}
-
-chess::Position after(const std::string& fen, std::initializer_list<const char*> ucis) {
-    chess::Position pos = position(fen);
-    for (const char* uci : ucis) {
-        const auto move = chess::parse_uci(pos, uci);
-        EXPECT_TRUE(move) << uci;
-        if (move) pos.make_move(*move);
-    }
-    return pos;
-}
-
-std::vector<Message> run_jobs(Task task) {
-    std::vector<Message> out;
-    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back((*job)());
-    if (auto* batch = std::get_if<Task::Batch>(&task.kind()))
-        for (auto& t : batch->tasks)
-            for (auto& m : run_jobs(std::move(t))) out.push_back(std::move(m));
-    return out;
-}
-
-template <class M>
-bool delivers_only(Task task) {
-    const auto messages = run_jobs(std::move(task));
-    return messages.size() == 1 && std::holds_alternative<M>(messages[0]);
-}
 
 constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -83,7 +53,7 @@ class Judging : public ::testing::Test {
         app.puzzles = std::move(puzzles);
         app.puzzle_index = index;
         const Puzzle& p = app.puzzles[index];
-        chess::Position pos = position(p.fen);
+        chess::Position pos = test::position(p.fen);
         restart_history(app, pos);
         if (pos.side_to_move() == Color::Black) {
             app.san_moves.push_back("...");
@@ -121,7 +91,7 @@ class Judging : public ::testing::Test {
 
     void game(BoardMode mode, const std::string& fen = kStart) {
         app.mode = mode;
-        app.board = position(fen);
+        app.board = test::position(fen);
         restart_history(app, app.board);
     }
 
@@ -143,7 +113,7 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     const auto last_from = app.last_move_from;
 
     EXPECT_TRUE(move("g1f3").is_none());
-    EXPECT_EQ(app.puzzle_board, after(kAfterE4, {"e7e5", "g1f3", "b8c6"}));
+    EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
     EXPECT_EQ(app.position_history.back(), app.puzzle_board);
     EXPECT_EQ(app.position_history.size(), 5u);
     EXPECT_EQ(app.san_moves, (Strings{"...", "e7e5", "Cf3", "Cc6"}));
@@ -380,8 +350,8 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     app.explorer_arrows = {{12, 28}};
     app.explorer_on = true;
 
-    EXPECT_TRUE(delivers_only<msg::RefreshExplorer>(move("g1f3")));
-    EXPECT_EQ(app.board, after(kStart, {"g1f3"}));
+    EXPECT_TRUE(test::delivers_only<msg::RefreshExplorer>(move("g1f3")));
+    EXPECT_EQ(app.board, test::after_uci({"g1f3"}, kStart));
     EXPECT_EQ(app.san_moves, (Strings{"Cf3"}));
     EXPECT_EQ(app.english_moves, (Strings{"Nf3"}));
     EXPECT_EQ(app.last_move_from, 6);
@@ -396,7 +366,7 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     EXPECT_TRUE(app.explorer_arrows.empty());
 
     app.explorer_on = false;
-    EXPECT_TRUE(delivers_only<msg::PgnAutoMove>(move("e7e5")));
+    EXPECT_TRUE(test::delivers_only<msg::PgnAutoMove>(move("e7e5")));
 }
 
 TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
@@ -407,7 +377,7 @@ TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
     const App recorded = app;
 
     app.selected_square = 52;
-    EXPECT_TRUE(delivers_only<msg::StepForward>(move("e7e5")));
+    EXPECT_TRUE(test::delivers_only<msg::StepForward>(move("e7e5")));
     EXPECT_FALSE(app.selected_square);
     EXPECT_EQ(app.position_history, recorded.position_history);
     EXPECT_EQ(app.redo_positions, recorded.redo_positions);
@@ -477,7 +447,7 @@ TEST_F(Judging, KingOntoItsOwnRookCastles) {
             EXPECT_EQ(app.board, before);
             continue;
         }
-        EXPECT_EQ(app.board, after(c.fen, {c.castle}));
+        EXPECT_EQ(app.board, test::after_uci({c.castle}, c.fen));
         EXPECT_EQ(app.english_moves.size(), 1u);
     }
 }
@@ -515,7 +485,7 @@ TEST_F(Judging, VsEngineSendsTheNewPositionToARunningEngine) {
     game(BoardMode::VsEngine);
     app.engine_sender = sender;
     app.engine_stopped = false;
-    EXPECT_TRUE(delivers_only<msg::EngineCommandSent>(move("e2e4")));
+    EXPECT_TRUE(test::delivers_only<msg::EngineCommandSent>(move("e2e4")));
     EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(app.board.to_fen()));
 }
 
@@ -529,16 +499,16 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
 
     EXPECT_TRUE(move("d2d4").is_none());
     EXPECT_EQ(app.status_text, "Move not in PGN database!");
-    EXPECT_EQ(app.board, position(kStart));
+    EXPECT_EQ(app.board, test::position(kStart));
     EXPECT_FALSE(app.selected_square);
 
-    app.redo_positions = {after(kStart, {"c2c4"})};
+    app.redo_positions = {test::after_uci({"c2c4"}, kStart)};
     app.san_redo = {"c4"};
     app.english_redo = {"c4"};
     app.user_arrows = {{1, 18}};
-    EXPECT_TRUE(delivers_only<msg::PgnAutoMove>(move("e2e4")));
+    EXPECT_TRUE(test::delivers_only<msg::PgnAutoMove>(move("e2e4")));
     EXPECT_EQ(app.status_text, "Correct!");
-    EXPECT_EQ(app.board, after(kStart, {"e2e4"}));
+    EXPECT_EQ(app.board, test::after_uci({"e2e4"}, kStart));
     EXPECT_EQ(app.english_moves, (Strings{"e4"}));
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_TRUE(app.user_arrows.empty());
@@ -551,7 +521,7 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
     app.explorer_arrows = {{52, 36}};
     app.status_text.clear();
     EXPECT_TRUE(move("e7e5").is_none());
-    EXPECT_EQ(app.board, after(kStart, {"e2e4"}));
+    EXPECT_EQ(app.board, test::after_uci({"e2e4"}, kStart));
     EXPECT_TRUE(app.status_text.empty());
 
     app.explorer_arrows.clear();  // no reference games: every move is refused
@@ -593,7 +563,7 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
         EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
         if (c.played) {
             EXPECT_EQ(app.english_moves.back(),
-                      uci_move_text(position(c.fen), c.book.back().uci, Language::English));
+                      uci_move_text(test::position(c.fen), c.book.back().uci, Language::English));
         }
         if (std::string(c.status) == "Not in Book!") {
             EXPECT_FALSE(app.selected_square);
