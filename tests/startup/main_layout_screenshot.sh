@@ -54,37 +54,9 @@ cat > "$data/settings.json" <<JSON
 }
 JSON
 
-cat > "$tmp/session.sh" <<'INNER'
-#!/usr/bin/env bash
-set -u
-cd "$RUN_DIR"
-./velmora > "$LOG_DIR/stdout.log" 2> "$LOG_DIR/stderr.log" &
-pid=$!
-found=""
-for _ in $(seq 1 120); do
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
-  found="$(xdotool search --name '^Velmora v4\.5\.0$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$found" ] && break
-  sleep 0.5
-done
-status=1
-if [ -n "$found" ]; then
-  sleep 2  # the first passes, the font and the piece images
-  import -window root "$OUTPUT" && status=0
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-exit $status
-INNER
-chmod +x "$tmp/session.sh"
-
-unset XDG_DATA_HOME
-if ! HOME="$tmp/home" RUN_DIR="$tmp/run" LOG_DIR="$tmp" OUTPUT="$output" QT_QPA_PLATFORM=xcb \
-     xvfb-run -a -s "-screen 0 1280x800x24" "$tmp/session.sh"; then
-  echo "FAIL: no screenshot of a window titled 'Velmora v4.5.0'"
-  cat "$tmp/stderr.log" || true
-  exit 1
-fi
+# The first passes, the font and the piece images take a moment after the window appears.
+bash "$root/tests/startup/xvfb_session.sh" "$tmp/run" "$tmp" "$tmp/home" \
+  sh -c "sleep 2 && import -window root '$output'"
 [ -s "$output" ] || { echo "FAIL: $output is empty"; exit 1; }
 echo "screenshot: $output"
 

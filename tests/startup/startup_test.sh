@@ -15,38 +15,8 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/home" "$tmp/run"
 "$root/scripts/stage" "$(dirname "$program")" "$tmp/run" >/dev/null
 
-cat > "$tmp/session.sh" <<'INNER'
-#!/usr/bin/env bash
-set -u
-cd "$RUN_DIR"
-./velmora > "$LOG_DIR/stdout.log" 2> "$LOG_DIR/stderr.log" &
-pid=$!
-found=""
-for _ in $(seq 1 120); do
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
-  found="$(xdotool search --name '^Velmora v4\.5\.0$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$found" ] && break
-  sleep 0.5
-done
-status=1
-if [ -n "$found" ]; then
-  geometry="$(xdotool getwindowgeometry "$found" 2>/dev/null || true)"
-  echo "$geometry" > "$LOG_DIR/geometry.txt"
-  status=0
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-exit $status
-INNER
-chmod +x "$tmp/session.sh"
-
-unset XDG_DATA_HOME
-if ! HOME="$tmp/home" RUN_DIR="$tmp/run" LOG_DIR="$tmp" QT_QPA_PLATFORM=xcb \
-     xvfb-run -a -s "-screen 0 1280x800x24" "$tmp/session.sh"; then
-  echo "FAIL: no window titled 'Velmora v4.5.0' appeared"
-  cat "$tmp/stderr.log" || true
-  exit 1
-fi
+bash "$root/tests/startup/xvfb_session.sh" "$tmp/run" "$tmp" "$tmp/home" \
+  sh -c 'xdotool getwindowgeometry "$WINDOW" > "$LOG_DIR/geometry.txt"'
 echo "window: $(cat "$tmp/geometry.txt")"
 grep -q "1010x680" "$tmp/geometry.txt" || { echo "FAIL: window is not 1010x680"; exit 1; }
 
