@@ -328,9 +328,10 @@ Task on(App& app, msg::Toolbar m) {
     return update(app, translate_toolbar(std::move(m.message)));
 }
 
+// The worker's answer to "EXIT" closes the window; every other stop is the engine handler's.
 Task on(App& app, msg::StopEngine m) {
+    if (!m.window_closing) return vs_engine_dispatch(app, m);
     stop_engine_game(app);
-    if (!m.window_closing) return Task::none();
     save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
                          app.settings_page.maximized);
     return runtime::close_window<Message>();

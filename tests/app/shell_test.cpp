@@ -160,6 +160,19 @@ TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {
     EXPECT_FALSE(saved_settings().maximized);
 }
 
+TEST_F(Shell, StoppingTheEngineKeepsTheWindowOpen) {
+    auto r = runner(booted());
+    auto [sender, commands] = runtime::make_channel<std::string>(100);
+    r->state().engine_stopped = false;
+    r->send(msg::EngineReady{sender});
+    r->state().engine_eval_text = "0.35";
+    r->send(msg::Toolbar{toolbar_msg::StopEngine{}});
+    EXPECT_EQ(commands.try_recv(), "STOP");
+    EXPECT_TRUE(r->state().engine_stopped);
+    EXPECT_TRUE(r->state().engine_eval_text.empty());
+    EXPECT_FALSE(r->host().closed);
+}
+
 TEST_F(Shell, WindowIdRestoresTheSavedMaximizedState) {
     App app = booted();
     app.settings_page.maximized = true;
