@@ -3,10 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <stop_token>
 #include <utility>
 
 namespace velmora::runtime {
@@ -24,16 +27,67 @@ template <class T>
 struct ChannelState {
     explicit ChannelState(std::size_t cap) : capacity(cap == 0 ? 1 : cap) {}
 
+    // With the lock held: turn `t` is over (its value went in, was refused, or was given up), so
+    // the next turn may send.
+    void end_turn(std::uint64_t t) {
+        if (t != serving) {
+            given_up.insert(t);
+            return;
+        }
+        ++serving;
+        while (!given_up.empty() && *given_up.begin() == serving) {
+            given_up.erase(given_up.begin());
+            ++serving;
+        }
+    }
+
     std::mutex mutex;
-    std::condition_variable not_empty;
-    std::condition_variable not_full;
+    std::condition_variable_any not_empty;
+    std::condition_variable_any not_full;  // also: the turn to send has moved on
     std::deque<T> items;
     std::size_t capacity;
     std::size_t senders = 0;
     bool receiver_alive = true;
+    std::uint64_t issued = 0;          // turns handed out
+    std::uint64_t serving = 0;         // the turn whose value goes in next
+    std::set<std::uint64_t> given_up;  // later turns that ended before their predecessors
+};
+
+template <class T>
+struct TicketState {
+    TicketState(std::shared_ptr<ChannelState<T>> c, std::uint64_t t) : channel(std::move(c)), turn(t) {}
+    TicketState(const TicketState&) = delete;
+    TicketState& operator=(const TicketState&) = delete;
+    ~TicketState() {
+        {
+            std::lock_guard lock(channel->mutex);
+            if (used) return;
+            channel->end_turn(turn);
+        }
+        channel->not_full.notify_all();
+    }
+
+    std::shared_ptr<ChannelState<T>> channel;
+    std::uint64_t turn;
+    bool used = false;  // guarded by the channel's mutex
 };
 
 }  // namespace detail
+
+// A place in a channel's send order, taken when the send is decided (on the main thread, inside
+// `update`) and used later from any thread. Values sent with tickets enter the queue in the
+// order the tickets were taken, whichever thread gets to send first; plain sends take their
+// ticket when they are called. A ticket serves one value; one dropped unused gives up its place.
+template <class T>
+class Ticket {
+  public:
+    Ticket() = default;
+
+  private:
+    friend class Sender<T>;
+    explicit Ticket(std::shared_ptr<detail::TicketState<T>> state) : state_(std::move(state)) {}
+    std::shared_ptr<detail::TicketState<T>> state_;
+};
 
 // The sending end of a bounded queue. Copies share the queue; the queue closes for the receiver
 // when the last copy is gone. Two senders are equal when they feed the same queue.
@@ -49,27 +103,53 @@ class Sender {
     }
     ~Sender() { detach(); }
 
-    // Waits while the queue is full; false when the receiver is gone (the value is dropped).
-    bool send(T value) const {
-        if (!state_) return false;
-        std::unique_lock lock(state_->mutex);
-        state_->not_full.wait(
-            lock, [&] { return !state_->receiver_alive || state_->items.size() < state_->capacity; });
-        if (!state_->receiver_alive) return false;
-        state_->items.push_back(std::move(value));
-        lock.unlock();
-        state_->not_empty.notify_one();
-        return true;
+    // Takes the next place in the send order (see Ticket).
+    Ticket<T> reserve() const {
+        if (!state_) return {};
+        std::lock_guard lock(state_->mutex);
+        return Ticket<T>(std::make_shared<detail::TicketState<T>>(state_, state_->issued++));
     }
 
-    // Never waits; false when the queue is full or the receiver is gone.
+    // Waits for its turn and for room; false when the receiver is gone or `stop` was requested
+    // first (the value is dropped).
+    bool send(T value, std::stop_token stop = {}) const { return send(reserve(), std::move(value), stop); }
+
+    // The same, in the place `ticket` holds. False for a ticket of another queue or one already used.
+    bool send(const Ticket<T>& ticket, T value, std::stop_token stop = {}) const {
+        if (!state_ || !ticket.state_ || ticket.state_->channel != state_) return false;
+        auto& s = *state_;
+        const std::uint64_t turn = ticket.state_->turn;
+        bool sent = false;
+        {
+            std::unique_lock lock(s.mutex);
+            if (ticket.state_->used) return false;
+            ticket.state_->used = true;
+            s.not_full.wait(lock, stop, [&] {
+                return !s.receiver_alive || (s.serving == turn && s.items.size() < s.capacity);
+            });
+            if (s.receiver_alive && s.serving == turn && s.items.size() < s.capacity) {
+                s.items.push_back(std::move(value));
+                sent = true;
+            }
+            s.end_turn(turn);
+        }
+        s.not_full.notify_all();
+        if (sent) s.not_empty.notify_one();
+        return sent;
+    }
+
+    // Never waits; false when the queue is full, an earlier send is still waiting for its turn,
+    // or the receiver is gone.
     bool try_send(T value) const {
         if (!state_) return false;
         std::unique_lock lock(state_->mutex);
-        if (!state_->receiver_alive || state_->items.size() >= state_->capacity) return false;
-        state_->items.push_back(std::move(value));
+        auto& s = *state_;
+        if (!s.receiver_alive || s.items.size() >= s.capacity || s.serving != s.issued) return false;
+        s.items.push_back(std::move(value));
+        ++s.issued;
+        ++s.serving;
         lock.unlock();
-        state_->not_empty.notify_one();
+        s.not_empty.notify_one();
         return true;
     }
 
@@ -124,21 +204,21 @@ class Receiver {
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() { close(); }
 
-    // Waits for a value; absent once the queue is empty and every sender is gone.
-    std::optional<T> recv() {
+    // Waits for a value; absent once the queue is empty and every sender is gone, or once `stop`
+    // is requested.
+    std::optional<T> recv(std::stop_token stop = {}) {
         if (!state_) return std::nullopt;
         std::unique_lock lock(state_->mutex);
-        state_->not_empty.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
+        state_->not_empty.wait(lock, stop, [&] { return ready(); });
         return take(lock);
     }
 
-    // Waits at most `timeout`; absent on time-out or when closed (see closed()).
+    // Waits at most `timeout`; absent on time-out, on a stop request, or when closed (see closed()).
     template <class Rep, class Period>
-    std::optional<T> recv_for(std::chrono::duration<Rep, Period> timeout) {
+    std::optional<T> recv_for(std::chrono::duration<Rep, Period> timeout, std::stop_token stop = {}) {
         if (!state_) return std::nullopt;
         std::unique_lock lock(state_->mutex);
-        state_->not_empty.wait_for(lock, timeout,
-                                   [&] { return !state_->items.empty() || state_->senders == 0; });
+        state_->not_empty.wait_for(lock, stop, timeout, [&] { return ready(); });
         return take(lock);
     }
 
@@ -161,12 +241,14 @@ class Receiver {
 
     explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
 
+    bool ready() const { return !state_->items.empty() || state_->senders == 0; }
+
     std::optional<T> take(std::unique_lock<std::mutex>& lock) {
         if (state_->items.empty()) return std::nullopt;
         std::optional<T> value(std::move(state_->items.front()));
         state_->items.pop_front();
         lock.unlock();
-        state_->not_full.notify_one();
+        state_->not_full.notify_all();  // senders wait for their own turn: wake them all
         return value;
     }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +107,63 @@ TEST(Channel, ManySendersManyReceiversLoseNothing) {
     const long long n = kSenders * kEach;
     EXPECT_EQ(count, n);
     EXPECT_EQ(sum, n * (n - 1) / 2);
+}
+
+TEST(Channel, WaitsEndOnAStopRequest) {
+    auto [tx, rx] = make_channel<int>(1);
+    struct Case {
+        const char* name;
+        std::function<bool(std::stop_token)> wait;  // true: it gave nothing back
+    };
+    const Case cases[] = {
+        {"receive", [&](std::stop_token s) { return !rx.recv(s); }},
+        {"timed receive", [&](std::stop_token s) { return !rx.recv_for(std::chrono::minutes(5), s); }},
+        {"send into a full queue", [&, tx = tx](std::stop_token s) { return tx.send(1) && !tx.send(2, s); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source stop;
+        std::atomic<bool> gave_nothing{false};
+        std::atomic<bool> returned{false};
+        std::thread waiter([&] {
+            gave_nothing = c.wait(stop.get_token());
+            returned = true;
+        });
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(returned);  // a sender is alive: only the stop request can end the wait
+        stop.request_stop();
+        waiter.join();
+        EXPECT_TRUE(gave_nothing);
+        while (rx.try_recv()) {
+        }
+    }
+    EXPECT_FALSE(rx.closed());
+}
+
+TEST(Channel, TicketedSendsEnterInTheOrderTheTicketsWereTaken) {
+    auto [tx, rx] = make_channel<std::string>(10);
+    const Ticket<std::string> first = tx.reserve();
+    const Ticket<std::string> second = tx.reserve();
+    std::atomic<bool> second_sent{false};
+    std::thread late([&, tx = tx] { second_sent = tx.send(second, "second"); });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(rx.try_recv(), std::nullopt);  // the second waits for the first
+    EXPECT_FALSE(tx.try_send("offered"));    // so does a send that never waits: it is refused
+    EXPECT_TRUE(tx.send(first, "first"));
+    late.join();
+    EXPECT_TRUE(second_sent);
+    EXPECT_EQ(rx.try_recv(), "first");
+    EXPECT_EQ(rx.try_recv(), "second");
+
+    EXPECT_FALSE(tx.send(first, "again"));                 // a ticket serves one value
+    { const Ticket<std::string> dropped = tx.reserve(); }  // gives its place up
+    EXPECT_TRUE(tx.try_send("now"));
+    const Ticket<std::string> after = tx.reserve();
+    auto [other, other_rx] = make_channel<std::string>(1);
+    EXPECT_FALSE(other.send(after, "elsewhere"));  // a ticket of another queue
+    EXPECT_TRUE(tx.send(after, "after"));
+    EXPECT_EQ(rx.try_recv(), "now");
+    EXPECT_EQ(rx.try_recv(), "after");
 }
 
 }  // namespace
