@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -57,6 +59,16 @@ bool write_all(int fd, std::string_view data) {
     }
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     return ok;
+}
+
+void signal_fd(int fd) {
+    const std::uint64_t one = 1;
+    if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) return;  // a full counter wakes all the same
+}
+
+void drain_fd(int fd) {
+    std::uint64_t count = 0;
+    if (::read(fd, &count, sizeof count) < 0) return;  // nothing was left
 }
 
 std::optional<std::string> take_line(std::string& buffer) {
@@ -132,6 +144,7 @@ Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       input_(std::exchange(other.input_, -1)),
       output_(std::exchange(other.output_, -1)),
+      wake_(std::exchange(other.wake_, -1)),
       reaped_(other.reaped_),
       status_(other.status_),
       output_ended_(other.output_ended_),
@@ -145,6 +158,7 @@ Child& Child::operator=(Child&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         input_ = std::exchange(other.input_, -1);
         output_ = std::exchange(other.output_, -1);
+        wake_ = std::exchange(other.wake_, -1);
         reaped_ = other.reaped_;
         status_ = other.status_;
         output_ended_ = other.output_ended_;
@@ -163,6 +177,7 @@ void Child::release() {
     if (pid_ > 0 && !reaped_) stop();
     close_fd(input_);
     close_fd(output_);
+    close_fd(wake_);
     pid_ = -1;
 }
 
@@ -175,15 +190,36 @@ bool Child::write_line(std::string_view line) {
     return write_all(input_, whole);
 }
 
-std::optional<std::string> Child::read_line(milliseconds timeout) {
+std::optional<std::string> Child::read_line(milliseconds timeout, std::stop_token stop) {
+    return read_until(Clock::now() + timeout, stop);
+}
+
+std::optional<std::string> Child::read_line(std::stop_token stop) {
+    return read_until(std::nullopt, stop);
+}
+
+std::optional<std::string> Child::read_until(std::optional<Clock::time_point> deadline,
+                                             const std::stop_token& stop) {
     if (auto line = take_line(buffer_)) return line;
-    const auto deadline = Clock::now() + timeout;
+    if (stop.stop_requested()) return std::nullopt;
+    if (stop.stop_possible() && wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const int wake = stop.stop_possible() ? wake_ : -1;
+    std::stop_callback on_stop(stop, [wake] { signal_fd(wake); });
     while (!output_ended_ && output_ >= 0) {
-        auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-        pollfd p{output_, POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
+        int wait_ms = -1;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<milliseconds>(*deadline - Clock::now());
+            wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
+        }
+        pollfd p[2] = {{output_, POLLIN, 0}, {wake, POLLIN, 0}};
+        int ready = ::poll(p, wake >= 0 ? 2 : 1, wait_ms);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
+        if (wake >= 0 && (p[1].revents & POLLIN)) {
+            drain_fd(wake);  // it may also hold the wake of an older token
+            if (stop.stop_requested()) return std::nullopt;
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        }
         char chunk[4096];
         ssize_t n = ::read(output_, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,12 @@ class Child {
     bool write_line(std::string_view line);
 
     // The next line of output without its line end; none when no line was complete within
-    // `timeout` or the output has ended. A partial line waits for the next call.
-    std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+    // `timeout`, when `stop` was requested (the wait wakes at once), or the output has ended.
+    // A partial line waits for the next call.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout, std::stop_token stop = {});
+    // The same without a time limit: waits until a line is complete, `stop` is requested or the
+    // output ends.
+    std::optional<std::string> read_line(std::stop_token stop);
     bool output_ended() const { return output_ended_; }
 
     bool is_running();
@@ -53,6 +58,8 @@ class Child {
     friend SpawnResult spawn(const std::string& path, const std::vector<std::string>& args);
     Child(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
 
+    std::optional<std::string> read_until(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                          const std::stop_token& stop);
     bool reap(bool wait);
     bool wait_for_exit(std::chrono::milliseconds timeout);
     void close_input();
@@ -61,6 +68,7 @@ class Child {
     pid_t pid_ = -1;
     int input_ = -1;   // the child's standard input, our end
     int output_ = -1;  // the child's standard output, our end
+    int wake_ = -1;    // an eventfd a stop request writes to, so a read wakes without polling
     bool reaped_ = false;
     int status_ = 0;
     bool output_ended_ = false;

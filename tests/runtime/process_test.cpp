@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -117,6 +119,31 @@ TEST(Process, ReadLineWaitsForWholeLinesAndTimesOut) {
     EXPECT_TRUE(child.output_ended());
     EXPECT_TRUE(poll_until([&] { return !child.is_running(); }));
     EXPECT_EQ(child.exit_code(), 3);
+}
+
+TEST(Process, ReadLineWakesOnAStopRequestAndKeepsWhatCameSoFar) {
+    // The child writes half a line, then waits for input that only comes after the stop.
+    Child child = start("/bin/sh", {"-c", "printf 'half'; read x; echo \" line $x\""});
+    using Clock = std::chrono::steady_clock;
+    for (bool limited : {true, false}) {
+        SCOPED_TRACE(limited ? "with a time limit" : "without a time limit");
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(30ms);
+            stop.request_stop();
+        });
+        const auto started = Clock::now();
+        const auto line =
+            limited ? child.read_line(10min, stop.get_token()) : child.read_line(stop.get_token());
+        stopper.join();
+        EXPECT_EQ(line, std::nullopt);
+        EXPECT_LT(Clock::now() - started, 5min);  // woken by the stop, not by the limit
+        EXPECT_FALSE(child.output_ended());
+        EXPECT_EQ(child.read_line(0ms, stop.get_token()), std::nullopt);  // stopped: returns at once
+    }
+    ASSERT_TRUE(child.write_line("done"));
+    std::stop_source fresh;  // an older token's wake does not end this read
+    EXPECT_EQ(child.read_line(fresh.get_token()), "half line done");
 }
 
 TEST(Process, WritingToAChildThatHasLeftFailsQuietly) {
