@@ -15,20 +15,23 @@ namespace sm = settings_msg;
 
 // The page's current choices laid over a fresh read of the settings file; nothing is written.
 Task merge_settings_task(const SettingsPage& page) {
-    return Task::job([page]() -> Message {
-        TessaroConfig config = load_settings();
-        config.board_theme = page.board_theme;
-        config.piece_theme = page.piece_theme;
-        config.lang = page.language;
-        config.play_sound = page.play_sound;
-        config.auto_load_next = page.auto_load_next;
-        config.flip_board = page.flip_board;
-        config.show_coordinates = page.show_coordinates;
-        config.engine_path =
-            page.engine_path_text.empty() ? std::nullopt : std::optional<std::string>(page.engine_path_text);
-        config.lichess_api_token = page.token_text;
-        return msg::SettingsSaved{std::move(config)};
-    });
+    return Task::blocking(
+        [page](std::stop_token) -> Message {
+            TessaroConfig config = load_settings();
+            config.board_theme = page.board_theme;
+            config.piece_theme = page.piece_theme;
+            config.lang = page.language;
+            config.play_sound = page.play_sound;
+            config.auto_load_next = page.auto_load_next;
+            config.flip_board = page.flip_board;
+            config.show_coordinates = page.show_coordinates;
+            config.engine_path = page.engine_path_text.empty()
+                                     ? std::nullopt
+                                     : std::optional<std::string>(page.engine_path_text);
+            config.lichess_api_token = page.token_text;
+            return msg::SettingsSaved{std::move(config)};
+        },
+        msg::SettingsSaved{std::nullopt});
 }
 
 // Digits after an optional sign; `allow_minus` for signed fields.

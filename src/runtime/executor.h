@@ -14,8 +14,8 @@
 
 namespace velmora::runtime {
 
-// A pool of worker threads for short jobs, plus threads of their own for long blocking work
-// (streams, subscription workers).
+// A pool of worker threads for computation, plus threads of their own for work that waits on the
+// outside (blocking jobs, streams, subscription workers), so waiting never holds a pool thread.
 class Executor {
   public:
     // 0 picks the hardware concurrency, at least 2.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,21 +43,24 @@ struct FakeHost {
     Host host();
 };
 
-// Drives a Loop without a window: tests send messages, the runner processes until nothing is
-// left to do, then the test inspects the state.
+// Drives a Loop without a window: tests send messages, the runner turns the loop as the window
+// does until nothing is left to do, then the test inspects the state. `show`, when given, stands
+// for the window's view pass (it runs only after messages that changed the state).
 template <class State, class Msg>
 class HeadlessRunner {
   public:
     using Functions = typename Loop<State, Msg>::Functions;
+    using Show = std::function<void(const State&)>;
 
-    HeadlessRunner(State state, Functions fns)
-        : loop_(std::move(state), std::move(fns), fake_.host(), [this] { wake(); }) {}
+    HeadlessRunner(State state, Functions fns, Show show = {})
+        : show_(std::move(show)), loop_(std::move(state), std::move(fns), fake_.host(), [this] { wake(); }) {}
 
     HeadlessRunner(const HeadlessRunner&) = delete;
     HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
     FakeHost& host() { return fake_; }
     State& state() { return loop_.state(); }
+    const State& state() const { return std::as_const(loop_).state(); }
     Loop<State, Msg>& loop() { return loop_; }
 
     void send(Msg msg) {
@@ -74,7 +78,13 @@ class HeadlessRunner {
         settle();
     }
 
-    // Processes and syncs subscriptions until no message is queued and no task is in flight;
+    // A message as a widget of the view sends it.
+    void click(Msg msg) {
+        loop_.post_from_view(std::move(msg));
+        settle();
+    }
+
+    // Turns the loop until no message is queued and no task is in flight;
     // false when that did not happen within `timeout`.
     bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         return drive([this] { return loop_.idle(); }, timeout);
@@ -86,7 +96,7 @@ class HeadlessRunner {
         return drive(
             [&] {
                 if constexpr (std::is_invocable_v<Pred&, const State&>) {
-                    return static_cast<bool>(pred(std::as_const(loop_.state())));
+                    return static_cast<bool>(pred(std::as_const(loop_).state()));
                 } else {
                     return static_cast<bool>(pred());
                 }
@@ -100,8 +110,7 @@ class HeadlessRunner {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + timeout;
         for (;;) {
-            loop_.process();
-            loop_.sync_subscriptions();
+            loop_.turn(show_);
             if (done()) return true;
             if (Clock::now() >= deadline) return false;
             // Woken by new messages; the short poll covers work that ends without one.
@@ -123,6 +132,7 @@ class HeadlessRunner {
     std::mutex mutex_;
     std::condition_variable woken_;
     bool pending_ = false;
+    Show show_;
     FakeHost fake_;
     Loop<State, Msg> loop_;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -19,27 +20,62 @@ struct Sink {
 };
 
 // What `update` hands back to the runtime: work whose results return as messages.
+//
+// Jobs get a stop token; it is requested when the loop closes, and a job that may run long (a
+// file scan, a download, a wait on a channel) checks it or hands it on (http::get, Sender::send,
+// Child::read_line) so the program never waits for it. A job the closing loop finds still queued
+// is dropped unstarted. Two kinds:
+//   job       computation, on the runtime's pool of threads;
+//   blocking  work that waits on the outside (HTTP, files, a full channel), on a thread of its
+//             own, so it never holds a pool thread that computation needs.
+// Either names its failure message: the answer when the work throws (absent payloads, so a screen
+// waiting for the answer never waits for ever).
 template <class Msg>
 class Task {
-public:
-    using Job = std::function<Msg()>;                        // a worker thread; exactly one message
-    using Stream = std::function<void(const Sink<Msg>&)>;    // a worker thread; any number of messages
-    using Action = std::function<std::optional<Msg>(Host&)>;  // the main thread; may answer
+  public:
+    using Work = std::function<Msg(std::stop_token)>;                       // exactly one message
+    using Stream = std::function<void(std::stop_token, const Sink<Msg>&)>;  // any number of messages
+    using Action = std::function<std::optional<Msg>(Host&)>;                // the main thread; may answer
+    enum class Runs { Pool, OwnThread };
+    struct Job {
+        Work work;
+        Msg failure;
+        Runs runs = Runs::Pool;
+    };
+    // A message that is already known; it joins the queue without a thread.
+    struct Ready {
+        Msg msg;
+    };
     struct Batch {
         std::vector<Task> tasks;
     };
-    using Kind = std::variant<std::monostate, Job, Stream, Action, Batch>;
+    struct Deferred {
+        std::function<Task()> build;
+    };
+    using Kind = std::variant<std::monostate, Job, Ready, Stream, Action, Batch, Deferred>;
 
     Task() = default;
 
     static Task none() { return Task(); }
-    static Task job(Job work) { return Task(Kind(std::in_place_type<Job>, std::move(work))); }
-    // A job that only delivers `msg`; like every job it answers after the current update.
-    static Task done(Msg msg) {
-        return job([m = std::move(msg)]() mutable { return std::move(m); });
+    static Task job(Work work, Msg failure) {
+        return Task(Kind(std::in_place_type<Job>, Job{std::move(work), std::move(failure), Runs::Pool}));
     }
+    static Task blocking(Work work, Msg failure) {
+        return Task(Kind(std::in_place_type<Job>, Job{std::move(work), std::move(failure), Runs::OwnThread}));
+    }
+    // Delivers `msg` straight into the queue, never behind jobs; like every answer it is handled
+    // after the current update has returned (and after the view of the messages before it).
+    static Task done(Msg msg) { return Task(Kind(std::in_place_type<Ready>, Ready{std::move(msg)})); }
+    // A worker on a thread of its own; the token is requested when the loop closes.
     static Task stream(Stream work) { return Task(Kind(std::in_place_type<Stream>, std::move(work))); }
     static Task action(Action work) { return Task(Kind(std::in_place_type<Action>, std::move(work))); }
+    // The task `build` gives, built on the main thread when the loop starts this one, right after
+    // the update that returned it: for work that takes its place in an order then (a channel
+    // Ticket, so sends from consecutive updates keep their order and a send made later inside the
+    // same update never waits for it).
+    static Task deferred(std::function<Task()> build) {
+        return Task(Kind(std::in_place_type<Deferred>, Deferred{std::move(build)}));
+    }
     static Task batch(std::vector<Task> tasks) {
         std::erase_if(tasks, [](const Task& t) { return t.is_none(); });
         if (tasks.empty()) return none();
@@ -60,19 +96,30 @@ public:
                 if constexpr (std::is_same_v<K, std::monostate>) {
                     return Task<Outer>::none();
                 } else if constexpr (std::is_same_v<K, Job>) {
-                    return Task<Outer>::job([w = wrap, j = std::move(k)]() { return Outer(w(j())); });
+                    auto work = [w = wrap, j = std::move(k.work)](std::stop_token t) {
+                        return Outer(w(j(t)));
+                    };
+                    Outer failure(wrap(std::move(k.failure)));
+                    return k.runs == Runs::Pool ? Task<Outer>::job(std::move(work), std::move(failure))
+                                                : Task<Outer>::blocking(std::move(work), std::move(failure));
+                } else if constexpr (std::is_same_v<K, Ready>) {
+                    return Task<Outer>::done(Outer(wrap(std::move(k.msg))));
                 } else if constexpr (std::is_same_v<K, Stream>) {
-                    return Task<Outer>::stream([w = wrap, s = std::move(k)](const Sink<Outer>& out) {
-                        Sink<Msg> in{[&](Msg m) { return out.send(Outer(w(std::move(m)))); },
-                                     [&](Msg m) { return out.try_send(Outer(w(std::move(m)))); }};
-                        s(in);
-                    });
+                    return Task<Outer>::stream(
+                        [w = wrap, s = std::move(k)](std::stop_token t, const Sink<Outer>& out) {
+                            Sink<Msg> in{[&](Msg m) { return out.send(Outer(w(std::move(m)))); },
+                                         [&](Msg m) { return out.try_send(Outer(w(std::move(m)))); }};
+                            s(std::move(t), in);
+                        });
                 } else if constexpr (std::is_same_v<K, Action>) {
                     return Task<Outer>::action([w = wrap, a = std::move(k)](Host& h) -> std::optional<Outer> {
                         auto m = a(h);
                         if (!m) return std::nullopt;
                         return Outer(w(std::move(*m)));
                     });
+                } else if constexpr (std::is_same_v<K, Deferred>) {
+                    return Task<Outer>::deferred(
+                        [w = wrap, b = std::move(k.build)] { return b().template map<Outer>(w); });
                 } else {
                     std::vector<Task<Outer>> out;
                     for (auto& t : k.tasks) out.push_back(std::move(t).template map<Outer>(wrap));
@@ -82,7 +129,7 @@ public:
             kind_);
     }
 
-private:
+  private:
     explicit Task(Kind kind) : kind_(std::move(kind)) {}
     Kind kind_;
 };
@@ -131,7 +178,8 @@ Task<Msg> load_font(std::vector<std::uint8_t> bytes) {
 
 template <class Msg, class F>
 Task<Msg> is_maximized(F answer) {
-    return Task<Msg>::action([a = std::move(answer)](Host& h) -> std::optional<Msg> { return a(h.is_maximized()); });
+    return Task<Msg>::action(
+        [a = std::move(answer)](Host& h) -> std::optional<Msg> { return a(h.is_maximized()); });
 }
 
 template <class Msg, class F>
@@ -152,8 +200,9 @@ Task<Msg> screenshot(F answer) {
 // A native file dialog; the answer is absent when the dialog was closed.
 template <class Msg, class F>
 Task<Msg> pick_file(FileDialog dialog, F answer) {
-    return Task<Msg>::action(
-        [d = std::move(dialog), a = std::move(answer)](Host& h) -> std::optional<Msg> { return a(h.pick_file(d)); });
+    return Task<Msg>::action([d = std::move(dialog), a = std::move(answer)](Host& h) -> std::optional<Msg> {
+        return a(h.pick_file(d));
+    });
 }
 
 template <class Msg, class F>

@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "runtime/channel.h"
+#include "support/app_fixtures.h"
 
 namespace velmora {
 namespace {
@@ -37,21 +38,10 @@ std::string key(const chess::Position& pos, int fields) {
     return fen.substr(0, end);
 }
 
-// Runs every job of the task on this thread, in order, and collects the kinds of their messages.
-void run_jobs(Task& task, std::vector<std::size_t>& out) {
-    auto& kind = task.kind();
-    if (auto* job = std::get_if<Task::Job>(&kind)) {
-        out.push_back((*job)().index());
-    } else if (auto* batch = std::get_if<Task::Batch>(&kind)) {
-        for (auto& t : batch->tasks) run_jobs(t, out);
-    } else {
-        ADD_FAILURE() << "not a job: kind " << kind.index();
-    }
-}
-
+// Runs every job of the task on this thread, in order, and gives the kinds of their messages.
 std::vector<std::size_t> run_jobs(Task task) {
     std::vector<std::size_t> out;
-    if (!task.is_none()) run_jobs(task, out);
+    for (const Message& m : test::run_jobs(std::move(task))) out.push_back(m.index());
     return out;
 }
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/channel.h"
 #include "runtime/headless.h"
 #include "support.h"
 
@@ -89,16 +92,18 @@ TEST(Loop, JobRunsOffTheMainThreadAndAnswersAfterUpdateReturned) {
     std::thread::id job_thread;
     Runner runner(State{}, functions());
     runner.state().tasks["job"] = [&] {
-        return Task<Msg>::job([&] {
-            job_thread = std::this_thread::get_id();
-            // Had start() run the job in place, start() could not have returned yet.
-            bool after = poll_until([&] { return start_returned.load(); });
-            return note(after ? "answer after start" : "answer inside start");
-        });
+        return Task<Msg>::job(
+            [&](std::stop_token) {
+                job_thread = std::this_thread::get_id();
+                // Had start() run the job in place, start() could not have returned yet.
+                bool after = poll_until([&] { return start_returned.load(); });
+                return note(after ? "answer after start" : "answer inside start");
+            },
+            note("job failed"));
     };
 
     runner.loop().post(go("job"));
-    ASSERT_TRUE(runner.loop().process());
+    ASSERT_EQ(runner.loop().process().handled, 1u);
     start_returned = true;
     ASSERT_TRUE(runner.settle());
 
@@ -112,9 +117,11 @@ TEST(Loop, BatchDeliversEveryMember) {
         return Task<Msg>::batch({
             Task<Msg>::done(note("done")),
             Task<Msg>::none(),
-            Task<Msg>::job([] { return note("job"); }),
+            Task<Msg>::job([](std::stop_token) { return note("job"); }, note("job failed")),
+            Task<Msg>::blocking([](std::stop_token) { return note("blocking"); }, note("blocking failed")),
+            Task<Msg>::deferred([] { return Task<Msg>::done(note("deferred")); }),
             Task<Msg>::action([](Host&) -> std::optional<Msg> { return note("action"); }),
-            Task<Msg>::stream([](const Sink<Msg>& sink) {
+            Task<Msg>::stream([](std::stop_token, const Sink<Msg>& sink) {
                 sink.send(note("stream 1"));
                 sink.send(note("stream 2"));
             }),
@@ -124,21 +131,27 @@ TEST(Loop, BatchDeliversEveryMember) {
     runner.send(go("batch"));
 
     std::vector<std::string> answers(runner.state().log.begin() + 2, runner.state().log.end());
-    EXPECT_THAT(answers,
-                UnorderedElementsAre("done", "job", "action", "stream 1", "stream 2", "inner 1", "inner 2"));
+    EXPECT_THAT(answers, UnorderedElementsAre("done", "job", "blocking", "deferred", "action", "stream 1",
+                                              "stream 2", "inner 1", "inner 2"));
     auto at = [&](const char* t) { return std::find(answers.begin(), answers.end(), t) - answers.begin(); };
     EXPECT_LT(at("stream 1"), at("stream 2"));
 }
 
-TEST(Loop, FailedJobEndsWithoutAnswerAndDoesNotHoldTheLoop) {
+TEST(Loop, JobThatThrowsAnswersWithTheFailureItsTaskNames) {
     Runner runner(State{}, functions());
-    runner.state().tasks["throws"] = [] {
-        return Task<Msg>::batch({Task<Msg>::job([]() -> Msg { throw std::runtime_error("boom"); }),
+    auto boom = [](std::stop_token) -> Msg { throw std::runtime_error("boom\nsecond line"); };
+    runner.state().tasks["throws"] = [&] {
+        return Task<Msg>::batch({Task<Msg>::job(boom, note("job failed")),
+                                 Task<Msg>::blocking(boom, note("blocking failed")),
                                  Task<Msg>::done(note("other"))});
     };
+    ::testing::internal::CaptureStderr();
     runner.loop().post(go("throws"));
     EXPECT_TRUE(runner.settle());
-    EXPECT_THAT(runner.state().log, ElementsAre("go throws", "returned throws", "other"));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "velmora: a job failed: boom second line\nvelmora: a job failed: boom second line\n");
+    std::vector<std::string> answers(runner.state().log.begin() + 2, runner.state().log.end());
+    EXPECT_THAT(answers, UnorderedElementsAre("job failed", "blocking failed", "other"));
 }
 
 TEST(Loop, MapWrapsEveryKindOfTask) {
@@ -148,9 +161,13 @@ TEST(Loop, MapWrapsEveryKindOfTask) {
     auto wrap = [](Child c) { return msg::Note{"wrapped " + c.text}; };
     Runner runner(State{}, functions());
     runner.state().tasks["map"] = [&] {
+        auto fails = [](std::stop_token) -> Child { throw std::runtime_error("no"); };
         Task<Child> inner = Task<Child>::batch({
             Task<Child>::done(Child{"done"}),
-            Task<Child>::stream([](const Sink<Child>& sink) {
+            Task<Child>::job([](std::stop_token) { return Child{"job"}; }, Child{"job failed"}),
+            Task<Child>::blocking(fails, Child{"blocking failed"}),
+            Task<Child>::deferred([] { return Task<Child>::done(Child{"deferred"}); }),
+            Task<Child>::stream([](std::stop_token, const Sink<Child>& sink) {
                 sink.send(Child{"sent"});
                 sink.try_send(Child{"tried"});
             }),
@@ -165,7 +182,8 @@ TEST(Loop, MapWrapsEveryKindOfTask) {
 
     std::vector<std::string> answers(runner.state().log.begin() + 2, runner.state().log.end());
     EXPECT_THAT(answers,
-                UnorderedElementsAre("wrapped done", "wrapped sent", "wrapped tried", "wrapped action"));
+                UnorderedElementsAre("wrapped done", "wrapped job", "wrapped blocking failed",
+                                     "wrapped deferred", "wrapped sent", "wrapped tried", "wrapped action"));
     EXPECT_THAT(runner.host().clipboard, ElementsAre("from child"));
 }
 
@@ -397,7 +415,7 @@ TEST(Loop, SinkHoldsAWorkerOnceAHundredMessagesWait) {
     EXPECT_FALSE(flood.refused);
 }
 
-TEST(Loop, DroppingAWorkerReleasesItFromAFullSink) {
+TEST(Loop, DroppingAWorkerReleasesItFromAFullSinkAndDropsWhatItQueued) {
     Flood flood;
     State state;
     state.make = [&](const std::string&) { return flood.make(1000); };
@@ -410,6 +428,8 @@ TEST(Loop, DroppingAWorkerReleasesItFromAFullSink) {
     runner.loop().sync_subscriptions();
     EXPECT_TRUE(poll_until([&] { return flood.refused.load(); }));
     EXPECT_EQ(flood.sent, 100);
+    EXPECT_TRUE(runner.settle());
+    EXPECT_TRUE(runner.state().log.empty());  // its hundred messages never reach update
 }
 
 TEST(Loop, ShutdownStopsWorkersAndStreamsAndWaitsForThem) {
@@ -419,7 +439,7 @@ TEST(Loop, ShutdownStopsWorkersAndStreamsAndWaitsForThem) {
     state.make = [&](const std::string& id) { return probe.make(id); };
     state.listed = {"engine"};
     state.tasks["stream"] = [&] {
-        return Task<Msg>::stream([&](const Sink<Msg>& sink) {
+        return Task<Msg>::stream([&](std::stop_token, const Sink<Msg>& sink) {
             for (int i = 0; i < 1000; ++i) {
                 if (!sink.send(note("chunk"))) {
                     stream_refused = true;
@@ -437,7 +457,7 @@ TEST(Loop, ShutdownStopsWorkersAndStreamsAndWaitsForThem) {
     runner.loop().shutdown();
     EXPECT_TRUE(stream_refused);
     EXPECT_EQ(probe.stopped("engine"), 1);
-    EXPECT_FALSE(runner.loop().process());
+    EXPECT_EQ(runner.loop().process().handled, 0u);
 }
 
 TEST(Loop, ProcessCalledFromANestedEventLoopReturnsAtOnce) {
@@ -448,7 +468,7 @@ TEST(Loop, ProcessCalledFromANestedEventLoopReturnsAtOnce) {
     // A modal dialog runs the toolkit's event loop, which calls process() again.
     loop.host().pick_file = [&](const FileDialog&) -> std::optional<std::string> {
         loop.post(note("posted during dialog"));
-        nested = loop.process();
+        nested = loop.process().handled > 0;
         log_during_dialog = loop.state().log;
         return "/tmp/picked.pgn";
     };
@@ -473,15 +493,216 @@ TEST(Loop, IdleOnlyWhenNothingIsQueuedOrInFlight) {
     Runner runner(State{}, functions());
     auto& loop = runner.loop();
     EXPECT_TRUE(loop.idle());
-    loop.start(Task<Msg>::job([&] {
-        poll_until([&] { return release.load(); });
-        return note("late");
-    }));
+    loop.start(Task<Msg>::job(
+        [&](std::stop_token) {
+            poll_until([&] { return release.load(); });
+            return note("late");
+        },
+        note("failed")));
     EXPECT_FALSE(loop.idle());
     EXPECT_FALSE(runner.settle(std::chrono::milliseconds(50)));
     release = true;
     EXPECT_TRUE(runner.settle());
     EXPECT_THAT(runner.state().log, ElementsAre("late"));
+}
+
+// Jobs that scan a file over and over until they are asked to stop, as a search through a big
+// puzzle file does.
+struct Scanner {
+    std::filesystem::path file;
+    std::atomic<int> scanning{0};
+    std::atomic<int> saw_stop{0};
+
+    Task<Msg> job() {
+        return Task<Msg>::job(
+            [this](std::stop_token stop) {
+                ++scanning;
+                std::ifstream in(file, std::ios::binary);
+                char chunk[4096];
+                while (!stop.stop_requested()) {
+                    if (!in.read(chunk, sizeof chunk)) {
+                        in.clear();
+                        in.seekg(0);
+                    }
+                }
+                ++saw_stop;
+                return note("scanned");
+            },
+            note("scan failed"));
+    }
+};
+
+TEST(Loop, ClosingDropsQueuedJobsAndStopsTheRunningOnes) {
+    testing::TempDir dir;
+    Scanner scanner{dir / "puzzles.csv"};
+    std::ofstream(scanner.file) << std::string(1 << 16, 'x');
+    std::atomic<int> queued_started{0};
+    std::atomic<bool> receiving{false};
+    std::atomic<bool> receive_stopped{false};
+    auto channel = make_channel<int>(1);  // nobody sends: the receive waits until stopped
+    auto receiver = std::make_shared<Receiver<int>>(std::move(channel.second));
+
+    Runner runner(State{}, functions());
+    auto& loop = runner.loop();
+    const std::size_t pool = loop.pool_size();
+    for (std::size_t i = 0; i < pool; ++i) loop.start(scanner.job());
+    for (int i = 0; i < 10; ++i) {
+        loop.start(Task<Msg>::job(
+            [&](std::stop_token) {
+                ++queued_started;
+                return note("late");
+            },
+            note("late failed")));
+    }
+    loop.start(Task<Msg>::blocking(
+        [&, receiver](std::stop_token stop) {
+            receiving = true;
+            const auto value = receiver->recv(stop);
+            receive_stopped = !value && stop.stop_requested();
+            return note("received");
+        },
+        note("receive failed")));
+    ASSERT_TRUE(poll_until([&] { return scanner.scanning == static_cast<int>(pool) && receiving; }));
+
+    loop.shutdown();
+    EXPECT_EQ(scanner.saw_stop, static_cast<int>(pool));
+    EXPECT_TRUE(receive_stopped);
+    EXPECT_EQ(queued_started, 0);
+    EXPECT_TRUE(runner.state().log.empty());  // nothing is handled once the loop has closed
+}
+
+TEST(Loop, BlockingJobsAndReadyMessagesNeverWaitBehindBusyJobs) {
+    testing::TempDir dir;
+    Scanner scanner{dir / "puzzles.csv"};
+    std::ofstream(scanner.file) << std::string(1 << 16, 'x');
+    Runner runner(State{}, functions());
+    auto& loop = runner.loop();
+    const std::size_t pool = loop.pool_size();
+    for (std::size_t i = 0; i < pool + 4; ++i) loop.start(scanner.job());  // four more wait for a thread
+    ASSERT_TRUE(poll_until([&] { return scanner.scanning == static_cast<int>(pool); }));
+
+    runner.state().tasks["both"] = [] {
+        return Task<Msg>::batch(
+            {Task<Msg>::done(note("ready")),
+             Task<Msg>::blocking([](std::stop_token) { return note("blocking"); }, note("blocking failed"))});
+    };
+    loop.post(go("both"));
+    EXPECT_TRUE(
+        runner.wait_until([](const State& s) { return logged(s, "ready") && logged(s, "blocking"); }));
+    EXPECT_EQ(scanner.saw_stop, 0);  // every pool thread is still scanning
+    loop.shutdown();
+    EXPECT_EQ(scanner.saw_stop, static_cast<int>(pool));
+}
+
+TEST(Loop, ReadyMessageAnswersAfterTheViewOfTheUpdateThatStartedIt) {
+    std::vector<std::vector<std::string>> shown;
+    Runner runner(State{}, functions(), [&](const State& s) { shown.push_back(s.log); });
+    runner.state().tasks["ready"] = [] { return Task<Msg>::done(note("answer")); };
+    shown.clear();
+    runner.send(go("ready"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_THAT(shown[0], ElementsAre("go ready", "returned ready"));
+    EXPECT_THAT(shown[1], ElementsAre("go ready", "returned ready", "answer"));
+}
+
+TEST(Loop, UpdateThatThrowsLeavesTheStateAsItWasBeforeTheMessage) {
+    Runner runner(State{}, functions());
+    runner.state().tasks["throws"] = []() -> Task<Msg> { throw std::runtime_error("half done"); };
+    runner.state().tasks["after"] = [] { return Task<Msg>::done(note("answer")); };
+
+    ::testing::internal::CaptureStderr();
+    runner.loop().post(note("before"));
+    runner.loop().post(go("throws"));  // "go throws" is logged, then the update throws
+    runner.loop().post(go("after"));
+    EXPECT_TRUE(runner.settle());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velmora: update failed: half done\n");
+    EXPECT_THAT(runner.state().log, ElementsAre("before", "go after", "returned after", "answer"));
+}
+
+TEST(Loop, ViewThatThrowsIsReportedAndTriedAgainAtTheNextTurn) {
+    int shown = 0;
+    bool broken = true;
+    Runner runner(State{}, functions(), [&](const State&) {
+        if (broken) throw std::runtime_error("cannot draw");
+        ++shown;
+    });
+    ::testing::internal::CaptureStderr();
+    runner.send(note("first"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velmora: view failed: cannot draw\n");
+    EXPECT_EQ(shown, 0);
+    broken = false;
+    runner.settle();  // no message: the failed view is tried again all the same
+    EXPECT_EQ(shown, 1);
+    runner.send(note("second"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_THAT(runner.state().log, ElementsAre("first", "second"));
+}
+
+// A state that can tell whether a message changed it.
+struct Tally {
+    int total = 0;
+    bool operator==(const Tally&) const = default;
+};
+struct Add {
+    int n = 0;
+};
+
+TEST(Loop, MessageThatChangedNothingSkipsTheViewUnlessAWidgetSentIt) {
+    int shown = 0;
+    auto add = [](Tally& t, Add a) {
+        t.total += a.n;
+        return Task<Add>::none();
+    };
+    HeadlessRunner<Tally, Add> runner(Tally{}, {add, {}}, [&](const Tally&) { ++shown; });
+    runner.settle();
+    const int at_start = shown;
+
+    runner.send(Add{0});
+    runner.send(Add{0});
+    EXPECT_EQ(shown, at_start);
+    runner.send(Add{2});
+    EXPECT_EQ(shown, at_start + 1);
+    // The widget may show what it asked for already; the view pass puts it back.
+    runner.click(Add{0});
+    EXPECT_EQ(shown, at_start + 2);
+    EXPECT_EQ(std::as_const(runner).state().total, 2);
+}
+
+// A send that takes its ticket as the loop starts it, then sends from a thread of its own.
+Task<Msg> send_later(Sender<std::string> tx, std::string text) {
+    return Task<Msg>::deferred([tx, text] {
+        return Task<Msg>::blocking(
+            [tx, ticket = tx.reserve(), text](std::stop_token stop) {
+                tx.send(ticket, text, stop);
+                return note("sent");
+            },
+            note("send failed"));
+    });
+}
+
+TEST(Loop, SendsFromConsecutiveUpdatesReachTheChannelInTheirOrder) {
+    auto channel = make_channel<std::string>(100);
+    Sender<std::string> tx = channel.first;
+    Runner runner(State{}, functions());
+    runner.state().tasks["first"] = [&] { return send_later(tx, "first"); };
+    runner.state().tasks["second"] = [&] { return send_later(tx, "second"); };
+    runner.state().tasks["direct"] = [&] {
+        tx.send("direct");  // on the main thread, inside update
+        return Task<Msg>::none();
+    };
+    int reversed = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        runner.state().log.clear();
+        runner.loop().post(go("first"));
+        runner.loop().post(go("second"));
+        runner.loop().post(go("direct"));
+        ASSERT_TRUE(runner.settle());
+        std::vector<std::string> got;
+        while (auto v = channel.second.try_recv()) got.push_back(*v);
+        ASSERT_EQ(got.size(), 3u);
+        reversed += got != std::vector<std::string>{"first", "second", "direct"};
+    }
+    EXPECT_EQ(reversed, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,10 +44,13 @@ inline chess::Position after_uci(const std::vector<const char*>& ucis,
     return pos;
 }
 
-// Runs the jobs of a task (batches included) and gives their messages in order.
+// Runs the jobs of a task (batches and deferred tasks included) and gives their messages, and
+// those of ready messages, in order.
 inline std::vector<Message> run_jobs(Task task) {
     std::vector<Message> out;
-    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back((*job)());
+    if (auto* job = std::get_if<Task::Job>(&task.kind())) out.push_back(job->work(std::stop_token{}));
+    if (auto* ready = std::get_if<Task::Ready>(&task.kind())) out.push_back(std::move(ready->msg));
+    if (auto* deferred = std::get_if<Task::Deferred>(&task.kind())) return run_jobs(deferred->build());
     if (auto* batch = std::get_if<Task::Batch>(&task.kind())) {
         for (auto& t : batch->tasks) {
             for (auto& m : run_jobs(std::move(t))) out.push_back(std::move(m));

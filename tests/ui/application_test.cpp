@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -155,12 +156,44 @@ TEST(Application, ReportsWhyNoWindowCanOpen) {
 namespace msg {
 struct Tick {};
 struct Quit {};
+struct Boom {};
 }  // namespace msg
-using Msg = std::variant<msg::Tick, msg::Quit>;
+using Msg = std::variant<msg::Tick, msg::Quit, msg::Boom>;
 
 struct Counter {
     int ticks = 0;
 };
+
+// The user presses the window's close button once `ready` holds.
+class Closer {
+  public:
+    explicit Closer(std::function<bool()> ready) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, r = std::move(ready)] {
+            if (!r()) return;
+            timer_.stop();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible()) w->close();
+            }
+        });
+        timer_.start(5);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+// The window's close button becomes Quit.
+runtime::Subscriptions<Msg> quit_on_close(const Counter&) {
+    return runtime::Subscriptions<Msg>{
+        runtime::listen<Msg>("window", [](const runtime::Event& e, runtime::Capture) {
+            return std::holds_alternative<runtime::event::CloseRequested>(e) ? std::optional<Msg>(msg::Quit{})
+                                                                             : std::nullopt;
+        })};
+}
+
+Theme light(const Counter&) {
+    return Theme::light();
+}
 
 // The whole program path: start tasks, update, view, the event listener and the window's close.
 TEST(Run, ProgramHandlesItsCloseRequestAndEnds) {
@@ -170,16 +203,7 @@ TEST(Run, ProgramHandlesItsCloseRequestAndEnds) {
     std::vector<int> rendered;
     int seen_ticks = 0;
 
-    // The user presses the window's close button once the program has counted both ticks.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (seen_ticks < 2) return;
-        closer.stop();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible()) w->close();
-        }
-    });
-    closer.start(5);
+    Closer closer([&] { return seen_ticks >= 2; });  // once the program has counted both ticks
 
     auto update = [&](Counter& c, Msg m) -> runtime::Task<Msg> {
         if (std::holds_alternative<msg::Tick>(m)) {
@@ -193,23 +217,55 @@ TEST(Run, ProgramHandlesItsCloseRequestAndEnds) {
         rendered.push_back(c.ticks);
         return column<Msg>({text("ticks: " + std::to_string(c.ticks))});
     };
-    auto subscription = [](const Counter&) {
-        return runtime::Subscriptions<Msg>{runtime::listen<Msg>("window", [](const runtime::Event& e,
-                                                                             runtime::Capture) {
-            return std::holds_alternative<runtime::event::CloseRequested>(e) ? std::optional<Msg>(msg::Quit{})
-                                                                             : std::nullopt;
-        })};
-    };
-    auto theme = [](const Counter&) { return Theme::light(); };
     auto start = runtime::Task<Msg>::batch(
         {runtime::Task<Msg>::done(msg::Tick{}), runtime::Task<Msg>::done(msg::Tick{})});
 
     const int code = qt::run<Counter, Msg>(qt::WindowSettings{"run test", 200, 100, {}, 0, 0, 16}, Counter{},
-                                           std::move(start), update, view, subscription, theme);
+                                           std::move(start), update, view, quit_on_close, light);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ticks_at_quit, 2);
     ASSERT_FALSE(rendered.empty());
     EXPECT_EQ(rendered.front(), 0);
+    EXPECT_EQ(rendered.back(), 2);
+}
+
+// An update or a view that throws is reported; the window stays and goes on from the last good state.
+TEST(Run, ProgramOutlivesAnUpdateAndAViewThatThrow) {
+    test::qt_app();
+    settle();
+    int seen_ticks = 0, ticks_at_quit = -1, failed_views = 0;
+    std::vector<int> rendered;
+    Closer closer([&] { return seen_ticks >= 2; });
+
+    auto update = [&](Counter& c, Msg m) -> runtime::Task<Msg> {
+        if (std::holds_alternative<msg::Boom>(m)) {
+            c.ticks = 100;  // half done when it throws
+            throw std::runtime_error("bad message");
+        }
+        if (std::holds_alternative<msg::Tick>(m)) {
+            seen_ticks = ++c.ticks;
+            return c.ticks < 2 ? runtime::Task<Msg>::done(msg::Tick{}) : runtime::Task<Msg>::none();
+        }
+        ticks_at_quit = c.ticks;
+        return runtime::close_window<Msg>();
+    };
+    auto view = [&](const Counter& c) -> Element<Msg> {
+        if (c.ticks == 1 && failed_views++ == 0) throw std::runtime_error("bad view");
+        rendered.push_back(c.ticks);
+        return column<Msg>({text("ticks: " + std::to_string(c.ticks))});
+    };
+    auto start = runtime::Task<Msg>::batch(
+        {runtime::Task<Msg>::done(msg::Boom{}), runtime::Task<Msg>::done(msg::Tick{})});
+
+    ::testing::internal::CaptureStderr();
+    const int code = qt::run<Counter, Msg>(qt::WindowSettings{"run test", 200, 100, {}, 0, 0, 16}, Counter{},
+                                           std::move(start), update, view, quit_on_close, light);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ticks_at_quit, 2);  // the throwing message's 100 was undone
+    EXPECT_NE(errors.find("velmora: update failed: bad message\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("velmora: view failed: bad view\n"), std::string::npos) << errors;
+    ASSERT_FALSE(rendered.empty());
     EXPECT_EQ(rendered.back(), 2);
 }
 

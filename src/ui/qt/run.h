@@ -14,8 +14,10 @@
 namespace velmora::ui::qt {
 
 // Opens the window and runs the program until the window has been closed; the exit code.
-// Messages are handled on the main thread as they arrive; after each batch the window shows
-// view(state) in theme(state) and the subscriptions follow subscription(state).
+// Messages are handled on the main thread as they arrive; after each batch that changed the state
+// the window shows view(state) in theme(state) and the subscriptions follow subscription(state).
+// An exception from update or view is reported on the error stream and the program goes on from
+// the last good state (see runtime::Loop).
 // Throws std::runtime_error (with the reason) when no window can be opened.
 template <class State, class Msg>
 int run(WindowSettings settings, State state, runtime::Task<Msg> start,
@@ -25,9 +27,8 @@ int run(WindowSettings settings, State state, runtime::Task<Msg> start,
     Application app(settings);
     runtime::Loop<State, Msg> loop(std::move(state), {std::move(update), std::move(subscription)}, app.host(),
                                    [&app] { app.wake(); });
-    auto render = [&] {
-        const State& s = std::as_const(loop).state();
-        app.render(lower(view(s), [&loop](Msg m) { loop.post(std::move(m)); }), theme(s));
+    const std::function<void(const State&)> show = [&](const State& s) {
+        app.render(lower(view(s), [&loop](Msg m) { loop.post_from_view(std::move(m)); }), theme(s));
     };
     // A wake that arrives while a modal dialog runs inside update is taken up once update returns.
     bool busy = false, missed = false;
@@ -37,18 +38,17 @@ int run(WindowSettings settings, State state, runtime::Task<Msg> start,
             return;
         }
         busy = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{busy};
         do {
             missed = false;
-            if (loop.process()) {
-                render();
-                loop.sync_subscriptions();
-            }
+            loop.turn(show);
         } while (missed);
-        busy = false;
     });
     app.set_event_handler([&loop](const runtime::Event& e, runtime::Capture c) { loop.handle_event(e, c); });
-    render();
-    loop.sync_subscriptions();
+    loop.turn(show);  // the first view and subscriptions, before the window opens
     app.show();
     loop.start(std::move(start));
     const int code = app.exec();
