@@ -38,6 +38,9 @@ void global_init() {
 struct EasyDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
 struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -86,6 +89,43 @@ int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_o
     return 1;
 }
 
+// Runs the transfer on a multi handle whose wait a stop request interrupts.
+CURLcode run(CURL* easy, const std::stop_token& stop, bool& stopped) {
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLM* m = multi.get();
+    if (curl_multi_add_handle(m, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    {
+        std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
+        for (;;) {
+            if (stop.stop_requested()) {
+                stopped = true;
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(m, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+                    if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+                }
+                break;
+            }
+            if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(m, easy);
+    return result;
+}
+
 // A header that could end the header block early or forge another one.
 bool unsafe(const Header& h) {
     auto bad = [](std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos; };
@@ -93,7 +133,7 @@ bool unsafe(const Header& h) {
 }
 
 Response perform(const std::string& url, const Headers& headers, bool body, ChunkFn chunk,
-                 ProgressFn progress) {
+                 ProgressFn progress, const std::stop_token& stop) {
     if (std::any_of(headers.begin(), headers.end(), unsafe)) {
         Response r;
         r.error = "invalid header";
@@ -143,7 +183,9 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
-    CURLcode rc = curl_easy_perform(c);
+    bool stopped = false;
+    CURLcode rc = run(c, stop, stopped);
+    t.stopped_by_caller = t.stopped_by_caller || stopped;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (rc != CURLE_OK) {
         t.response.cancelled = t.stopped_by_caller;
@@ -166,18 +208,18 @@ std::optional<std::string> Response::header(std::string_view name) const {
     return std::nullopt;
 }
 
-Response get(const std::string& url, const Headers& headers) {
-    return perform(url, headers, true, {}, {});
+Response get(const std::string& url, const Headers& headers, std::stop_token stop) {
+    return perform(url, headers, true, {}, {}, stop);
 }
 
-Response head(const std::string& url, const Headers& headers) {
-    return perform(url, headers, false, {}, {});
+Response head(const std::string& url, const Headers& headers, std::stop_token stop) {
+    return perform(url, headers, false, {}, {}, stop);
 }
 
-Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk,
-                    ProgressFn on_progress) {
+Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk, ProgressFn on_progress,
+                    std::stop_token stop) {
     if (!on_chunk) on_chunk = [](std::string_view) { return true; };
-    return perform(url, headers, true, std::move(on_chunk), std::move(on_progress));
+    return perform(url, headers, true, std::move(on_chunk), std::move(on_progress), stop);
 }
 
 }  // namespace velmora::runtime::http

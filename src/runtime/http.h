@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // A small HTTP client on libcurl. Every request: http and https only (redirects too, which are
 // followed), TLS certificates always verified, a connect time-out of 15 s, abandoned after 60 s
-// without a byte, no User-Agent and no Accept header unless the caller gives one.
+// without a byte, no User-Agent and no Accept header unless the caller gives one. A stop request
+// on the token given ends the transfer at once (the response is `cancelled`).
 namespace velmora::runtime::http {
 
 struct Header {
@@ -30,8 +32,8 @@ struct Response {
     std::optional<std::string> header(std::string_view name) const;  // any case
 };
 
-Response get(const std::string& url, const Headers& headers = {});
-Response head(const std::string& url, const Headers& headers = {});
+Response get(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
+Response head(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 
 struct Progress {
     std::uint64_t received = 0;
@@ -44,6 +46,6 @@ using ProgressFn = std::function<bool(const Progress&)>;
 // A GET whose body goes to `on_chunk` piece by piece (downloads); `on_progress` is called as the
 // transfer goes on, also while no byte arrives.
 Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk,
-                    ProgressFn on_progress = {});
+                    ProgressFn on_progress = {}, std::stop_token stop = {});
 
 }  // namespace velmora::runtime::http

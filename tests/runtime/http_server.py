@@ -7,6 +7,7 @@ Prints the port it listens on, then serves until killed:
   /redirect-file     302 to file:///etc/passwd
   /stream?n=<k>      k chunks "chunk <i>\n", chunked encoding, a short pause between them
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
+  /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
 Arguments: [--tls CERT KEY] serves https instead.
 """
 import ssl
@@ -64,6 +65,16 @@ class Handler(BaseHTTPRequestHandler):
             try:
                 for _ in range(size // len(piece)):
                     self.wfile.write(piece)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        elif url.path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            try:
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(60)
             except (BrokenPipeError, ConnectionResetError):
                 pass
         else:

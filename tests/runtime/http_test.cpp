@@ -6,10 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 
+#include "runtime/headless.h"
 #include "runtime/process.h"
 #include "support.h"
 
@@ -186,6 +191,58 @@ TEST_F(Http, StreamStopsWhenACallbackSaysSo) {
         EXPECT_LT(received.size(), whole.size());
         EXPECT_EQ(received, whole.substr(0, received.size()));
     }
+}
+
+TEST_F(Http, StopRequestEndsATransferThatWaitsForBytes) {
+    std::stop_source stop;
+    std::atomic<bool> arrived{false};
+    std::thread stopper([&] {
+        testing::poll_until([&] { return arrived.load(); }, 30s);
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    auto r = get_stream(
+        url("/stall"), {},
+        [&](std::string_view) {
+            arrived = true;
+            return true;
+        },
+        {}, stop.get_token());
+    stopper.join();
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.error, "cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);  // the server stays silent for a minute
+
+    auto never = get(url("/status/200"), {}, stop.get_token());  // already stopped: nothing is fetched
+    EXPECT_TRUE(never.cancelled);
+    EXPECT_EQ(never.status, 0);
+}
+
+TEST_F(Http, ClosingTheLoopEndsAJobBlockedInARead) {
+    struct Quiet {};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> cancelled{false};
+    HeadlessRunner<Quiet, std::string> runner(
+        Quiet{}, {[](Quiet&, std::string) { return Task<std::string>::none(); }, {}});
+    runner.loop().start(Task<std::string>::blocking(
+        [&, u = url("/stall")](std::stop_token stop) {
+            auto r = get_stream(
+                u, {},
+                [&](std::string_view) {
+                    reading = true;
+                    return true;
+                },
+                {}, stop);
+            cancelled = r.cancelled;
+            return std::string("fetched");
+        },
+        "fetch failed"));
+    ASSERT_TRUE(testing::poll_until([&] { return reading.load(); }));
+    const auto started = std::chrono::steady_clock::now();
+    runner.loop().shutdown();
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 
 TEST(HttpErrors, RefusedConnectionGivesAnError) {
