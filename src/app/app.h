@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "openings/polyglot.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
+#include "runtime/shared.h"
 
 namespace velmora {
 
@@ -38,7 +40,8 @@ struct AudioOutput;
 using SquarePair = std::pair<int, int>;
 
 // The whole application state. The initialisers are the start values where they are constants;
-// `boot` fills in the rest. Only `update` changes it afterwards.
+// `boot` fills in the rest. Only `update` changes it afterwards. The runtime copies and compares it
+// around every message, so big collections are runtime::Shared.
 struct App {
     // Shell, layout and window.
     std::optional<std::uint64_t> window_id;
@@ -111,7 +114,7 @@ struct App {
     BoardEditor board_editor;
 
     // Puzzles.
-    std::vector<Puzzle> puzzles;
+    runtime::Shared<std::vector<Puzzle>> puzzles;
     std::size_t puzzle_index = 0;
     std::size_t next_move_index = 1;
     chess::Position puzzle_board = chess::Position::startpos();
@@ -125,10 +128,10 @@ struct App {
     std::string download_status_text;
 
     // Openings.
-    std::vector<OpeningEntry> opening_library;
-    std::unordered_map<std::string, std::string> opening_names;  // FEN prefix -> label
+    runtime::Shared<std::vector<OpeningEntry>> opening_library;
+    runtime::Shared<std::unordered_map<std::string, std::string>> opening_names;  // FEN prefix -> label
     std::string opening_label;
-    ExplorerCache explorer_cache;
+    runtime::Shared<ExplorerCache> explorer_cache;
     bool explorer_on = true;
     std::optional<std::string> trainer_book_path;
     std::optional<std::string> selected_book_label;
@@ -136,8 +139,8 @@ struct App {
     std::vector<BookMove> trainer_book_moves;
 
     // Games, explorer lists and reports.
-    std::vector<PgnGame> pgn_db_games;
-    std::vector<PgnGame> loaded_games;
+    runtime::Shared<std::vector<PgnGame>> pgn_db_games;
+    runtime::Shared<std::vector<PgnGame>> loaded_games;
     std::string library_pgn_text;
     std::vector<ExplorerRow> explorer_rows;
     std::vector<ExplorerGameEntry> explorer_game_list;
@@ -161,5 +164,6 @@ struct App {
 
     bool operator==(const App&) const = default;
 };
+static_assert(std::equality_comparable<App>, "the loop skips the view after messages that changed nothing");
 
 }  // namespace velmora

@@ -1,0 +1,190 @@
+// What the runtime's loop costs around each message with a full App: the error boundary's copy of
+// the last good state, the comparison that decides whether the view pass runs, and the view pass
+// itself (view + lower, without Qt), for a message that changes nothing (a pointer move, a key
+// release) and for one that changes a field (a resize). The App holds 3,000 games in each of its
+// two game lists and 3,000 puzzles. Last, how long closing the loop takes with long jobs running
+// and queued.
+//     loop-bench [MESSAGES]
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/boot.h"
+#include "app/config.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "runtime/headless.h"
+#include "runtime/loop.h"
+#include "ui/lower.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace velmora;
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+std::vector<PgnGame> games(std::size_t count) {
+    std::vector<PgnGame> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        PgnGame& g = out[i];
+        g.white = "White player " + std::to_string(i);
+        g.black = "Black player " + std::to_string(i);
+        g.result = "1-0";
+        g.date = "2024.01.01";
+        for (int ply = 0; ply < 80; ++ply) {
+            g.moves.push_back(ply % 2 ? "Nf6" : "Nf3");
+            g.position_hashes.push_back(0x9d39247e33776d41ull * static_cast<unsigned>(ply + 1) + i);
+        }
+        g.comments[10] = "A comment on the opening.";
+    }
+    return out;
+}
+
+std::vector<Puzzle> puzzles(std::size_t count) {
+    std::vector<Puzzle> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = Puzzle{"p" + std::to_string(i),
+                        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                        "f3e5 c6e5 d2d4 e5c6",
+                        1500,
+                        75,
+                        90,
+                        1000,
+                        "fork short",
+                        "https://lichess.org/abc",
+                        "Italian_Game"};
+    }
+    return out;
+}
+
+template <class F>
+std::vector<double> time_each(int count, F f) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        f(i);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return ms;
+}
+
+void print(const char* what, const std::vector<double>& ms) {
+    std::printf("%-58s median %8.4f ms, p99 %8.4f ms\n", what, percentile(ms, 0.5), percentile(ms, 0.99));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+
+    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    const fs::path scratch = ::mkdtemp(pattern.data());
+    setenv("HOME", scratch.c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    std::ofstream(scratch / "engine") << "#!/bin/sh\n";
+    std::error_code ec;
+    fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations",
+                                 scratch / "translations", ec);
+    fs::current_path(scratch);
+
+    TessaroConfig config = default_settings();
+    config.engine_path = (scratch / "engine").string();
+    App app = boot(true, config);
+    app.mode = BoardMode::Analysis;
+    app.pgn_db_games = games(3000);
+    app.loaded_games = *app.pgn_db_games;
+    app.puzzles = puzzles(3000);
+
+    // The big collections as plain values: what a copy of App would cost without shared storage.
+    const std::vector<PgnGame> plain_games = *app.pgn_db_games;
+    const std::vector<Puzzle> plain_puzzles = *app.puzzles;
+    const auto plain_names = *app.opening_names;
+    print("copy of the collections as plain values", time_each(std::max(1, count / 20), [&](int) {
+              auto a = plain_games, b = plain_games;
+              auto c = plain_puzzles;
+              auto d = plain_names;
+              if (a.size() + b.size() + c.size() + d.size() == 0) std::abort();
+          }));
+    print("copy of App (collections shared)", time_each(count, [&](int) {
+              App copy = app;
+              if (copy.loaded_games.size() != 3000) std::abort();
+          }));
+    print("comparison of two equal copies of App", time_each(count, [&](int) {
+              static const App copy = app;
+              if (!(copy == app)) std::abort();
+          }));
+
+    runtime::FakeHost host;
+    runtime::Loop<App, Message> loop(std::move(app), {update, {}}, host.host(), [] {});
+    int views = 0;
+    const std::function<void(const App&)> show = [&](const App& a) {
+        const auto root = ui::lower(view(a), [](Message) {});
+        ++views;
+    };
+    loop.turn(show);
+
+    using namespace runtime::event;
+    auto message = [](int i) -> Message {
+        return msg::EventOccurred{i % 2 ? runtime::Event(PointerMoved{float(i % 500), 10})
+                                        : runtime::Event(KeyReleased{Key::Left})};
+    };
+    print("unchanged state: update + comparison, view skipped", time_each(count, [&](int i) {
+              loop.post(message(i));
+              loop.turn(show);
+          }));
+    const int skipped_views = views;
+    print("unchanged state, view pass forced (as every message was)", time_each(count, [&](int i) {
+              loop.post_from_view(message(i));
+              loop.turn(show);
+          }));
+    print("changed state: update + copy + view pass", time_each(count, [&](int i) {
+              loop.post(msg::EventOccurred{Resized{800.0f + float(i % 2), 600}});
+              loop.turn(show);
+          }));
+    std::printf("view passes for %d unchanged messages: %d\n", count, skipped_views - 1);
+    loop.shutdown();
+
+    // Closing while every pool thread runs a 1.5 s job (waiting with its stop token) and ten more
+    // such jobs wait for a thread.
+    {
+        runtime::Loop<int, int> small(0, {[](int&, int) { return runtime::Task<int>::none(); }, {}},
+                                      host.host(), [] {});
+        const std::size_t jobs = small.pool_size() + 10;
+        for (std::size_t i = 0; i < jobs; ++i) {
+            small.start(runtime::Task<int>::job(
+                [](std::stop_token stop) {
+                    std::mutex m;
+                    std::condition_variable_any cv;
+                    std::unique_lock lock(m);
+                    cv.wait_for(lock, stop, std::chrono::milliseconds(1500), [] { return false; });
+                    return 1;
+                },
+                0));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = Clock::now();
+        small.shutdown();
+        std::printf("closing with %zu jobs of 1.5 s running or queued: %.1f ms\n", jobs,
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(scratch);
+    return 0;
+}
