@@ -114,8 +114,10 @@ Task on(App& app, msg::SettingsSaved m) {
 
 Task on_close_request(App& app) {
     if (!app.engine_stopped) {
-        if (app.engine_sender) app.engine_sender->send("EXIT");
-        return Task::none();
+        if (!app.engine_sender) return Task::none();  // the worker's EngineReady is still to come
+        if (app.engine_sender->send("EXIT")) return Task::none();
+        // The worker has gone by itself: nobody will answer, so close as without an engine.
+        std::fprintf(stderr, "Error stopping engine.\n");
     }
     return runtime::is_maximized<Message>(
         [](bool maximized) -> Message { return msg::SaveAndClose{maximized}; });

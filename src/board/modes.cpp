@@ -110,8 +110,9 @@ void set_mode(App& app, BoardMode mode) {
     switch (mode) {
         case BoardMode::VsEngine:
             if (engine_file_exists(app)) {
+                // engine_stopped is cleared once subscription() lists the engine worker: until then
+                // no worker would answer, and the close request would wait for one for ever.
                 app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
-                app.engine_stopped = false;
                 return;
             }
             refresh_last_move_and_opening(app);

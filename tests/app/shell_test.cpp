@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/boot.h"
 #include "app/config.h"
@@ -9,8 +12,10 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/notation.h"
 #include "runtime/channel.h"
 #include "runtime/headless.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -361,6 +366,35 @@ TEST_F(Shell, SettingsNumberBoxesKeepOnlyNumbers) {
         EXPECT_EQ(app.settings_page.pdf_pages_text, c.pages);
         EXPECT_EQ(app.settings_page.puzzle_count_text, c.count);
     }
+}
+
+TEST_F(Shell, ClosingAfterChoosingTheEngineModeClosesTheWindow) {
+    App app = booted();
+    app.mode = BoardMode::Analysis;
+    auto r = runner(std::move(app));
+    const auto root = view(r->state());
+    const auto* engine = ui::find_radio(root, "Engine");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->on_select);
+    r->click(*engine->on_select);
+    ASSERT_EQ(r->state().mode, BoardMode::VsEngine);
+
+    r->event(runtime::event::CloseRequested{});
+    EXPECT_TRUE(r->host().closed);
+    EXPECT_TRUE(fs::exists(sandbox.data_folder() / "settings.json"));
+}
+
+TEST_F(Shell, ClosingWhenTheEngineWorkerHasGoneClosesAsWithoutEngine) {
+    auto r = runner(booted());
+    {
+        auto [sender, commands] = runtime::make_channel<std::string>(100);
+        r->state().engine_stopped = false;
+        r->send(msg::EngineReady{sender});
+    }  // the worker ended by itself and dropped its queue
+    ::testing::internal::CaptureStderr();
+    r->event(runtime::event::CloseRequested{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error stopping engine.\n");
+    EXPECT_TRUE(r->host().closed);
 }
 
 }  // namespace

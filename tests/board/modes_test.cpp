@@ -170,7 +170,9 @@ TEST_F(Modes, StopIsDroppedWhenTheEngineQueueIsFull) {
     EXPECT_EQ(std::count(queued.begin(), queued.end(), "STOP"), 0);
 }
 
-TEST_F(Modes, TheEngineModeStartsTheEngineWhenItsFileExists) {
+// The engine's start position is stored when its file exists; the engine itself stays off until
+// subscription() lists its worker, so that a close request never waits for a worker that is not there.
+TEST_F(Modes, TheEngineModeTakesTheStartPositionWhenTheEngineFileExists) {
     app.engine_stopped = true;
     const auto engine = sandbox.path() / "engine";
     std::ofstream(engine) << "#!/bin/sh\n";
@@ -191,7 +193,7 @@ TEST_F(Modes, TheEngineModeStartsTheEngineWhenItsFileExists) {
         app.engine_settings.engine_path = c.path;
         app.engine_settings.start_fen = "unchanged";
         update(app, msg::SetMode{BoardMode::VsEngine});
-        EXPECT_EQ(app.engine_stopped, !c.starts);
+        EXPECT_TRUE(app.engine_stopped);
         EXPECT_EQ(app.engine_settings.start_fen,
                   c.starts ? fix_fen_en_passant(app.puzzle_board.to_fen()) : std::string("unchanged"));
     }
