@@ -2,12 +2,26 @@
 
 namespace velmora {
 
-runtime::Subscriptions<Message> subscription(const App&) {
+namespace {
+
+// Pointer movement reaches update only while a screen follows the pointer: the setup page and an
+// arrow being drawn on the board. Otherwise every move of the mouse would cost a pass for nothing.
+bool wants_pointer(const App& app) {
+    return app.setup_open || app.drawing_arrow;
+}
+
+}  // namespace
+
+runtime::Subscriptions<Message> subscription(const App& app) {
     runtime::Subscriptions<Message> sources;
-    // Events a widget already took (a key typed into a text field) never reach update.
+    const bool pointer = wants_pointer(app);
+    // Events a widget already took (a key typed into a text field) never reach update. The id
+    // says whether pointer movement is wanted, so the listener changes with the state.
     sources.push_back(runtime::listen<Message>(
-        "window-events", [](const runtime::Event& event, runtime::Capture capture) -> std::optional<Message> {
+        pointer ? "window-events+pointer" : "window-events",
+        [pointer](const runtime::Event& event, runtime::Capture capture) -> std::optional<Message> {
             if (capture == runtime::Capture::Captured) return std::nullopt;
+            if (!pointer && std::holds_alternative<runtime::event::PointerMoved>(event)) return std::nullopt;
             return msg::EventOccurred{event};
         }));
     return sources;

@@ -397,5 +397,53 @@ TEST_F(Shell, ClosingWhenTheEngineWorkerHasGoneClosesAsWithoutEngine) {
     EXPECT_TRUE(r->host().closed);
 }
 
+TEST_F(Shell, PointerMovementReachesUpdateOnlyWhileAScreenFollowsIt) {
+    struct Case {
+        const char* name;
+        void (*change)(App&);
+        bool heard;
+    };
+    const Case cases[] = {
+        {"main layout", [](App&) {}, false},
+        {"setup page", [](App& a) { a.setup_open = true; }, true},
+        {"arrow being drawn", [](App& a) { a.drawing_arrow = true; }, true},
+    };
+    const runtime::Event moved = runtime::event::PointerMoved{10, 20};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        c.change(app);
+        const auto sources = subscription(app);
+        ASSERT_FALSE(sources.empty());
+        ASSERT_TRUE(sources.front().on_event);
+        const auto heard = sources.front().on_event(moved, runtime::Capture::Ignored);
+        EXPECT_EQ(heard.has_value(), c.heard);
+        if (heard) {
+            EXPECT_EQ(*heard, Message(msg::EventOccurred{moved}));
+        }
+        EXPECT_TRUE(sources.front().on_event(runtime::event::CloseRequested{}, runtime::Capture::Ignored));
+    }
+}
+
+TEST_F(Shell, EventsThatChangeNothingSkipTheViewPass) {
+    int views = 0;
+    App app = booted();
+    app.setup_open = true;  // pointer movement is listened to
+    Runner r(std::move(app), Runner::Functions{update, subscription}, [&](const App& a) {
+        view(a);
+        ++views;
+    });
+    r.settle();
+    const int at_start = views;
+    r.event(runtime::event::PointerMoved{5, 5});
+    r.event(runtime::event::KeyReleased{runtime::event::Key::Left});
+    r.event(runtime::event::Focused{});
+    EXPECT_EQ(views, at_start);
+    r.event(runtime::event::Resized{700, 500});
+    EXPECT_EQ(views, at_start + 1);
+    r.event(runtime::event::Resized{700, 500});  // the same size again
+    EXPECT_EQ(views, at_start + 1);
+}
+
 }  // namespace
 }  // namespace velmora
