@@ -445,5 +445,63 @@ TEST_F(Shell, EventsThatChangeNothingSkipTheViewPass) {
     EXPECT_EQ(views, at_start + 1);
 }
 
+TEST_F(Shell, EngineCommandsOfConsecutiveUpdatesArriveInOrder) {
+    App app = booted();
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    auto r = runner(std::move(app));
+    auto [sender, commands] = runtime::make_channel<std::string>(100);
+    r->state().engine_stopped = false;
+    r->send(msg::EngineReady{sender});
+    r->send(msg::PlayMoveText{"e4"});
+    r->send(msg::PlayMoveText{"e5"});
+    while (commands.try_recv()) {
+    }
+    const std::string after_e4 = fix_fen_en_passant(test::after_san({"e4"}).to_fen());
+    const std::string after_e5 = fix_fen_en_passant(test::after_san({"e4", "e5"}).to_fen());
+
+    // Every pool thread is busy with a long computation, as during a search.
+    std::atomic<bool> release{false};
+    std::atomic<std::size_t> busy{0};
+    for (std::size_t i = 0; i < r->loop().pool_size(); ++i) {
+        r->loop().start(Task::job(
+            [&](std::stop_token stop) -> Message {
+                ++busy;
+                while (!release && !stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return msg::EngineCommandSent{};
+            },
+            msg::EngineCommandSent{}));
+    }
+    ASSERT_TRUE(r->wait_until([&] { return busy == r->loop().pool_size(); }));
+
+    struct Case {
+        const char* name;
+        Message first, second;
+        std::vector<std::string> sent;  // direct sends and position tasks alike
+    };
+    const Case cases[] = {
+        {"plies chosen in the notation", msg::GoToPly{1}, msg::GoToPly{2}, {after_e4, after_e5}},
+        {"back and forward", msg::Takeback{}, msg::StepForward{}, {after_e4, after_e4, after_e5, after_e5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int trial = 0; trial < 10; ++trial) {
+            r->loop().post(c.first);
+            r->loop().post(c.second);
+            std::vector<std::string> got;
+            r->wait_until(
+                [&] {
+                    while (auto fen = commands.try_recv()) got.push_back(*fen);
+                    return got.size() >= c.sent.size();
+                },
+                std::chrono::seconds(2));
+            ASSERT_EQ(got, c.sent);
+        }
+    }
+    release = true;
+    EXPECT_TRUE(r->settle());
+}
+
 }  // namespace
 }  // namespace velmora
