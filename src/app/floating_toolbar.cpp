@@ -56,7 +56,8 @@ Element play_side_list(const ToolbarProps& p) {
                sides, p.play_side, [](PlaySide s) -> ToolbarMessage { return tm::PlaySideSelected{s}; },
                [](PlaySide s) { return std::string(display_text(s)); })
         .text_size(13)
-        .padding(4, 8);
+        .padding(4, 8)
+        .id("play-side");
 }
 
 template <class M>
@@ -78,7 +79,8 @@ Element puzzle_row(const ToolbarProps& p, Color label_color) {
                            })
                            .width(50)
                            .padding(3)
-                           .size(kButtonText),
+                           .size(kButtonText)
+                           .id("puzzle-number"),
                        text(fmt::format(" of {}", p.puzzle_count)).size(kButtonText).color(label_color),
                        button(text("Go").size(kButtonText).line_height(1.3f))
                            .padding(3, 10)
