@@ -86,6 +86,15 @@ void form_update(Form& f, const Msg& m) {
     ++f.passes;
 }
 
+// Types `keys` into the focused widget; the form handles each one and is drawn again, as the runtime does.
+template <class View>
+void type(Harness<Msg>& h, Form& form, View view, const std::string& keys) {
+    for (char c : keys) {
+        QTest::keyClick(h.qwindow(), c);
+        h.pump(form, form_update, view);
+    }
+}
+
 TEST(Renderer, ControlledTextInputKeepsFocusAndCaretAcrossRenders) {
     Harness<Msg> h;
     Form form;
@@ -94,10 +103,7 @@ TEST(Renderer, ControlledTextInputKeepsFocusAndCaretAcrossRenders) {
     ASSERT_NE(input, nullptr);
 
     h.click(h.center("name"));
-    for (char c : std::string("hello world")) {
-        QTest::keyClick(h.qwindow(), c);
-        h.pump(form, form_update, form_view);
-    }
+    type(h, form, form_view, "hello world");
     EXPECT_EQ(form.text, "hello world");
     EXPECT_EQ(form.passes, 11);
     EXPECT_EQ(h.find("name"), input);  // the same widget throughout
@@ -214,10 +220,7 @@ TEST(Renderer, InputKeepsFocusAndTextWhileALineAppearsAboveIt) {
     h.click(h.center("name"));
     ASSERT_TRUE(input->hasFocus());
 
-    for (char c : std::string("Magnus")) {
-        QTest::keyClick(h.qwindow(), c);
-        h.pump(form, form_update, status_form_view);
-    }
+    type(h, form, status_form_view, "Magnus");
     EXPECT_EQ(form.text, "Magnus");
     EXPECT_EQ(h.find("name"), input);
     EXPECT_TRUE(input->hasFocus());
