@@ -56,7 +56,8 @@ Element play_side_list(const ToolbarProps& p) {
                sides, p.play_side, [](PlaySide s) -> ToolbarMessage { return tm::PlaySideSelected{s}; },
                [](PlaySide s) { return std::string(display_text(s)); })
         .text_size(13)
-        .padding(4, 8);
+        .padding(4, 8)
+        .id("play-side");
 }
 
 template <class M>
@@ -78,7 +79,8 @@ Element puzzle_row(const ToolbarProps& p, Color label_color) {
                            })
                            .width(50)
                            .padding(3)
-                           .size(kButtonText),
+                           .size(kButtonText)
+                           .id("puzzle-number"),
                        text(fmt::format(" of {}", p.puzzle_count)).size(kButtonText).color(label_color),
                        button(text("Go").size(kButtonText).line_height(1.3f))
                            .padding(3, 10)
@@ -125,21 +127,26 @@ Element mode_row(const ToolbarProps& p, Color label_color) {
     return row();
 }
 
+// Tighter than the switches' own spacing would suggest, so the row fits a window of 1010 pixels; the
+// separators bring their own spaces.
+constexpr float kGroupSpacing = 6;
+constexpr float kSwitchSpacing = 6;
+
 Element first_row(const ToolbarProps& p) {
     return row({row({command("⚙ Setup", tm::Setup{}), command("📊 Report", tm::Report{})}).spacing(6),
                 separator(),
                 row({toggle<tm::Flip>("Flip", p.flip_board),
                      toggle<tm::Coordinates>("Coordinates", p.show_coordinates),
                      toggle<tm::Panel>("Panel", p.panel), toggle<tm::Sound>("Sound", p.play_sound)})
-                    .spacing(10),
+                    .spacing(kSwitchSpacing),
                 separator(),
                 row({toggle<tm::Training>("Training", p.training), toggle<tm::Course>("Course", p.course),
                      toggle<tm::AutoLoad>("Auto Load", p.auto_load_next)})
-                    .spacing(10),
+                    .spacing(kSwitchSpacing),
                 separator(),
                 row({toggle<tm::EvalBar>("Eval Bar", p.eval_bar), toggle<tm::Hints>("Hints", p.hints)})
-                    .spacing(10)})
-        .spacing(12)
+                    .spacing(kSwitchSpacing)})
+        .spacing(kGroupSpacing)
         .align_y(ui::Align::Center);
 }
 

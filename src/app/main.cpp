@@ -50,6 +50,8 @@ int main() {
     window.icon_rgba = window_icon_rgba();
     window.icon_width = window.icon_height = kIconSize;
     window.default_text_size = 16;
+    window.min_width = kMinimumWindowWidth;
+    window.min_height = kMinimumWindowHeight;
 
     try {
         App app = boot(puzzle_db_present(config.puzzle_db_location));

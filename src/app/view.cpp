@@ -141,7 +141,10 @@ Element with_toolbar(const App& app, Element screen) {
     auto toolbar = floating_toolbar_view(toolbar_props(app)).map([](ToolbarMessage m) -> Message {
         return msg::Toolbar{std::move(m)};
     });
-    return column({container(std::move(toolbar)).width(ui::Fill).center_x().padding(6, 6, 0, 6),
+    return column({container(std::move(toolbar).with_id("toolbar"))
+                       .width(ui::Fill)
+                       .center_x()
+                       .padding(6, 6, 0, 6),
                    std::move(screen)})
         .width(ui::Fill)
         .height(ui::Fill);

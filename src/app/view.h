@@ -6,6 +6,10 @@
 
 namespace velmora {
 
+// The smallest window in which every control of every screen shows whole.
+inline constexpr float kMinimumWindowWidth = 1000;
+inline constexpr float kMinimumWindowHeight = 430;
+
 // The whole window, built afresh from the state after every update.
 ui::Element<Message> view(const App& app);
 

@@ -473,7 +473,8 @@ Element page_selector(const App& app) {
                          .width(450)
                          .padding(5, 10, 5, 10)
                          .style(styles::pick_list_field)
-                         .menu_style(styles::pick_list_menu))
+                         .menu_style(styles::pick_list_menu)
+                         .id("page-selector"))
         .width(ui::Fill)
         .padding(4, 8, 4, 8);
 }

@@ -58,7 +58,6 @@ void play_trainer_entry_move(App& app) {
     if (!move) return;
     // A new move ends whatever was taken back, or stepping forward would replay a foreign line.
     record_move(app, *move, uci_texts(app, uci));
-    app.last_move_from.reset();
     app.evals.push_back(app.eval_score);
 }
 

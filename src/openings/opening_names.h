@@ -58,9 +58,11 @@ std::string opening_label_for_moves(std::string_view table, const std::vector<st
 // The last square, in index order, that holds a piece after the move and held something else before;
 // none when there is no such square.
 std::optional<int> last_move_square(const chess::Position& before, const chess::Position& after);
+// The square the move that leads from `before` to `after` starts on; none when no legal move does.
+std::optional<int> last_move_origin(const chess::Position& before, const chess::Position& after);
 
-// After a position change: the last-move mark, the label from the game's moves, the explorer lists
-// emptied.
+// After a position change: both ends of the last-move mark from the last two positions, the label
+// from the game's moves, the explorer lists emptied.
 void refresh_last_move_and_opening(App& app);
 void refresh_last_move_and_opening(App& app, std::string_view table);
 

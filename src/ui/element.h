@@ -291,7 +291,8 @@ class Element {
         return std::get_if<W>(&data_->widget);
     }
 
-    // Names the element, for drop-zone queries and find_by_id.
+    // Names the element: the renderer keeps its widget (focus, caret, scroll position) wherever it
+    // moves among its siblings, and drop-zone queries and find_by_id find it. Unique among siblings.
     Element with_id(std::string id) && {
         mut().id = std::move(id);
         return std::move(*this);
@@ -396,6 +397,7 @@ template <class Self, class Msg, class W>
 class Builder : public Element<Msg> {
   public:
     using Element<Msg>::id;
+    // As Element::with_id.
     VELMORA_UI_MODIFIER(id(std::string v), this->mut().id = std::move(v))
 
   protected:
@@ -419,6 +421,7 @@ class Leaf {
                           std::move(id_));
     }
     const W& widget() const { return w_; }
+    // As Element::with_id.
     VELMORA_UI_MODIFIER(id(std::string v), id_ = std::move(v))
 
   protected:

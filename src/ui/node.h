@@ -79,7 +79,7 @@ struct Node {
 
     Widget widget;
     std::vector<Node> children;
-    std::string id;
+    std::string id;  // matched among the siblings when the renderer reconciles; empty: by order
     // The room the widget takes in its parent: its own width and height, except that a Shrink
     // container of a filling child fills too.
     Length layout_width, layout_height;

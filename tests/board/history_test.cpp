@@ -84,6 +84,40 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     expect_consistent();
 }
 
+TEST_F(History, BothEndsOfTheLastMoveMarkFollowTakebackAndStepForward) {
+    constexpr int none = -1;
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> moves;
+        const char* steps;  // '<' take back, '>' step forward, 'g' go to ply 1
+        int from, to;
+    };
+    const Case cases[] = {
+        {"played", {"Nf3", "Nf6"}, "", 62, 45},
+        {"one back", {"Nf3", "Nf6"}, "<", 6, 21},
+        {"back at the start", {"Nf3", "Nf6"}, "<<", none, none},
+        {"forward from the start", {"Nf3", "Nf6"}, "<<>", 6, 21},
+        {"forward to the end", {"e4", "e5", "Nf3"}, "<<<>>>", 6, 21},
+        {"back over a capture", {"e4", "d5", "exd5", "Qxd5"}, "<", 28, 35},
+        {"forward over castling", {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "O-O"}, "<>", 4, 6},
+        {"go to a ply", {"e4", "e5", "Nf3"}, "g", 12, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App();
+        app.mode = BoardMode::Analysis;
+        push(c.moves);
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == '<') on_takeback(app);
+            if (*step == '>') on_step_forward(app);
+            if (*step == 'g') on_go_to_ply(app, 1);
+        }
+        auto square = [](int s) { return s == none ? std::nullopt : std::optional<int>(s); };
+        EXPECT_EQ(app.last_move_from, square(c.from));
+        EXPECT_EQ(app.last_move_to, square(c.to));
+    }
+}
+
 TEST_F(History, TakebackAndStepForwardAtTheEndsChangeNoPositionButStillAnswer) {
     app.best_move_arrow = SquarePair{12, 28};
     const auto messages = test::run_jobs(on_takeback(app));

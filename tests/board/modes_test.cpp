@@ -260,7 +260,7 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
         }
         EXPECT_EQ(app.san_moves, Strings{"e4"});
         EXPECT_EQ(app.evals, (std::vector{0.0f, 0.25f}));
-        EXPECT_FALSE(app.last_move_from);
+        EXPECT_EQ(app.last_move_from, 12);
         EXPECT_EQ(app.last_move_to, 28);
         EXPECT_TRUE(app.redo_positions.empty());
         EXPECT_TRUE(app.english_redo.empty());

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -85,6 +86,15 @@ void form_update(Form& f, const Msg& m) {
     ++f.passes;
 }
 
+// Types `keys` into the focused widget; the form handles each one and is drawn again, as the runtime does.
+template <class View>
+void type(Harness<Msg>& h, Form& form, View view, const std::string& keys) {
+    for (char c : keys) {
+        QTest::keyClick(h.qwindow(), c);
+        h.pump(form, form_update, view);
+    }
+}
+
 TEST(Renderer, ControlledTextInputKeepsFocusAndCaretAcrossRenders) {
     Harness<Msg> h;
     Form form;
@@ -93,10 +103,7 @@ TEST(Renderer, ControlledTextInputKeepsFocusAndCaretAcrossRenders) {
     ASSERT_NE(input, nullptr);
 
     h.click(h.center("name"));
-    for (char c : std::string("hello world")) {
-        QTest::keyClick(h.qwindow(), c);
-        h.pump(form, form_update, form_view);
-    }
+    type(h, form, form_view, "hello world");
     EXPECT_EQ(form.text, "hello world");
     EXPECT_EQ(form.passes, 11);
     EXPECT_EQ(h.find("name"), input);  // the same widget throughout
@@ -190,6 +197,121 @@ TEST(Renderer, ColumnReusesTheWidgetsOfItsUnchangedPrefix) {
     const auto before = h.app().renderer().widgets_created();
     h.render(numbered_column(3, 1));
     EXPECT_EQ(h.app().renderer().widgets_created(), before);
+}
+
+// A form whose status line appears above the input once something has been typed, as a page that
+// shows "unsaved changes" does.
+Element status_form_view(const Form& f) {
+    auto col = column().padding(10).spacing(4);
+    if (!f.text.empty()) col.push(text("Unsaved: " + std::to_string(f.text.size()) + " characters"));
+    col.push(text_input("Name", f.text)
+                 .on_input([](std::string s) { return msg::Typed{std::move(s)}; })
+                 .id("name"));
+    col.push(button("Done").on_press(msg::Pressed{"done"}).id("done"));
+    return col;
+}
+
+TEST(Renderer, InputKeepsFocusAndTextWhileALineAppearsAboveIt) {
+    Harness<Msg> h;
+    Form form;
+    h.render(status_form_view(form));
+    auto* input = h.find_as<QLineEdit>("name");
+    ASSERT_NE(input, nullptr);
+    h.click(h.center("name"));
+    ASSERT_TRUE(input->hasFocus());
+
+    type(h, form, status_form_view, "Magnus");
+    EXPECT_EQ(form.text, "Magnus");
+    EXPECT_EQ(h.find("name"), input);
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text(), "Magnus");
+    EXPECT_EQ(input->cursorPosition(), 6);
+
+    // And the line goes away again when the text is emptied.
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(h.qwindow(), Qt::Key_Backspace);
+        h.pump(form, form_update, status_form_view);
+    }
+    EXPECT_EQ(form.text, "");
+    EXPECT_EQ(h.find("name"), input);
+    EXPECT_TRUE(input->hasFocus());
+}
+
+// Children named by one letter each; a letter followed by '*' is a button, '_' a text without an id.
+Element lettered_column(const std::string& items) {
+    std::vector<Element> kids;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string id(1, items[i]);
+        if (items[i] == '_') {
+            kids.push_back(text("plain"));
+        } else if (i + 1 < items.size() && items[i + 1] == '*') {
+            kids.push_back(button("button " + id).id(id));
+            ++i;
+        } else {
+            kids.push_back(text("text " + id).id(id));
+        }
+    }
+    return column(std::move(kids)).id("list");
+}
+
+TEST(Renderer, ChildrenWithAnIdKeepTheirWidgetsThroughInsertsMovesAndRemovals) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+        std::string kept;  // the ids whose widgets must survive
+        int created;       // widgets made by the second pass
+    };
+    const Case cases[] = {
+        {"insert above", "ab", "xab", "ab", 1},
+        {"insert between", "ab", "axb", "ab", 1},
+        {"append", "ab", "abx", "ab", 1},
+        {"remove the first", "abc", "bc", "bc", 0},
+        {"remove the middle", "abc", "ac", "ac", 0},
+        {"swap", "ab", "ba", "ab", 0},
+        {"reverse", "abcd", "dcba", "abcd", 0},
+        {"first to last", "abc", "bca", "abc", 0},
+        {"last to first with an insert", "abc", "cxab", "abc", 1},
+        {"replace every one", "ab", "cd", "", 2},
+        {"same id, another kind", "ab", "a*b", "b", 2},  // the button and its text
+        {"plain texts match in order", "_a_", "__a_", "a", 1},
+        {"plain text above a moved one", "a_b", "b_a", "ab", 0},
+        {"the same tree", "a_b*", "a_b*", "ab", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness<Msg> h;
+        h.render(lettered_column(c.before));
+        std::map<char, QWidget*> first;
+        for (char id : c.kept) first[id] = h.find(std::string(1, id));
+        const auto created = h.app().renderer().widgets_created();
+
+        h.render(lettered_column(c.after));
+        for (char id : c.kept) EXPECT_EQ(h.find(std::string(1, id)), first[id]) << id;
+        EXPECT_EQ(h.app().renderer().widgets_created() - created, static_cast<std::size_t>(c.created));
+
+        // The layout shows the children in the new order, with the new contents.
+        auto* list = h.find_as<qt::BoxView>("list");
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> shown;
+        for (int i = 0; i < list->child_count(); ++i) {
+            QWidget* w = list->box()->itemAt(i)->widget();
+            if (auto* t = dynamic_cast<qt::TextView*>(w))
+                shown.push_back(t->text().toStdString());
+            else if (auto* b = w->findChild<qt::TextView*>())
+                shown.push_back(b->text().toStdString());
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            if (c.after[i] == '*') continue;
+            const bool is_button = i + 1 < c.after.size() && c.after[i + 1] == '*';
+            expected.push_back(c.after[i] == '_' ? "plain"
+                               : is_button       ? "button " + std::string(1, c.after[i])
+                                                 : "text " + std::string(1, c.after[i]));
+        }
+        EXPECT_EQ(shown, expected);
+        for (const QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(w->isHidden() || list->box()->indexOf(w) >= 0);  // nothing left behind in view
+    }
 }
 
 struct Page {

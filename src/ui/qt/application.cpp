@@ -145,6 +145,8 @@ Application::Application(const WindowSettings& settings) : impl_(std::make_uniqu
     impl_->window = std::make_unique<MainWindow>();
     auto* w = impl_->window.get();
     w->setWindowTitle(qstr(settings.title));
+    w->setMinimumSize(static_cast<int>(std::lround(settings.min_width)),
+                      static_cast<int>(std::lround(settings.min_height)));
     w->resize(static_cast<int>(std::lround(settings.width)), static_cast<int>(std::lround(settings.height)));
     const auto pixels =
         static_cast<std::size_t>(settings.icon_width) * static_cast<std::size_t>(settings.icon_height);

@@ -22,6 +22,7 @@ struct WindowSettings {
     std::vector<std::uint8_t> icon_rgba;  // icon_width * icon_height * 4 bytes, else no icon
     int icon_width = 0, icon_height = 0;
     float default_text_size = 16;
+    float min_width = 0, min_height = 0;  // the window is never made smaller
 };
 
 class Renderer;

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +35,21 @@ QString resolved(const QString& family) {
 
 void forget_families() {
     known_families().clear();
+}
+
+qreal text_width(const QString& line, const QFont& font) {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal width = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(1e6);
+        width = std::max(width, l.naturalTextWidth());
+    }
+    layout.endLayout();
+    return width;
 }
 
 QStringList with_emoji(const QString& family) {

@@ -30,6 +30,9 @@ QFont make_font(const Font& font, float px);
 QStringList with_emoji(const QString& family);
 // Resolves family names anew (after a font was loaded).
 void forget_families();
+// The width of one line of text as QTextLayout (and so QPainter) lays it out, which can exceed
+// what QFontMetricsF reports for the same text (bold faces, fallback fonts).
+qreal text_width(const QString& line, const QFont& font);
 
 // A rectangle with per-corner radii (clamped to half the shorter side).
 QPainterPath rounded_rect(const QRectF& r, const Radius& radius);

@@ -2,8 +2,11 @@
 
 #include <QBoxLayout>
 #include <QPalette>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "ui/qt/convert.h"
 #include "ui/qt/views.h"
@@ -226,10 +229,29 @@ struct Renderer::Impl {
     }
 
     // Brings the first `count` children of `m` in line with `kids`, through the parent's own way
-    // of holding children.
+    // of holding children. A child with an id keeps its widget wherever it moves among its
+    // siblings; the others are matched in order among the children without an id. A match of
+    // another kind is replaced.
     template <class Insert, class Remove, class Place>
     bool patch_list(Mounted& m, const std::vector<Node>& kids, std::size_t count, Insert insert,
                     Remove remove, Place place) {
+        if (in_place(m.children, kids, count)) return patch_in_place(m, kids, count, insert, remove, place);
+        return patch_keyed(m, kids, count, insert, remove, place);
+    }
+
+    // True when the ids of the old children and the kids agree position by position, so nothing moves.
+    static bool in_place(const std::vector<std::unique_ptr<Mounted>>& old, const std::vector<Node>& kids,
+                         std::size_t count) {
+        const std::size_t common = std::min(old.size(), count);
+        for (std::size_t i = 0; i < common; ++i) {
+            if (old[i]->id != kids[i].id) return false;
+        }
+        return true;
+    }
+
+    template <class Insert, class Remove, class Place>
+    bool patch_in_place(Mounted& m, const std::vector<Node>& kids, std::size_t count, Insert insert,
+                        Remove remove, Place place) {
         bool structure = false;
         for (std::size_t i = 0; i < count; ++i) {
             const Node& kid = kids[i];
@@ -259,6 +281,75 @@ struct Renderer::Impl {
             structure = true;
         }
         return structure;
+    }
+
+    template <class Insert, class Remove, class Place>
+    bool patch_keyed(Mounted& m, const std::vector<Node>& kids, std::size_t count, Insert insert,
+                     Remove remove, Place place) {
+        const std::vector<std::size_t> match = match_children(m.children, kids, count);
+        std::vector<std::unique_ptr<Mounted>> next(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (match[i] != kUnmatched) next[i] = std::move(m.children[match[i]]);
+        }
+        // What is left of the old children goes first, so that the layout holds only kept ones.
+        for (auto& c : m.children) {
+            if (!c) continue;
+            remove(*c);
+            destroy(std::move(c));
+        }
+        // The kept children in their old order, as the layout holds them now.
+        std::vector<Mounted*> held(m.children.size(), nullptr);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (next[i]) held[match[i]] = next[i].get();
+        }
+        std::erase(held, nullptr);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Node& kid = kids[i];
+            const auto at = static_cast<std::ptrdiff_t>(i);
+            if (!next[i]) {
+                next[i] = mount(kid, m.widget);
+                insert(static_cast<int>(i), *next[i], kid);
+                held.insert(held.begin() + at, next[i].get());
+                continue;
+            }
+            update(*next[i], kid);
+            if (held[i] == next[i].get()) {
+                place(static_cast<int>(i), *next[i], kid);
+                continue;
+            }
+            held.erase(std::find(held.begin() + at, held.end(), next[i].get()));
+            remove(*next[i]);
+            insert(static_cast<int>(i), *next[i], kid);
+            held.insert(held.begin() + at, next[i].get());
+        }
+        m.children = std::move(next);
+        return true;
+    }
+
+    static constexpr std::size_t kUnmatched = static_cast<std::size_t>(-1);
+
+    // For each of the first `count` kids, the index of the old child it takes over, or kUnmatched.
+    static std::vector<std::size_t> match_children(const std::vector<std::unique_ptr<Mounted>>& old,
+                                                   const std::vector<Node>& kids, std::size_t count) {
+        std::vector<std::size_t> match(count, kUnmatched);
+        std::unordered_map<std::string_view, std::size_t> by_id;
+        std::vector<std::size_t> unkeyed;
+        for (std::size_t j = 0; j < old.size(); ++j) {
+            if (old[j]->id.empty() || !by_id.emplace(old[j]->id, j).second) unkeyed.push_back(j);
+        }
+        std::size_t next_unkeyed = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Node& kid = kids[i];
+            std::size_t j = kUnmatched;
+            if (kid.id.empty()) {
+                if (next_unkeyed < unkeyed.size()) j = unkeyed[next_unkeyed++];
+            } else if (auto it = by_id.find(kid.id); it != by_id.end()) {
+                j = it->second;
+                by_id.erase(it);  // a second kid with the same id gets a widget of its own
+            }
+            if (j != kUnmatched && old[j]->kind == kid.kind()) match[i] = j;
+        }
+        return match;
     }
 
     static void place_in_box(QBoxLayout* box, int i, Mounted& c, int stretch, Qt::Alignment align) {

@@ -63,6 +63,9 @@ void set_cursor(QWidget* w, Interaction i) {
     }
 }
 
+// A toggler's track is this many times as wide as it is high.
+constexpr qreal kTogglerAspect = 1.6;
+
 qreal align_factor(Align a) {
     return a == Align::Center ? 0.5 : a == Align::End ? 1.0 : 0.0;
 }
@@ -151,20 +154,16 @@ void TextView::measure() {
     text_.replace('\n', QChar::LineSeparator);
     font_ = make_font(props_.font, size_);
     line_height_ = props_.line_height.resolve(size_);
-    QFontMetricsF fm(font_);
-    const QStringList lines = raw.split('\n');
-    hard_lines_ = static_cast<int>(lines.size());
-    natural_width_ = 0;
-    min_width_ = 0;
-    for (const auto& line : lines) {
-        natural_width_ = std::max(natural_width_, fm.horizontalAdvance(line));
-        if (props_.wrap) {
-            for (const auto& word : line.split(' ', Qt::SkipEmptyParts)) {
-                min_width_ = std::max(min_width_, fm.horizontalAdvance(word));
-            }
+    hard_lines_ = static_cast<int>(raw.count('\n')) + 1;
+    // Measured as painted, so that a text given its own width is laid out on as many lines.
+    natural_width_ = text_width(text_, font_);
+    min_width_ = natural_width_;
+    if (props_.wrap) {
+        min_width_ = 0;
+        for (const auto& word : QString(raw).replace('\n', ' ').split(' ', Qt::SkipEmptyParts)) {
+            min_width_ = std::max(min_width_, text_width(word, font_));
         }
     }
-    if (!props_.wrap) min_width_ = natural_width_;
     cached_width_ = -1;
     // Only a change of size moves other widgets; a wrapped text may also change its height.
     if (hint != sizeHint() || min != minimumSizeHint() || (props_.wrap && natural_width_ > width()))
@@ -186,20 +185,28 @@ QSize TextView::minimumSizeHint() const {
     return QSize(static_cast<int>(std::ceil(min_width_)), static_cast<int>(std::ceil(line_height_)));
 }
 
+std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const {
+    // Wrapped only where the lines do not fit: the same test as lines_at.
+    const bool wraps = props_.wrap && width < natural_width_;
+    QTextOption option;
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const qreal line_width = wraps ? width : std::max(width, natural_width_ + 1);
+    std::vector<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(line_width);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 int TextView::lines_at(qreal width) const {
     if (!props_.wrap || width >= natural_width_) return hard_lines_;
     const int key = static_cast<int>(width);
     if (key == cached_width_) return cached_lines_;
     QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int n = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++n;
-    }
+    const auto n = static_cast<int>(lay_out(layout, width).size());
     layout.endLayout();
     cached_width_ = key;
     cached_lines_ = std::max(n, 1);
@@ -210,22 +217,22 @@ int TextView::heightForWidth(int width) const {
     return static_cast<int>(std::ceil(lines_at(offered_width(this, width)) * line_height_));
 }
 
+QSizeF TextView::painted_size() const {
+    QTextLayout layout(text_, font_);
+    const std::vector<QTextLine> lines = lay_out(layout, width());
+    qreal widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, line.naturalTextWidth());
+    layout.endLayout();
+    return {widest, static_cast<qreal>(lines.size()) * line_height_};
+}
+
 void TextView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(to_qcolor(props_.color.value_or(inherited_text_color(this, *ctx_))));
     QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(props_.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
     const qreal w = width();
-    const qreal line_width = props_.wrap ? w : std::max(w, natural_width_ + 1);
-    layout.beginLayout();
-    std::vector<QTextLine> lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(line_width);
-        lines.push_back(line);
-    }
+    std::vector<QTextLine> lines = lay_out(layout, w);
     const qreal block = static_cast<qreal>(lines.size()) * line_height_;
     const qreal top = (height() - block) * align_factor(props_.align_y);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -431,9 +438,8 @@ void PickListView::refresh_font() {
 }
 
 QSize PickListView::sizeHint() const {
-    QFontMetricsF fm(font());
-    qreal widest = fm.horizontalAdvance(placeholderText());
-    for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    qreal widest = text_width(placeholderText(), font());
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, text_width(itemText(i), font()));
     const qreal handle = text_size_ * 0.6;
     const qreal w = props_.padding.left + widest + 8 + handle + props_.padding.right;
     const qreal h = props_.padding.top + std::ceil(text_size_ * 1.3) + props_.padding.bottom;
@@ -446,14 +452,19 @@ QSize PickListView::minimumSizeHint() const {
                  sizeHint().height());
 }
 
+QRectF PickListView::text_rect() const {
+    const qreal handle = text_size_ * 0.6;
+    return QRectF(rect()).adjusted(props_.padding.left, props_.padding.top,
+                                   -(props_.padding.right + handle + 8), -props_.padding.bottom);
+}
+
 void PickListView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& s = underMouse() ? styles_[1] : styles_[0];
     paint_box(p, rect(), s.background, s.border);
     const qreal handle = text_size_ * 0.6;
-    QRectF area = QRectF(rect()).adjusted(props_.padding.left, props_.padding.top,
-                                          -(props_.padding.right + handle + 8), -props_.padding.bottom);
+    const QRectF area = text_rect();
     const bool chosen = currentIndex() >= 0;
     p.setFont(font());
     p.setPen(to_qcolor(chosen ? s.text_color : s.placeholder_color));
@@ -512,17 +523,28 @@ QFont CheckView::label_font() const {
 
 QSize CheckView::sizeHint() const {
     const qreal s = props_.size;
-    const qreal mark = mode_ == Mode::Toggler ? 2 * s : s;
+    const qreal mark = mode_ == Mode::Toggler ? kTogglerAspect * s : s;
     const float text_size = props_.text_size.value_or(ctx_->default_text_size);
     qreal w = mark, h = std::max<qreal>(s, std::ceil(text_size * 1.3));
-    if (!props_.label.empty())
-        w += props_.spacing + QFontMetricsF(label_font()).horizontalAdvance(qstr(props_.label));
+    if (!props_.label.empty()) w += props_.spacing + label_size().width();
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+}
+
+QRectF CheckView::label_rect() const {
+    const qreal room = std::max<qreal>(0, width() - mark_rect().width() - props_.spacing);
+    const qreal x = props_.label_first ? 0 : mark_rect().width() + props_.spacing;
+    return QRectF(x, 0, room, height());
+}
+
+QSizeF CheckView::label_size() const {
+    if (props_.label.empty()) return {};
+    const QFont font = label_font();
+    return {text_width(qstr(props_.label), font), QFontMetricsF(font).height()};
 }
 
 QRectF CheckView::mark_rect() const {
     const qreal s = props_.size;
-    const qreal w = mode_ == Mode::Toggler ? 2 * s : s;
+    const qreal w = mode_ == Mode::Toggler ? kTogglerAspect * s : s;
     const qreal x = props_.label_first ? width() - w : 0;
     return QRectF(x, (height() - s) / 2, w, s);
 }
@@ -575,12 +597,9 @@ void CheckView::paintEvent(QPaintEvent*) {
         }
     }
     if (!props_.label.empty()) {
-        const qreal mark_w = m.width();
-        QRectF text_area = props_.label_first ? QRectF(0, 0, width() - mark_w - props_.spacing, height())
-                                              : QRectF(mark_w + props_.spacing, 0, width(), height());
         p.setFont(label_font());
         p.setPen(to_qcolor(st.text_color.value_or(inherited_text_color(this, *ctx_))));
-        p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, qstr(props_.label));
+        p.drawText(label_rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qstr(props_.label));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QWidget>
 #include <any>
 #include <array>
@@ -72,11 +73,15 @@ class TextView : public QWidget {
     bool hasHeightForWidth() const override { return props_.wrap; }
     int heightForWidth(int width) const override;
     const QString& text() const { return text_; }
+    // The room the painted lines take at the widget's current width.
+    QSizeF painted_size() const;
 
   protected:
     void paintEvent(class QPaintEvent*) override;
 
   private:
+    // Starts `layout` and adds the lines as painted at `width`; the caller ends the layout.
+    std::vector<QTextLine> lay_out(QTextLayout& layout, qreal width) const;
     int lines_at(qreal width) const;
     void measure();
 
@@ -138,6 +143,8 @@ class PickListView : public QComboBox {
     void refresh_font();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Where the chosen option (or the placeholder) is painted; a longer text is cut short there.
+    QRectF text_rect() const;
 
   protected:
     void paintEvent(class QPaintEvent*) override;
@@ -162,6 +169,10 @@ class CheckView : public QWidget {
     void apply(const CheckProps& props, const CheckStyleFn& style, std::function<void()> on_click);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QString label() const { return QString::fromStdString(props_.label); }
+    // Where the label is painted, and the room its text takes.
+    QRectF label_rect() const;
+    QSizeF label_size() const;
 
   protected:
     void paintEvent(class QPaintEvent*) override;

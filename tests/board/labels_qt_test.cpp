@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QWidget>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/boot.h"
+#include "app/config.h"
+#include "app/theme.h"
+#include "app/view.h"
+#include "support/app_fixtures.h"
+#include "support/temp_folder.h"
+#include "ui/qt/convert.h"
+#include "ui/qt/views.h"
+#include "ui/support.h"
+
+namespace velmora {
+namespace {
+
+using ui::qt::CheckView;
+using ui::qt::PickListView;
+using ui::qt::TextView;
+
+// Half a pixel of slack for the rounding between layout and painting.
+constexpr qreal kSlack = 0.5;
+
+bool fits(QSizeF inner, QSizeF outer) {
+    return inner.width() <= outer.width() + kSlack && inner.height() <= outer.height() + kSlack;
+}
+
+std::string describe(const QWidget* w) {
+    if (auto t = dynamic_cast<const TextView*>(w)) return "text \"" + t->text().toStdString() + "\"";
+    if (auto c = dynamic_cast<const CheckView*>(w)) return "switch \"" + c->label().toStdString() + "\"";
+    if (auto p = dynamic_cast<const PickListView*>(w))
+        return "pick list \"" + p->currentText().toStdString() + "\"";
+    return w->metaObject()->className();
+}
+
+// What the widget paints of its text goes beyond its own bounds.
+bool clips_its_text(const QWidget* w) {
+    if (auto t = dynamic_cast<const TextView*>(w)) return !fits(t->painted_size(), QSizeF(t->size()));
+    if (auto c = dynamic_cast<const CheckView*>(w)) return !fits(c->label_size(), c->label_rect().size());
+    if (auto p = dynamic_cast<const PickListView*>(w)) {
+        const qreal width = ui::qt::text_width(p->currentText(), p->font());
+        return width > p->text_rect().width() + kSlack;
+    }
+    return false;
+}
+
+// Some ancestor cuts the widget off (scrolled content excepted), or it got less room than it needs.
+bool cut_off(const QWidget* w) {
+    if (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height()) return true;
+    QRect r = w->rect();
+    for (const QWidget* c = w; c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())) return false;
+        r.translate(c->pos());
+        if (!parent->rect().contains(r)) return true;
+    }
+    return false;
+}
+
+// Every visible control, text and box of the window that is drawn wrongly, one line each.
+std::vector<std::string> faults(const QWidget* window) {
+    std::vector<std::string> out;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->size().isEmpty()) continue;
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        auto where = [&] {
+            return " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                   std::to_string(at.width()) + "x" + std::to_string(at.height());
+        };
+        if (clips_its_text(w)) out.push_back(describe(w) + " is clipped" + where());
+        const bool leaf = dynamic_cast<const TextView*>(w) || dynamic_cast<const CheckView*>(w) ||
+                          dynamic_cast<const PickListView*>(w) || dynamic_cast<const QAbstractButton*>(w) ||
+                          dynamic_cast<const ui::qt::CanvasView*>(w) || dynamic_cast<const QLineEdit*>(w);
+        if (leaf && cut_off(w)) out.push_back(describe(w) + " is cut off" + where());
+    }
+    return out;
+}
+
+struct Scene {
+    const char* name;
+    BoardMode mode;
+    void (*prepare)(App&);
+};
+
+void nothing(App&) {}
+
+// Moves made (a capture, so the bars show a lead), a review running, a side line and the engine on.
+void busy_game(App& app) {
+    app.board = test::after_san({"e4", "d5", "exd5"});
+    app.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
+                            app.board};
+    app.san_moves = app.english_moves = {"e4", "d5", "exd5"};
+    app.main_line_snapshot = MainLine{app.position_history, app.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
+    app.reviewing = true;
+    app.engine_stopped = false;
+    app.settings_page.flip_board = true;
+}
+
+void no_puzzle_file(App& app) {
+    app.puzzle_db_exists = false;
+}
+
+void downloading_puzzles(App& app) {
+    app.puzzle_db_exists = false;
+    app.puzzle_db_downloading = true;
+    app.download_status_text = "42.0 / 250.0 MB";
+}
+
+void no_engine(App& app) {
+    app.settings_page.engine_path_text.clear();
+}
+
+const Scene kScenes[] = {
+    {"puzzle", BoardMode::Puzzle, nothing},
+    {"analysis", BoardMode::Analysis, nothing},
+    {"analysis under way", BoardMode::Analysis, busy_game},
+    {"against the engine", BoardMode::VsEngine, busy_game},
+    {"along a stored game", BoardMode::PlayAlongPgn, nothing},
+    {"course", BoardMode::OpeningTrainer, busy_game},
+    {"puzzle file missing", BoardMode::Puzzle, no_puzzle_file},
+    {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
+    {"engine dialog", BoardMode::Puzzle, no_engine},
+};
+
+class LabelsQt : public ::testing::Test {
+  protected:
+    LabelsQt() { std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n"; }
+
+    App scene_app(const Scene& scene, Language language, float width, float height) const {
+        TessaroConfig config = default_settings();
+        config.engine_path = (sandbox.path() / "engine").string();
+        config.lang = language;
+        config.show_coordinates = true;
+        config.window_width = width;
+        config.window_height = height;
+        App app = boot(true, config);
+        app.mode = scene.mode;
+        app.eval_bar_on = true;
+        scene.prepare(app);
+        return app;
+    }
+
+    // Renders every scene in every language in a window of the size; the faults found.
+    std::vector<std::string> check_window(float width, float height) {
+        ui::test::Harness<Message> h(width, height);
+        std::vector<std::string> out;
+        for (Language language : all_languages()) {
+            for (const Scene& scene : kScenes) {
+                const App app = scene_app(scene, language, width, height);
+                h.theme = theme(app);
+                h.render(view(app));
+                for (const auto& fault : faults(h.window())) {
+                    out.push_back(std::string(stored_name(language)) + ", " + scene.name + ": " + fault);
+                }
+            }
+        }
+        return out;
+    }
+
+    test::Sandbox sandbox;
+};
+
+TEST_F(LabelsQt, EveryTextFitsItsWidgetAtTheDefaultWindowSize) {
+    const auto found = check_window(1010, 680);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+TEST_F(LabelsQt, EveryControlShowsWholeAtTheSmallestWindowSize) {
+    const auto found = check_window(kMinimumWindowWidth, kMinimumWindowHeight);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
+    ui::test::Harness<Message> h(1010, 680);
+    for (const Scene& scene : kScenes) {
+        SCOPED_TRACE(scene.name);
+        const App app = scene_app(scene, Language::English, 1010, 680);
+        if (choose_screen(app) == Screen::EngineDialog) continue;  // the one screen without a toolbar
+        h.theme = theme(app);
+        h.render(view(app));
+        const QWidget* toolbar = h.find("toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_GE(toolbar->width(), toolbar->sizeHint().width());
+        EXPECT_LE(toolbar->mapTo(h.window(), QPoint(toolbar->width(), 0)).x(), h.window()->width());
+        // Nothing in it wrapped: one line of its texts (14 pixels at most) stays below 20 pixels.
+        for (const QWidget* w : toolbar->findChildren<QWidget*>()) {
+            const auto* t = dynamic_cast<const TextView*>(w);
+            if (!t || !t->isVisibleTo(h.window())) continue;
+            EXPECT_LE(t->painted_size().height(), 20) << describe(t);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
