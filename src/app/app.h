@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/enums.h"
 #include "app/settings_page.h"
 #include "app/update_check.h"
 #include "board/chess_engine_downloader.h"
@@ -28,6 +27,7 @@
 #include "openings/polyglot.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

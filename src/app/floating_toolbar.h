@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "app/enums.h"
 #include "board/modes.h"
 #include "puzzles/puzzles.h"
+#include "settings/enums.h"
 #include "ui/element.h"
 
 namespace velmora {

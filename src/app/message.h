@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/config.h"
-#include "app/enums.h"
 #include "app/floating_toolbar.h"
 #include "app/update_check.h"
 #include "board/chess_engine_downloader.h"
@@ -24,6 +22,8 @@
 #include "runtime/event.h"
 #include "runtime/host.h"
 #include "runtime/task.h"
+#include "settings/config.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

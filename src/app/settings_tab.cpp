@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/config.h"
 #include "app/file_pickers.h"
+#include "settings/config.h"
 
 namespace velmora {
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json_records.h"
+#include "settings/json_records.h"
 
 namespace velmora {
 

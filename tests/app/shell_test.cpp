@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "app/boot.h"
-#include "app/config.h"
-#include "app/lang.h"
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "l10n/lang.h"
 #include "runtime/channel.h"
 #include "runtime/headless.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
