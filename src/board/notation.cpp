@@ -87,8 +87,7 @@ std::string promotion_text(Language language, char letter) {
 std::optional<std::string> uci_move_text(const Position& board, std::string_view uci, Language language) {
     if (uci.size() < 4) return std::nullopt;
     const std::string_view base = uci.substr(0, 4);
-    const std::optional<char> promotion =
-        uci.size() > 4 ? std::optional<char>(text::to_upper(uci[4])) : std::nullopt;
+    const char promotion = uci.size() > 4 ? text::to_upper(uci[4]) : '\0';  // '\0': none
     const auto from = chess::parse_square(base.substr(0, 2));
     const auto to = chess::parse_square(base.substr(2, 2));
     if (!from || !to) return std::nullopt;
@@ -120,19 +119,13 @@ std::optional<std::string> uci_move_text(const Position& board, std::string_view
         if (en_passant) {
             probe = file + "x" + destination;
             shown = file + "x" + destination + " e.p.";
-        } else if (captures) {
-            probe = file + "x" + destination;
-            shown = probe;
-            if (promotion) {
-                probe += *promotion;
-                shown += "=" + promotion_text(language, *promotion);
-            }
         } else {
-            probe = destination;
-            shown = destination;
-            if (promotion) {
-                probe += *promotion;
-                shown += "=" + promotion_text(language, *promotion);
+            probe = captures ? file + "x" + destination : destination;
+            shown = probe;
+            if (promotion != '\0') {
+                probe += promotion;
+                shown += '=';
+                shown += promotion_text(language, promotion);
             }
         }
     }

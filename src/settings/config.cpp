@@ -339,7 +339,8 @@ std::optional<TessaroConfig> read_settings_file() {
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
     const fs::path target = settings_file_path();
     // mkostemp creates the file with mode 0600.
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp =
+        (target.parent_path() / fmt::format(".{}.XXXXXX", target.filename().string())).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return {SettingsWriteStatus::CreateFailed, error_text(errno)};
 
