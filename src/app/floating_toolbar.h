@@ -7,7 +7,11 @@
 #include "board/modes.h"
 #include "puzzles/puzzles.h"
 #include "settings/enums.h"
-#include "ui/element.h"
+
+namespace velmora::ui {
+template <class Msg>
+class Element;  // ui/element.h, for the view
+}  // namespace velmora::ui
 
 namespace velmora {
 
