@@ -85,8 +85,7 @@ function(velmora_module target)
   endif()
 endfunction()
 
-# velmora_tests(<folder> <library>...): one GoogleTest program of every .cpp in the calling folder;
-# one that links the Qt renderer shares the Qt tests' precompiled header.
+# velmora_tests(<folder> <library>...): one GoogleTest program of every .cpp in the calling folder.
 function(velmora_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -97,13 +96,23 @@ function(velmora_tests folder)
   target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(velmora_ui_qt IN_LIST ARGN)
-    velmora_use_pch(${exe} qt_tests)
-  else()
-    velmora_use_pch(${exe} tests)
-  endif()
+  set_property(GLOBAL APPEND PROPERTY velmora_test_programs ${exe})
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "${VELMORA_TEST_ENV}")
+endfunction()
+
+# velmora_test_pchs(): once every test folder is read, each test program takes the tests' or, when it
+# links the Qt renderer or Qt itself, the Qt tests' precompiled header.
+function(velmora_test_pchs)
+  get_property(programs GLOBAL PROPERTY velmora_test_programs)
+  foreach(exe IN LISTS programs)
+    get_target_property(links ${exe} LINK_LIBRARIES)
+    if(links MATCHES "velmora_ui_qt|Qt6::")
+      velmora_use_pch(${exe} qt_tests)
+    else()
+      velmora_use_pch(${exe} tests)
+    endif()
+  endforeach()
 endfunction()
