@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
+#include "settings/config.h"
 #include "app/update.h"
 #include "app/view.h"
 #include "runtime/headless.h"

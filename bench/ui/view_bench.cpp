@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/theme.h"
 #include "app/view.h"
+#include "settings/config.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
 

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/enums.h"
 #include "app/settings_page.h"
 #include "app/update_check.h"
 #include "board/chess_engine_downloader.h"
@@ -30,6 +29,7 @@
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
 #include "runtime/shared.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

@@ -17,11 +17,12 @@
 
 #include <fmt/format.h>
 
-#include "app/lang.h"
 #include "board/pieces.h"
 #include "games/player_report.h"
+#include "l10n/lang.h"
 #include "openings/opening_names.h"
 #include "runtime/data_folder.h"
+#include "text/text.h"
 
 namespace velmora {
 namespace {
@@ -50,10 +51,7 @@ std::string book_size_text(std::uintmax_t bytes) {
 }
 
 bool has_bin_extension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".bin";
+    return text::equals_ignoring_case(path.extension().string(), ".bin");
 }
 
 // "<stem> (<size>)" for every book file of `folder`, in the order the listing gives them.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/config.h"
+#include "settings/config.h"
 
 namespace velmora {
 

@@ -4,10 +4,14 @@
 #include <string>
 #include <variant>
 
-#include "app/enums.h"
 #include "board/modes.h"
 #include "puzzles/puzzles.h"
-#include "ui/element.h"
+#include "settings/enums.h"
+
+namespace velmora::ui {
+template <class Msg>
+class Element;  // ui/element.h, for the view
+}  // namespace velmora::ui
 
 namespace velmora {
 

@@ -5,12 +5,12 @@
 
 #include "app/app.h"
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/icon.h"
 #include "app/subscription.h"
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "settings/config.h"
 #include "ui/qt/run.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/config.h"
-#include "app/enums.h"
 #include "app/floating_toolbar.h"
 #include "app/update_check.h"
 #include "board/chess_engine_downloader.h"
@@ -24,6 +22,8 @@
 #include "runtime/event.h"
 #include "runtime/host.h"
 #include "runtime/task.h"
+#include "settings/config.h"
+#include "settings/enums.h"
 
 namespace velmora {
 
@@ -472,7 +472,7 @@ struct EngineCommandSent {
 
 }  // namespace msg
 
-using Message = std::variant<
+using MessageVariant = std::variant<
     msg::WindowIdReceived, msg::SquareClicked, msg::SearchTab, msg::SettingsTab, msg::CurrentPuzzleTab,
     msg::SetMode, msg::SelectPage, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::Takeback,
     msg::StepForward, msg::RedoPuzzle, msg::PieceDropped, msg::DropZonesFound, msg::ScreenshotTaken,
@@ -492,6 +492,23 @@ using Message = std::variant<
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
     msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
     msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent>;
+
+// Its own type rather than an alias, so that a header can declare it, and its copying, moving,
+// comparing and destruction (108 alternatives) are compiled once, in message.cpp, not in every file
+// that passes a message on.
+struct Message final : MessageVariant {
+    using MessageVariant::MessageVariant;
+    using MessageVariant::operator=;
+
+    Message();
+    Message(const Message&);
+    Message(Message&&) noexcept;
+    Message& operator=(const Message&);
+    Message& operator=(Message&&) noexcept;
+    ~Message();
+
+    bool operator==(const Message& other) const;
+};
 
 using Task = runtime::Task<Message>;
 

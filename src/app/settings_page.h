@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/config.h"
-#include "app/enums.h"
+#include "settings/config.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/config.h"
 #include "app/file_pickers.h"
+#include "settings/config.h"
 
 namespace velmora {
 
@@ -79,14 +79,14 @@ Task settings_update(SettingsPage& page, SettingsMessage message) {
                 page.token_text = std::move(m.text);
             } else if constexpr (std::is_same_v<M, sm::PdfPagesChanged>) {
                 if (m.text.empty()) {
-                    page.pdf_pages_text = "0";
+                    page.pdf_pages_text.assign(1, '0');
                 } else if (parse_decimal<std::int32_t>(m.text, true)) {
                     page.pdf_pages_text = std::move(m.text);
                 }
                 return Task::none();
             } else if constexpr (std::is_same_v<M, sm::PuzzleCountChanged>) {
                 if (m.text.empty()) {
-                    page.puzzle_count_text = "0";
+                    page.puzzle_count_text.assign(1, '0');
                 } else if (auto n = parse_decimal<std::uint64_t>(m.text, false)) {
                     page.puzzle_count_text = std::to_string(*n);
                     page.settings_status.clear();

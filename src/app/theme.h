@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/enums.h"
+#include "settings/enums.h"
 #include "ui/color.h"
 #include "ui/theme.h"
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <type_traits>
 
-#include "app/config.h"
 #include "app/settings_tab.h"
 #include "board/board_view.h"
 #include "board/history.h"
@@ -13,6 +12,8 @@
 #include "board/vs_engine_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/opener.h"
+#include "settings/config.h"
+#include "text/text.h"
 
 namespace velmora {
 
@@ -39,49 +40,6 @@ constexpr bool kNotYetHandled = is_one_of<
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
-
-// Unicode white space at either end, as UTF-8.
-std::string trim_unicode_space(std::string_view text) {
-    static constexpr std::string_view kSpaces[] = {" ",
-                                                   "\t",
-                                                   "\n",
-                                                   "\v",
-                                                   "\f",
-                                                   "\r",
-                                                   "\xC2\x85",
-                                                   "\xC2\xA0",
-                                                   "\xE1\x9A\x80",
-                                                   "\xE2\x80\x80",
-                                                   "\xE2\x80\x81",
-                                                   "\xE2\x80\x82",
-                                                   "\xE2\x80\x83",
-                                                   "\xE2\x80\x84",
-                                                   "\xE2\x80\x85",
-                                                   "\xE2\x80\x86",
-                                                   "\xE2\x80\x87",
-                                                   "\xE2\x80\x88",
-                                                   "\xE2\x80\x89",
-                                                   "\xE2\x80\x8A",
-                                                   "\xE2\x80\xA8",
-                                                   "\xE2\x80\xA9",
-                                                   "\xE2\x80\xAF",
-                                                   "\xE2\x81\x9F",
-                                                   "\xE3\x80\x80"};
-    auto strip = [&](bool front) {
-        for (bool again = true; again && !text.empty();) {
-            again = false;
-            for (auto space : kSpaces) {
-                if (front ? text.starts_with(space) : text.ends_with(space)) {
-                    text = front ? text.substr(space.size()) : text.substr(0, text.size() - space.size());
-                    again = true;
-                }
-            }
-        }
-    };
-    strip(true);
-    strip(false);
-    return std::string(text);
-}
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -145,7 +103,7 @@ Task on(App& app, msg::EventOccurred m) {
 
 Task on(App& app, msg::EngineFileChosen m) {
     if (!m.path) return Task::none();
-    const std::string path = trim_unicode_space(*m.path);
+    const std::string path(text::trim_unicode(*m.path));
     app.settings_page.engine_path_text = path;
     app.engine_settings.engine_path = path;
     TessaroConfig config = load_settings();

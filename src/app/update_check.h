@@ -2,10 +2,7 @@
 
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
-
-#include "app/json_records.h"
+#include <variant>
 
 namespace velmora {
 
@@ -30,30 +27,8 @@ struct VersionInfo {
     bool operator==(const VersionInfo&) const = default;
 };
 
-// Every key is required; duplicate keys are the parser's concern (json_records::parse_strict).
-inline void from_json(const nlohmann::json& j, Downloads& d) {
-    using namespace json_records;
-    const Fields f(j, 4);
-    d.windows_x64 = text(f.required(0, "windows_x64"));
-    d.windows_x86 = text(f.required(1, "windows_x86"));
-    d.linux = text(f.required(2, "linux"));
-    d.mac = text(f.required(3, "mac"));
-}
-
-inline void from_json(const nlohmann::json& j, VersionInfo& v) {
-    using namespace json_records;
-    const Fields f(j, 3);
-    v.latest_version = text(f.required(0, "latest_version"));
-    v.force_update = boolean(f.required(1, "force_update"));
-    v.downloads = f.required(2, "downloads").get<Downloads>();
-}
-
-inline void to_json(nlohmann::ordered_json& j, const Downloads& d) {
-    j = {{"windows_x64", d.windows_x64}, {"windows_x86", d.windows_x86}, {"linux", d.linux}, {"mac", d.mac}};
-}
-
-inline void to_json(nlohmann::ordered_json& j, const VersionInfo& v) {
-    j = {{"latest_version", v.latest_version}, {"force_update", v.force_update}, {"downloads", v.downloads}};
-}
+// The version document in the update server's answer, or why it does not read: every key is
+// required, a key may not occur twice, and an array of the values in field order also reads.
+std::variant<VersionInfo, std::string> read_version_info(std::string_view text);
 
 }  // namespace velmora

@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "app/lang.h"
 #include "app/styles.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "l10n/lang.h"
 #include "ui/ui.h"
 
 namespace velmora {

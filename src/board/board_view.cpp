@@ -161,14 +161,15 @@ struct BoardCanvas {
 
     void draw(const State& s, Frame& f) const {
         if (f.width() < 1 || f.height() < 1) return;
-        const std::optional<int> lifted = s.dragging ? s.pressed : std::nullopt;
+        constexpr int kNone = -1;
+        const int lifted = s.dragging && s.pressed ? *s.pressed : kNone;
         for (int sq = 0; sq < 64; ++sq) {
             const bool light_sq = is_light(sq), lit = (highlighted >> sq) & 1;
             const ui::Rectangle r = square_rect(sq, d, white_at_bottom);
             ui::Color bg = light_sq ? (lit ? kHighlightLight : light) : (lit ? kHighlightDark : dark);
             if (glyphs) bg = lit ? light : kGlyphCell;
             f.fill_rectangle({r.x, r.y}, {d, d}, bg);
-            const Piece p = lifted == sq ? Piece::None : pieces[static_cast<std::size_t>(sq)];
+            const Piece p = sq == lifted ? Piece::None : pieces[static_cast<std::size_t>(sq)];
             if (p != Piece::None) {
                 draw_piece(f, p, r, light_sq);
             } else if (glyphs && !light_sq) {
@@ -176,8 +177,8 @@ struct BoardCanvas {
             }
         }
         board_overlay_draw(overlay, f);
-        if (lifted) {
-            const Piece p = pieces[static_cast<std::size_t>(*lifted)];
+        if (lifted != kNone) {
+            const Piece p = pieces[static_cast<std::size_t>(lifted)];
             if (p != Piece::None) draw_piece(f, p, {s.pointer.x - d / 2, s.pointer.y - d / 2, d, d}, true);
         }
     }

@@ -10,6 +10,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "openings/opening_names.h"
+#include "text/text.h"
 
 namespace velmora {
 
@@ -32,20 +33,19 @@ std::vector<T> whole_line(const std::vector<T>& past, const std::vector<T>& futu
 
 // "3. Bb5  a6 4. Ba4": the continuation in play order from ply `first_ply`, numbered from there.
 std::string side_line_text(std::size_t first_ply, const std::vector<std::string>& english_redo) {
-    std::string text;
+    std::string line;
     std::size_t ply = first_ply;
     for (auto it = english_redo.rbegin(); it != english_redo.rend(); ++it, ++ply) {
         if (ply % 2 == 0)
-            text += fmt::format("{}. {}", ply / 2 + 1, *it);
-        else if (text.empty())
-            text += fmt::format("{}...{}", ply / 2 + 1, *it);
+            line += fmt::format("{}. {}", ply / 2 + 1, *it);
+        else if (line.empty())
+            line += fmt::format("{}...{}", ply / 2 + 1, *it);
         else
-            text += fmt::format(" {}", *it);
-        text += ' ';
+            line += fmt::format(" {}", *it);
+        line += ' ';
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
-        text.pop_back();
-    return text;
+    line.resize(text::trim_end(line).size());
+    return line;
 }
 
 void clear_analysis_marks(App& app) {

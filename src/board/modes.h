@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/enums.h"
 #include "chess/types.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

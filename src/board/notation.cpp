@@ -1,11 +1,10 @@
 #include "board/notation.h"
 
-#include <cctype>
-#include <sstream>
 #include <vector>
 
-#include "app/lang.h"
 #include "chess/san.h"
+#include "l10n/lang.h"
+#include "text/text.h"
 
 namespace velmora {
 
@@ -88,9 +87,7 @@ std::string promotion_text(Language language, char letter) {
 std::optional<std::string> uci_move_text(const Position& board, std::string_view uci, Language language) {
     if (uci.size() < 4) return std::nullopt;
     const std::string_view base = uci.substr(0, 4);
-    const std::optional<char> promotion =
-        uci.size() > 4 ? std::optional<char>(char(std::toupper(static_cast<unsigned char>(uci[4]))))
-                       : std::nullopt;
+    const char promotion = uci.size() > 4 ? text::to_upper(uci[4]) : '\0';  // '\0': none
     const auto from = chess::parse_square(base.substr(0, 2));
     const auto to = chess::parse_square(base.substr(2, 2));
     if (!from || !to) return std::nullopt;
@@ -122,19 +119,13 @@ std::optional<std::string> uci_move_text(const Position& board, std::string_view
         if (en_passant) {
             probe = file + "x" + destination;
             shown = file + "x" + destination + " e.p.";
-        } else if (captures) {
-            probe = file + "x" + destination;
-            shown = probe;
-            if (promotion) {
-                probe += *promotion;
-                shown += "=" + promotion_text(language, *promotion);
-            }
         } else {
-            probe = destination;
-            shown = destination;
-            if (promotion) {
-                probe += *promotion;
-                shown += "=" + promotion_text(language, *promotion);
+            probe = captures ? file + "x" + destination : destination;
+            shown = probe;
+            if (promotion != '\0') {
+                probe += promotion;
+                shown += '=';
+                shown += promotion_text(language, promotion);
             }
         }
     }
@@ -142,9 +133,8 @@ std::optional<std::string> uci_move_text(const Position& board, std::string_view
 }
 
 std::string fix_fen_en_passant(std::string_view fen) {
-    std::istringstream in{std::string(fen)};
     std::vector<std::string> fields;
-    for (std::string field; in >> field;) fields.push_back(field);
+    for (std::string_view field : text::split_whitespace(fen)) fields.emplace_back(field);
     if (fields.size() < 4) return std::string(fen);
 
     std::string& ep = fields[3];
@@ -154,12 +144,7 @@ std::string fix_fen_en_passant(std::string_view fen) {
         const char target = rank == '3' || rank == '4' ? '3' : '6';
         ep = std::string(1, ep[0]) + target;
     }
-    std::string joined;
-    for (const auto& field : fields) {
-        if (!joined.empty()) joined += ' ';
-        joined += field;
-    }
-    return joined;
+    return text::join(fields, " ");
 }
 
 }  // namespace velmora

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/enums.h"
 #include "chess/position.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

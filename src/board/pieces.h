@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/enums.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

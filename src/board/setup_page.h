@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/enums.h"
 #include "chess/position.h"
 #include "chess/types.h"
 #include "runtime/host.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "text/text.h"
+
 namespace velmora::chess {
 
 namespace {
@@ -22,19 +24,6 @@ constexpr std::array<Castling, 64> kCastlingKept = [] {
     kept[int(Square::A8)] = ~Castling::BlackLong;
     return kept;
 }();
-
-std::vector<std::string_view> split_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (i < text.size()) {
-        while (i < text.size() && is_space(text[i])) ++i;
-        std::size_t start = i;
-        while (i < text.size() && !is_space(text[i])) ++i;
-        if (i > start) fields.push_back(text.substr(start, i - start));
-    }
-    return fields;
-}
 
 std::optional<int> parse_count(std::string_view text) {
     int value = 0;
@@ -214,7 +203,7 @@ struct FenReader {
 
 FenResult Position::from_fen(std::string_view fen) {
     init_bitboards();
-    auto fields = split_fields(fen);
+    auto fields = text::split_whitespace(fen);
     if (fields.size() < 4)
         return {std::nullopt, "a FEN needs at least 4 fields: board, side to move, castling, en passant"};
     if (fields.size() > 6) return {std::nullopt, "a FEN has at most 6 fields"};

@@ -1,5 +1,7 @@
 #include "chess/san.h"
 
+#include "text/text.h"
+
 namespace velmora::chess {
 
 namespace {
@@ -29,16 +31,10 @@ std::string check_mark(const Position& pos, Move m) {
     return after.count_legal_moves() == 0 ? "#" : "+";
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // Drops check marks, annotation glyphs and an "e.p." after an en-passant capture.
 std::string_view strip_suffixes(std::string_view s) {
     for (;;) {
-        s = trim(s);
+        s = text::trim(s);
         if (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos)
             s.remove_suffix(1);
         else if (s.ends_with("e.p."))

@@ -1,12 +1,14 @@
 #include "openings/opening_names.h"
 
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #include "board/engine_commands.h"
 #include "board/notation.h"
 #include "chess/san.h"
 #include "runtime/scramble.h"
+#include "text/text.h"
 
 namespace velmora::embedded {
 extern const unsigned char opening_table[];
@@ -17,45 +19,15 @@ namespace velmora {
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(sep);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && is_space(text[i])) ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !is_space(text[i])) ++i;
-        if (i > start) out.push_back(text.substr(start, i - start));
-    }
-    return out;
-}
-
 template <class F>
 void for_each_line(std::string_view table, F&& f) {
-    for (std::string_view line : split(table, '\n'))
+    for (std::string_view line : text::split(table, '\n'))
         if (auto parsed = parse_opening_line(line)) f(*parsed);
 }
 
-std::string join(const std::vector<std::string_view>& parts, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out += ' ';
-        out += parts[i];
-    }
-    return out;
+// The first `count` parts, joined by spaces.
+std::string first_words(const std::vector<std::string_view>& parts, std::size_t count) {
+    return text::join(std::span(parts).first(count), " ");
 }
 
 std::string names_label(const OpeningLine& line) {
@@ -66,7 +38,7 @@ std::string names_label(const OpeningLine& line) {
 
 std::optional<chess::Position> play_line(std::string_view moves) {
     chess::Position pos = chess::Position::startpos();
-    for (std::string_view san : words(moves)) {
+    for (std::string_view san : text::split_whitespace(moves)) {
         const auto move = chess::parse_san(pos, san);
         if (!move) return std::nullopt;
         pos.make_move(*move);
@@ -75,7 +47,7 @@ std::optional<chess::Position> play_line(std::string_view moves) {
 }
 
 std::string key3_of(const std::vector<std::string_view>& fields) {
-    return join(fields, 3) + " -";
+    return first_words(fields, 3) + " -";
 }
 
 }  // namespace
@@ -97,7 +69,7 @@ std::string clean_opening_name(std::string name) {
 }
 
 std::optional<OpeningLine> parse_opening_line(std::string_view line) {
-    const auto parts = split(line, '|');
+    const auto parts = text::split(line, '|');
     if (parts.size() < 2) return std::nullopt;
     return OpeningLine{parts[0], parts[1], parts.size() > 2 ? parts[2] : std::string_view{}};
 }
@@ -110,7 +82,7 @@ std::optional<OpeningLine> match_opening_line(std::string_view table, std::strin
                              (game_text.size() > line.moves.size() && game_text.starts_with(line.moves) &&
                               game_text[line.moves.size()] == ' ');
         if (!matches) return;
-        const std::size_t count = words(line.moves).size();
+        const std::size_t count = text::split_whitespace(line.moves).size();
         if (!best || count >= best_count) {
             best = line;
             best_count = count;
@@ -125,12 +97,12 @@ OpeningNames opening_names_from_table(std::string_view table) {
         const auto pos = play_line(line.moves);
         if (!pos) return;
         const std::string fen = fix_fen_en_passant(pos->to_fen());
-        const auto fields = words(fen);
+        const auto fields = text::split_whitespace(fen);
         if (fields.size() < 4) return;
         const std::string label = names_label(line);
-        names[join(fields, 4)] = label;
+        names[first_words(fields, 4)] = label;
         names[key3_of(fields)] = label;
-        names.try_emplace(join(fields, 2), label);
+        names.try_emplace(first_words(fields, 2), label);
     });
     return names;
 }
@@ -210,9 +182,9 @@ void refresh_last_move_and_opening(App& app, std::string_view table) {
 Task opening_name_for_game(App& app) {
     const auto known_label = [&](const chess::Position& pos) -> const std::string* {
         const std::string fen = fix_fen_en_passant(pos.to_fen());
-        const auto fields = words(fen);
+        const auto fields = text::split_whitespace(fen);
         if (fields.size() < 4) return nullptr;
-        for (const std::string& key : {join(fields, 4), key3_of(fields), join(fields, 2)}) {
+        for (const std::string& key : {first_words(fields, 4), key3_of(fields), first_words(fields, 2)}) {
             const auto it = app.opening_names.find(key);
             if (it != app.opening_names.end() && !it->second.empty()) return &it->second;
         }

@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/lang.h"
 #include "app/update.h"
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/notation.h"
+#include "l10n/lang.h"
 #include "openings/opening_names.h"
+#include "text/text.h"
 
 namespace velmora {
 
@@ -50,19 +51,6 @@ std::optional<Move> legal_move(const Position& pos, const MoveSquares& squares) 
 std::optional<Move> legal_move(const Position& pos, std::string_view uci) {
     const auto squares = read_squares(uci);
     return squares ? legal_move(pos, *squares) : std::nullopt;
-}
-
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = text.find_first_not_of(" \t\r\n", at);
-        if (start == std::string_view::npos) break;
-        const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
-        words.emplace_back(text.substr(start, end - start));
-        at = end;
-    }
-    return words;
 }
 
 // The king dropped on its own rook in a corner castles to that side; any other pair stays as given.
@@ -136,7 +124,8 @@ void refuse_puzzle_move(App& app) {
 Task judge_puzzle_move(App& app, int from, int to) {
     if (app.puzzle_status != PuzzleStatus::Solving || app.puzzle_index >= app.puzzles.size())
         return Task::none();
-    const std::vector<std::string> line = split_words(app.puzzles[app.puzzle_index].moves);
+    const std::string moves = app.puzzles[app.puzzle_index].moves;
+    const std::vector<std::string_view> line = text::split_whitespace(moves);
     if (app.next_move_index >= line.size()) return Task::none();
     const auto expected = read_squares(line[app.next_move_index]);
     if (!expected) return Task::none();

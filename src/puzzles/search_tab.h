@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/enums.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

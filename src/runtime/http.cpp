@@ -7,6 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "text/text.h"
+
 namespace velmora::runtime::http {
 
 namespace {
@@ -14,21 +16,6 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 15;
 constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return out;
-}
-
-std::string trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 void global_init() {
     static std::once_flag once;
@@ -73,7 +60,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         t->response.headers.clear();  // a new response (after a redirect or a 100 Continue)
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        t->response.headers.push_back({lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1))});
+        t->response.headers.push_back({text::to_lower(text::trim(line.substr(0, colon))),
+                                       std::string(text::trim(line.substr(colon + 1)))});
     }
     return n;
 }
@@ -151,7 +139,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     curl_slist* raw = nullptr;
     bool accept_given = false;
     for (const auto& h : headers) {
-        if (lower(h.name) == "accept") accept_given = true;
+        if (text::equals_ignoring_case(h.name, "accept")) accept_given = true;
         // "Name:" with nothing after it removes a header libcurl would add by itself.
         raw = curl_slist_append(raw, (h.name + ":" + (h.value.empty() ? "" : " " + h.value)).c_str());
     }
@@ -192,7 +180,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
         if (t.response.cancelled) {
             t.response.error = "cancelled";
         } else {
-            t.response.error = error[0] != '\0' ? trim(error) : curl_easy_strerror(rc);
+            t.response.error = error[0] != '\0' ? std::string(text::trim(error)) : curl_easy_strerror(rc);
         }
     }
     return t.response;
@@ -201,7 +189,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
 }  // namespace
 
 std::optional<std::string> Response::header(std::string_view name) const {
-    const std::string key = lower(name);
+    const std::string key = text::to_lower(name);
     for (const auto& h : headers) {
         if (h.name == key) return h.value;
     }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "text/text.h"
+
 extern char** environ;
 
 namespace velmora::runtime {
@@ -19,16 +21,6 @@ namespace {
 
 bool ascii_alnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 // The characters a URL may hold unescaped.
@@ -77,9 +69,9 @@ bool launch(const std::string& argument) {
 
 bool openable_url(std::string_view url) {
     std::string_view rest;
-    if (starts_with_nocase(url, "https://")) {
+    if (text::starts_with_ignoring_case(url, "https://")) {
         rest = url.substr(8);
-    } else if (starts_with_nocase(url, "http://")) {
+    } else if (text::starts_with_ignoring_case(url, "http://")) {
         rest = url.substr(7);
     } else {
         return false;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/config.h"
-#include "app/lang.h"
+#include "l10n/lang.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 
 namespace velmora {

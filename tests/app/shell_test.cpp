@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "app/boot.h"
-#include "app/config.h"
-#include "app/lang.h"
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
 #include "board/notation.h"
+#include "l10n/lang.h"
 #include "runtime/channel.h"
 #include "runtime/headless.h"
+#include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/theme.h"
 #include "app/view.h"
 #include "board/board_view.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"

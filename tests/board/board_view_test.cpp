@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/subscription.h"
 #include "app/theme.h"
 #include "app/update.h"
@@ -18,6 +17,7 @@
 #include "board/overlay.h"
 #include "chess/position.h"
 #include "runtime/headless.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 

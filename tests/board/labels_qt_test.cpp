@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
+#include "settings/config.h"
 #include "app/theme.h"
 #include "app/view.h"
 #include "support/app_fixtures.h"

@@ -194,11 +194,13 @@ TEST_F(Http, StreamStopsWhenACallbackSaysSo) {
 }
 
 TEST_F(Http, StopRequestEndsATransferThatWaitsForBytes) {
-    std::stop_source stop;
+    // On the heap: GCC 12 at -Og misreads a local stop_source's constructor as reading itself.
+    const auto stop = std::make_unique<std::stop_source>();
+    const std::stop_token token = stop->get_token();
     std::atomic<bool> arrived{false};
     std::thread stopper([&] {
         testing::poll_until([&] { return arrived.load(); }, 30s);
-        stop.request_stop();
+        stop->request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
     auto r = get_stream(
@@ -207,14 +209,14 @@ TEST_F(Http, StopRequestEndsATransferThatWaitsForBytes) {
             arrived = true;
             return true;
         },
-        {}, stop.get_token());
+        {}, token);
     stopper.join();
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.error, "cancelled");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);  // the server stays silent for a minute
 
-    auto never = get(url("/status/200"), {}, stop.get_token());  // already stopped: nothing is fetched
+    auto never = get(url("/status/200"), {}, token);  // already stopped: nothing is fetched
     EXPECT_TRUE(never.cancelled);
     EXPECT_EQ(never.status, 0);
 }

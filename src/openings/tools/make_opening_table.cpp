@@ -6,23 +6,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/scramble.h"
+#include "text/text.h"
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, sep)) parts.push_back(part);
-    if (!text.empty() && text.back() == sep) parts.emplace_back();
-    return parts;
-}
 
 // "1." and "12..." are move numbers; "1.e4" keeps its move.
 std::string_view without_move_number(std::string_view token) {
@@ -33,16 +24,13 @@ std::string_view without_move_number(std::string_view token) {
     return token.substr(i);
 }
 
-std::string san_moves(const std::string& pgn) {
-    std::istringstream in(pgn);
-    std::string moves;
-    for (std::string token; in >> token;) {
+std::string san_moves(std::string_view pgn) {
+    std::vector<std::string_view> moves;
+    for (std::string_view token : velmora::text::split_whitespace(pgn)) {
         const std::string_view move = without_move_number(token);
-        if (move.empty()) continue;
-        if (!moves.empty()) moves += ' ';
-        moves += move;
+        if (!move.empty()) moves.push_back(move);
     }
-    return moves;
+    return velmora::text::join(moves, " ");
 }
 
 bool table_lines(const char* path, std::string& table) {
@@ -55,16 +43,20 @@ bool table_lines(const char* path, std::string& table) {
     for (int number = 1; std::getline(in, row); ++number) {
         if (!row.empty() && row.back() == '\r') row.pop_back();
         if (row.empty() || (number == 1 && row.rfind("eco\t", 0) == 0)) continue;
-        const auto fields = split(row, '\t');
+        const auto fields = velmora::text::split(row, '\t');
         if (fields.size() != 3 || row.find('|') != std::string::npos) {
             std::cerr << path << ":" << number << ": expected eco, name and pgn without '|'\n";
             return false;
         }
-        const std::string& name = fields[1];
+        const std::string_view name = fields[1];
         const std::size_t colon = name.find(": ");
-        std::string line = san_moves(fields[2]) + '|' + name.substr(0, colon);
-        if (colon != std::string::npos && colon + 2 < name.size()) line += '|' + name.substr(colon + 2);
-        table += line;
+        table += san_moves(fields[2]);
+        table += '|';
+        table += name.substr(0, colon);
+        if (colon != std::string_view::npos && colon + 2 < name.size()) {
+            table += '|';
+            table += name.substr(colon + 2);
+        }
         table += '\n';
     }
     return true;

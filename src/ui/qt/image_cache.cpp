@@ -111,7 +111,10 @@ QImage ImageCache::svg(const SvgHandle& handle, QSize pixels, std::optional<Colo
     if (pixels.isEmpty()) return {};
     const std::string doc_key = handle_key(handle);
     std::string key = doc_key + "@" + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height());
-    if (tint) key += "#" + to_qcolor(*tint).name(QColor::HexArgb).toStdString();
+    if (tint) {
+        key += '#';
+        key += to_qcolor(*tint).name(QColor::HexArgb).toStdString();
+    }
     if (auto r = impl_->rendered.find(key)) return r->image;
     auto& doc = impl_->document(handle, doc_key);
     QImage img;

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "settings/config.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <set>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -18,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/data_folder.h"
+#include "settings/json_records.h"
 
 namespace velmora {
 namespace {
@@ -200,34 +200,6 @@ bool read_value(const Json& json, Variation& out) {
     return read_record(json, out, 2);
 }
 
-// nlohmann keeps one of two equal keys silently; the callback sees every key, so duplicates
-// anywhere in the file reject it.
-std::optional<Json> parse_rejecting_duplicate_keys(std::string_view text) {
-    std::vector<std::set<std::string>> open_objects;
-    bool duplicate = false;
-    const Json::parser_callback_t track_keys = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                open_objects.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-                if (!open_objects.empty()) open_objects.pop_back();
-                break;
-            case Json::parse_event_t::key:
-                if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
-                    duplicate = true;
-                }
-                break;
-            default:
-                break;
-        }
-        return true;
-    };
-    Json json = Json::parse(text.begin(), text.end(), track_keys, /*allow_exceptions=*/false);
-    if (json.is_discarded() || duplicate) return std::nullopt;
-    return json;
-}
-
 // Writing.
 
 std::string json_string(std::string_view text) {
@@ -345,7 +317,7 @@ fs::path settings_file_path() {
 
 std::optional<TessaroConfig> parse_settings(std::string_view text) {
     if (text.starts_with(kUtf8Bom)) return std::nullopt;
-    const auto json = parse_rejecting_duplicate_keys(text);
+    const auto json = json_records::parse_strict(text);  // a key given twice anywhere rejects the file
     if (!json) return std::nullopt;
     TessaroConfig config;
     config.last_opening_side.reset();  // a missing key means no side filter
@@ -367,7 +339,8 @@ std::optional<TessaroConfig> read_settings_file() {
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
     const fs::path target = settings_file_path();
     // mkostemp creates the file with mode 0600.
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp =
+        (target.parent_path() / fmt::format(".{}.XXXXXX", target.filename().string())).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return {SettingsWriteStatus::CreateFailed, error_text(errno)};
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

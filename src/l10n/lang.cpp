@@ -1,6 +1,6 @@
-#include "app/lang.h"
+#include "l10n/lang.h"
 
-#include "puzzles/themes.h"
+#include "settings/themes.h"
 
 #include <array>
 #include <cstdint>

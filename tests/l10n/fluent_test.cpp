@@ -1,4 +1,4 @@
-#include "app/fluent.h"
+#include "l10n/fluent.h"
 
 #include <gtest/gtest.h>
 

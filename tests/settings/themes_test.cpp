@@ -1,4 +1,4 @@
-#include "puzzles/themes.h"
+#include "settings/themes.h"
 
 #include <gtest/gtest.h>
 

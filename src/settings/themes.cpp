@@ -1,10 +1,11 @@
-#include "puzzles/themes.h"
+#include "settings/themes.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <string>
+
+#include "text/text.h"
 
 namespace velmora {
 namespace {
@@ -174,7 +175,7 @@ std::string theme_key_of(PuzzleTheme theme) {
             break;
     }
     std::string key(stored_name(theme));
-    if (!key.empty()) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    if (!key.empty()) key[0] = text::to_lower(key[0]);
     return key;
 }
 

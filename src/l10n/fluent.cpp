@@ -1,4 +1,4 @@
-#include "app/fluent.h"
+#include "l10n/fluent.h"
 
 #include <fmt/format.h>
 
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "text/text.h"
 
 namespace velmora::fluent {
 
@@ -631,9 +633,8 @@ Operands operands_of(const std::string& text) {
 enum class Rules { English, Dutch, Spanish, French, Portuguese, EuropeanPortuguese, Chinese, Unknown };
 
 Rules rules_for(std::string_view locale) {
-    std::string lower;
-    for (char c : locale)
-        lower += c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::string lower = text::to_lower(locale);
+    std::replace(lower.begin(), lower.end(), '_', '-');
     std::string_view tag = lower;
     std::string_view language = tag.substr(0, tag.find('-'));
     if (language == "en") return Rules::English;

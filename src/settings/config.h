@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/enums.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/enums.h"
+#include "settings/enums.h"
 
 #include <array>
 #include <cstddef>

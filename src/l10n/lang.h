@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/enums.h"
-#include "app/fluent.h"
+#include "l10n/fluent.h"
+#include "settings/enums.h"
 
 namespace velmora {
 

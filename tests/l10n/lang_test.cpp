@@ -1,4 +1,4 @@
-#include "app/lang.h"
+#include "l10n/lang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Checks that includes point down the library stack (docs/LAYERS.md).
+
+Usage: check_includes.py <src folder>. Prints one line per offending include and exits 1 when there
+is any."""
+
+import re
+import sys
+from pathlib import Path
+
+PROGRAM = ["app", "board", "puzzles", "openings", "games"]
+BELOW_PROGRAM = ["l10n", "settings", "ui", "chess", "runtime", "text"]
+
+# Folder -> the folders its files may include (its own always allowed).
+MAY_INCLUDE = {
+    "text": [],
+    "chess": ["text"],
+    "runtime": ["text"],
+    "ui": ["runtime", "text"],
+    "settings": ["runtime", "text"],
+    "l10n": ["settings", "runtime", "text"],
+    "ui/qt": ["ui", "runtime", "text"],
+    **{folder: PROGRAM + BELOW_PROGRAM for folder in PROGRAM},
+}
+# The executable's entry point joins the program to the Qt renderer.
+MAY_INCLUDE_FILE = {"app/main.cpp": PROGRAM + BELOW_PROGRAM + ["ui/qt"]}
+
+QT_FOLDERS = {"ui/qt"}
+QT_FILES = {"app/main.cpp"}
+
+# The headers every part of the program includes stay free of the JSON library.
+LIGHT_HEADERS = ["app/message.h", "app/app.h"]
+
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANGLED = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
+
+
+def folder_of(relative: str) -> str:
+    parts = relative.split("/")
+    if parts[:2] == ["ui", "qt"]:
+        return "ui/qt"
+    return parts[0]
+
+
+def main() -> int:
+    src = Path(sys.argv[1])
+    problems = []
+    files = sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp") and "tools" not in p.parts)
+    for path in files:
+        relative = path.relative_to(src).as_posix()
+        folder = folder_of(relative)
+        if folder not in MAY_INCLUDE:
+            problems.append(f"{relative}: folder {folder} has no place in the layers")
+            continue
+        allowed = set(MAY_INCLUDE_FILE.get(relative, MAY_INCLUDE[folder])) | {folder}
+        text = path.read_text(encoding="utf-8")
+        for included in QUOTED.findall(text):
+            if (src / included).exists() and folder_of(included) not in allowed:
+                problems.append(f"{relative}: includes {included}, which lies above it")
+        qt_allowed = folder in QT_FOLDERS or relative in QT_FILES
+        for included in ANGLED.findall(text):
+            if re.match(r"Q[A-Za-z]", included) and not qt_allowed:
+                problems.append(f"{relative}: includes <{included}>, but only ui/qt and main.cpp use Qt")
+
+    for header in LIGHT_HEADERS:
+        seen, stack = set(), [header]
+        while stack:
+            current = stack.pop()
+            if current in seen or not (src / current).exists():
+                continue
+            seen.add(current)
+            text = (src / current).read_text(encoding="utf-8")
+            for included in ANGLED.findall(text):
+                if included.startswith("nlohmann/"):
+                    problems.append(f"{header}: pulls in <{included}> through {current}")
+            stack.extend(QUOTED.findall(text))
+
+    for line in problems:
+        print(line)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
