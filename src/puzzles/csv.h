@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,33 +24,48 @@ class CsvReader {
 
     enum class Status { Record, EndOfFile, TooLong, UnclosedQuote, ReadFailed };
 
+    // How records are split: with the widest vector instructions the processor has, or with the
+    // baseline ones every processor of the platform has (the same records either way).
+    enum class Split { Fastest, Baseline };
+
     // Nothing when the file cannot be opened.
-    static std::optional<CsvReader> open(const std::filesystem::path& path);
+    static std::optional<CsvReader> open(const std::filesystem::path& path, Split split = Split::Fastest);
 
-    CsvReader(CsvReader&& other) noexcept;
-    CsvReader& operator=(CsvReader&& other) noexcept;
-    CsvReader(const CsvReader&) = delete;
-    CsvReader& operator=(const CsvReader&) = delete;
-    ~CsvReader();
+    // Reads the next record. After ReadFailed every call answers EndOfFile.
+    Status next();
 
-    // The next record's fields, valid until the next call. After ReadFailed every call answers
-    // EndOfFile.
-    Status next(std::vector<std::string_view>& fields);
+    // The fields of the record just read (none after anything but Record), valid until the next call.
+    // At least 8 bytes may be read past the end of each, for word-at-a-time parsing.
+    std::span<const std::string_view> fields() const { return {fields_.data(), field_count_}; }
+
+    // The record just read holds only ASCII bytes, so each of its fields is UTF-8.
+    bool last_record_ascii() const { return ascii_; }
 
     // Bytes of the file taken up by the records returned so far.
     std::uint64_t bytes_consumed() const { return base_ + begin_; }
     std::uint64_t file_size() const { return file_size_; }
 
   private:
-    explicit CsvReader(int fd, std::uint64_t size);
+    // Closes the file when the reader goes.
+    struct File {
+        int fd = -1;
+        explicit File(int f) : fd(f) {}
+        File(File&& other) noexcept : fd(other.fd) { other.fd = -1; }
+        File& operator=(File&& other) noexcept;
+        ~File();
+    };
+
+    CsvReader(File file, std::uint64_t size, Split split);
 
     enum class Parse { Complete, Empty, NeedMore, TooLong, UnclosedQuote };
-    Parse parse_record(std::vector<std::string_view>& fields, std::size_t& consumed);
-    Parse parse_quoted(std::vector<std::string_view>& fields, std::size_t& consumed);
+    Parse parse_record(std::size_t& consumed);
+    Parse parse_quoted(std::size_t& consumed);
+    void add_field(const char* begin, const char* end);
     bool fill();
     void skip_line();
 
-    int fd_ = -1;
+    File file_;
+    Split split_ = Split::Fastest;
     std::uint64_t file_size_ = 0;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;   // first byte not yet returned
@@ -59,7 +75,11 @@ class CsvReader {
     bool failed_ = false;
     bool at_start_ = true;
     bool skipping_line_ = false;  // the rest of an over-long line is still to be dropped
-    std::string unquoted_;        // fields of a record with quotes, quotes removed
+    bool ascii_ = false;
+    std::vector<std::string_view> fields_;
+    std::size_t field_count_ = 0;
+    std::vector<std::uint32_t> commas_;  // offsets in the record being split
+    std::string unquoted_;               // fields of a record with quotes, quotes removed
     std::vector<std::size_t> bounds_;
 };
 

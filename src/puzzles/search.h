@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string>
 
-#include "puzzles/puzzles.h"
+#include "puzzles/puzzle_reader.h"
 #include "puzzles/search_tab.h"
 
 namespace velmora {

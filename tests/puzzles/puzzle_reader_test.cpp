@@ -1,4 +1,4 @@
-#include "puzzles/puzzles.h"
+#include "puzzles/puzzle_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -198,15 +198,74 @@ TEST_F(PuzzleFileOnDisk, EmptyFileAndByteOrderMark) {
               (std::vector<Outcome>{puzzle("x1"), kEnd, kEnd}));
 }
 
+TEST_F(PuzzleFileOnDisk, IntegerFields) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"1500", 1500},
+        {"00000001", 1},
+        {"99999999", 99999999},
+        {"123456789", 123456789},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"-2147483649", std::nullopt},
+        {"+5", 5},
+        {"-87", -87},
+        {"-0", 0},
+        {"0x5DC", 1500},
+        {"0x5dc", 1500},
+        {"0x7FFFFFFF", 2147483647},
+        {"0x80000000", std::nullopt},
+        {"0X5DC", std::nullopt},
+        {"-0x5", std::nullopt},
+        {"0x", std::nullopt},
+        {"0x-5", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {" 1500", std::nullopt},
+        {"1500 ", std::nullopt},
+        {"15a0", std::nullopt},
+        {"1/2", std::nullopt},
+        {"12:4", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1\xC3\xA9", std::nullopt},
+    };
+    std::string bytes = "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl\n";
+    for (const auto& c : cases) bytes += std::string("id,fen,moves,") + c.text + ",0,0,0,themes,url\n";
+    auto reader = PuzzleReader::open(write("numbers.csv", bytes));
+    ASSERT_TRUE(reader);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        const auto next = next_puzzle_record(*reader);
+        if (c.value) {
+            ASSERT_TRUE(std::holds_alternative<Puzzle>(next));
+            EXPECT_EQ(std::get<Puzzle>(next).rating, *c.value);
+        } else {
+            EXPECT_EQ(outcome(next), error(Kind::BadInteger, "Rating"));
+        }
+    }
+}
+
 // Quoting, CR LF and overlong records over a file many buffers long, against a writer that quotes
 // every field that needs it.
 TEST_F(PuzzleFileOnDisk, CsvReadsBackWhatAWriterWrote) {
     std::mt19937 random(7);
-    const std::string alphabet = "ab,\"\n\r x";
+    // Half the records need quotes; the others, with more and longer fields, are split in place.
+    const std::vector<std::string> tricky = {"a", "b", ",", "\"", "\n", "\r", " ", "x"};
+    const std::vector<std::string> plain = {"a", "7", " ", "-", "\r", "\xC3\xA9", "\xE7\x8E\x8B", "#"};
+    bool quoting = false;
     auto field = [&] {
+        const auto& alphabet = quoting ? tricky : plain;
         std::string f;
-        const int length = int(random() % 12);
+        const int length = int(random() % (quoting ? 12 : 40));
         for (int i = 0; i < length; ++i) f += alphabet[random() % alphabet.size()];
+        if (!quoting && !f.empty() && f.back() == '\r') f.back() = 'r';  // CR before a line end ends it
         return f;
     };
     auto quoted = [](const std::string& f) {
@@ -219,7 +278,8 @@ TEST_F(PuzzleFileOnDisk, CsvReadsBackWhatAWriterWrote) {
     std::string bytes;
     while (bytes.size() < 600 * 1024) {
         std::vector<std::string> record;
-        const int count = 1 + int(random() % 5);
+        quoting = random() % 2;
+        const int count = 1 + int(random() % (quoting ? 5 : 20));
         for (int i = 0; i < count; ++i) record.push_back(field());
         if (record.size() == 1 && record[0].empty()) record[0] = "x";  // an empty line is no record
         std::string line;
@@ -227,16 +287,20 @@ TEST_F(PuzzleFileOnDisk, CsvReadsBackWhatAWriterWrote) {
         bytes += line + (random() % 2 ? "\r\n" : "\n");
         records.push_back(std::move(record));
     }
-    auto reader = CsvReader::open(write("round.csv", bytes));
-    ASSERT_TRUE(reader);
-    std::vector<std::string_view> fields;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        ASSERT_EQ(reader->next(fields), CsvReader::Status::Record) << "record " << i;
-        ASSERT_EQ(std::vector<std::string>(fields.begin(), fields.end()), records[i]) << "record " << i;
+    const fs::path path = write("round.csv", bytes);
+    for (auto split : {CsvReader::Split::Fastest, CsvReader::Split::Baseline}) {
+        SCOPED_TRACE(split == CsvReader::Split::Fastest ? "fastest" : "baseline");
+        auto reader = CsvReader::open(path, split);
+        ASSERT_TRUE(reader);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(reader->next(), CsvReader::Status::Record) << "record " << i;
+            const auto fields = reader->fields();
+            ASSERT_EQ(std::vector<std::string>(fields.begin(), fields.end()), records[i]) << "record " << i;
+        }
+        EXPECT_EQ(reader->next(), CsvReader::Status::EndOfFile);
+        EXPECT_EQ(reader->bytes_consumed(), bytes.size());
+        EXPECT_EQ(reader->file_size(), bytes.size());
     }
-    EXPECT_EQ(reader->next(fields), CsvReader::Status::EndOfFile);
-    EXPECT_EQ(reader->bytes_consumed(), bytes.size());
-    EXPECT_EQ(reader->file_size(), bytes.size());
 }
 
 TEST_F(PuzzleFileOnDisk, CsvRecordLengthLimit) {
@@ -271,12 +335,11 @@ TEST_F(PuzzleFileOnDisk, CsvRecordLengthLimit) {
         SCOPED_TRACE(c.name);
         auto reader = CsvReader::open(write("limit.csv", c.bytes));
         ASSERT_TRUE(reader);
-        std::vector<std::string_view> fields;
         std::vector<std::size_t> sizes;
         for (S expected : c.statuses) {
-            const S status = reader->next(fields);
+            const S status = reader->next();
             EXPECT_EQ(status, expected);
-            if (status == S::Record) sizes.push_back(fields.at(0).size());
+            if (status == S::Record) sizes.push_back(reader->fields()[0].size());
         }
         EXPECT_EQ(sizes, c.sizes);
     }
