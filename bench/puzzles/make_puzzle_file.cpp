@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/enums.h"
 #include "chess/position.h"
 #include "chess/uci.h"
-#include "puzzles/themes.h"
+#include "settings/enums.h"
+#include "settings/themes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/enums.h"
 #include "puzzles/search.h"
+#include "settings/enums.h"
 
 namespace {
 

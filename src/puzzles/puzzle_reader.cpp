@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text/text.h"
+
 namespace velmora {
 
 namespace {
@@ -16,30 +18,6 @@ constexpr std::array<std::string_view, 10> kColumnNames = {
     "PuzzleId",   "FEN",     "Moves",  "Rating",  "RatingDeviation",
     "Popularity", "NbPlays", "Themes", "GameUrl", "OpeningTags"};
 constexpr int kRequiredColumns = kOpeningTags;  // every column before OpeningTags
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 int hex_digit(char c) {
     const unsigned d = static_cast<unsigned char>(c) - '0';
@@ -169,7 +147,7 @@ std::variant<PuzzleFileEnd, PuzzleRow, PuzzleRowError> PuzzleReader::walk_row(
         if (column < 0) continue;
         const std::string_view field = fields[i];
         if (texts[column]) {
-            if (!ascii && !is_utf8(field)) return PuzzleRowError{Kind::NotUtf8, kColumnNames[column]};
+            if (!ascii && !text::is_utf8(field)) return PuzzleRowError{Kind::NotUtf8, kColumnNames[column]};
             *texts[column] = field;
         } else if (!parse_int32(field, *numbers[column])) {
             return PuzzleRowError{Kind::BadInteger, kColumnNames[column]};
@@ -218,9 +196,9 @@ std::variant<PuzzleFileEnd, PuzzleRow, PuzzleRowError> next_puzzle_row(PuzzleRea
                              parse_int32(fields[at[kRd]], row.rd) &
                              parse_int32(fields[at[kPopularity]], row.popularity) &
                              parse_int32(fields[at[kNbPlays]], row.nb_plays);
-        const bool texts =
-            ascii || (is_utf8(row.puzzle_id) && is_utf8(row.fen) && is_utf8(row.moves) &&
-                      is_utf8(row.themes) && is_utf8(row.game_url) && is_utf8(row.opening_tags));
+        const bool texts = ascii || (text::is_utf8(row.puzzle_id) && text::is_utf8(row.fen) &&
+                                     text::is_utf8(row.moves) && text::is_utf8(row.themes) &&
+                                     text::is_utf8(row.game_url) && text::is_utf8(row.opening_tags));
         if (numbers && texts) return row;
     }
     return reader.walk_row(fields, ascii);
