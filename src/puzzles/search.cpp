@@ -1,8 +1,12 @@
 #include "puzzles/search.h"
 
+#include <chrono>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "puzzles/puzzle_controller.h"
 #include "settings/themes.h"
 
 namespace velmora {
@@ -10,6 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr std::uint64_t kProgressRows = 4096;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -59,7 +64,7 @@ PuzzleScanCounts scan_puzzle_file(const std::filesystem::path& path, const Puzzl
         if (std::holds_alternative<PuzzleFileEnd>(next)) break;
         ++counts.rows;
         if (const auto* row = std::get_if<PuzzleRow>(&next)) {
-            if (matches(matcher, *row)) {
+            if (matches(matcher, *row) && puzzle_start(row->fen, row->moves)) {
                 keep(row->to_puzzle());
                 ++counts.kept;
             }
@@ -71,6 +76,30 @@ PuzzleScanCounts scan_puzzle_file(const std::filesystem::path& path, const Puzzl
     }
     if (progress) progress({reader->bytes_read(), reader->file_size(), counts.kept});
     return counts;
+}
+
+Task search_puzzle_file(PuzzleSearchFilter filter, std::filesystem::path path) {
+    return Task::stream([filter = std::move(filter), path = std::move(path)](
+                            std::stop_token stop, const runtime::Sink<Message>& sink) {
+        std::vector<Puzzle> kept;
+        auto last_report = std::chrono::steady_clock::now();
+        auto report = [&](const PuzzleScanProgress& p) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_report < kProgressInterval) return;
+            last_report = now;
+            sink.try_send(msg::SearchProgress{p.bytes_read, p.file_size, p.kept});
+        };
+        try {
+            scan_puzzle_file(
+                path, filter, stop, [&](Puzzle p) { kept.push_back(std::move(p)); }, report);
+        } catch (...) {
+            // The tab waits for the end of its search whatever happened.
+            sink.send(msg::SearchFinished{std::nullopt});
+            throw;
+        }
+        if (stop.stop_requested()) return;
+        sink.send(msg::SearchFinished{std::move(kept)});
+    });
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 
+#include "app/message.h"
 #include "puzzles/puzzle_reader.h"
 #include "puzzles/search_tab.h"
 
@@ -44,13 +45,18 @@ struct PuzzleScanCounts {
     std::uint64_t kept = 0;
 };
 
-// Streams the puzzle file at `path` from its first row, hands each row that passes `filter` to
-// `keep` in file order, and stops at the end of the file, at a stop request, or as soon as the kept
-// count reaches the filter's result limit (a limit of 0 keeps nothing). Rows that cannot be read are
-// dropped; a read failure ends the scan with what was kept. `progress`, when given, is called every
-// few thousand rows.
+// Streams the puzzle file at `path` from its first row, hands each row that passes `filter` and can
+// be played (its FEN reads and its first move is legal there) to `keep` in file order, and stops at
+// the end of the file, at a stop request, or as soon as the kept count reaches the filter's result
+// limit (a limit of 0 keeps nothing). Rows that cannot be read are dropped; a read failure ends the
+// scan with what was kept. `progress`, when given, is called every few thousand rows.
 PuzzleScanCounts scan_puzzle_file(const std::filesystem::path& path, const PuzzleSearchFilter& filter,
                                   std::stop_token stop, const std::function<void(Puzzle)>& keep,
                                   const std::function<void(const PuzzleScanProgress&)>& progress = {});
+
+// The search job, on a thread of its own: scans the puzzle file at `path`, sends SearchProgress at
+// most ten times a second, then SearchFinished with the kept puzzles (an empty list when the file
+// does not open). When the loop closes it stops and sends nothing more.
+Task search_puzzle_file(PuzzleSearchFilter filter, std::filesystem::path path);
 
 }  // namespace velmora
