@@ -147,7 +147,10 @@ void start_puzzle(App& app, bool advance) {
         return;
     }
     // The search drops such rows, but a stored puzzle may still be broken: nothing to solve, and
-    // Next and Previous still move on.
+    // Next and Previous still move on. The board keeps the last position, now with no moves before
+    // it; the current-puzzle page shows the record's own FEN.
+    app.position_history = {app.puzzle_board};
+    app.puzzle_fen = puzzle->fen;
     app.puzzle_status = PuzzleStatus::NoMorePuzzles;
     app.last_move_from.reset();
     app.last_move_to.reset();

@@ -86,6 +86,7 @@ Element context_filters(const SearchTabState& tab) {
                              theme_choices(lang), tab.theme_choice,
                              [](ThemeChoice c) -> SearchTabMessage { return st::ThemeSelected{c}; },
                              theme_filter_label)
+                             .text_size(14)
                              .width(ui::Fill)
                              .id("theme")),
                 labelled(translate(lang, "in_opening"),
@@ -93,6 +94,7 @@ Element context_filters(const SearchTabState& tab) {
                              opening_choices(lang), tab.opening_choice,
                              [](OpeningChoice c) -> SearchTabMessage { return st::OpeningSelected{c}; },
                              opening_filter_label)
+                             .text_size(14)
                              .width(ui::Fill)
                              .id("opening"))})
             .spacing(10);
@@ -104,6 +106,7 @@ Element context_filters(const SearchTabState& tab) {
             variation_choices(family, lang), tab.variation_choice,
             [](VariationChoice c) -> SearchTabMessage { return st::VariationSelected{std::move(c)}; },
             variation_filter_label)
+            .text_size(14)
             .width(ui::Fill)
             .id("variation")));
     auto side = [&](const char* key, std::uint8_t value) -> Element {

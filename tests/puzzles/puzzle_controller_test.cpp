@@ -297,6 +297,10 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
         EXPECT_EQ(app.puzzle_index, 1u);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::NoMorePuzzles);
         EXPECT_NE(app.status_text.find(c.broken.puzzle_id), std::string::npos) << app.status_text;
+        EXPECT_EQ(app.puzzle_fen, c.broken.fen);
+        EXPECT_FALSE(app.last_move_from);
+        const auto fault = history_fault(app);
+        EXPECT_FALSE(fault) << *fault;
         play("g1f3");  // nothing to solve
         EXPECT_EQ(app.puzzle_board, shown);
         update(app, msg::NextPuzzle{});
