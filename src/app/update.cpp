@@ -27,19 +27,19 @@ template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
     msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
-    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
-    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
-    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-    msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-    msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText,
-    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
-    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
+    msg::PuzzlePgnPathChosen, msg::PgnDatabaseChosen, msg::ToggleFavorite, msg::StartPuzzleDbDownload,
+    msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress, msg::PuzzleNumberChanged, msg::GoToPuzzle,
+    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove, msg::SaveGamePgn,
+    msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::OpenPgnFile,
+    msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded, msg::LoadBookClicked,
+    msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup,
+    msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames,
+    msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
 
 template <class M>
-constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -257,7 +257,7 @@ Message translate_toolbar(ToolbarMessage m) {
             else if constexpr (std::is_same_v<T, tm::StartEngine>)
                 return msg::StartEngine{};
             else if constexpr (std::is_same_v<T, tm::StopEngine>)
-                return msg::StopEngine{false};
+                return msg::StopEngine{false, std::nullopt};
             else if constexpr (std::is_same_v<T, tm::Takeback>)
                 return msg::Takeback{};
             else if constexpr (std::is_same_v<T, tm::Prev>)
@@ -291,6 +291,7 @@ Task on(App& app, msg::Toolbar m) {
 // The worker's answer to "EXIT" closes the window; every other stop is the engine handler's.
 Task on(App& app, msg::StopEngine m) {
     if (!m.window_closing) return vs_engine_dispatch(app, m);
+    if (!from_current_engine(app, m.worker)) return Task::none();
     stop_engine_game(app);
     save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
                          app.settings_page.maximized);
