@@ -162,18 +162,25 @@ TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {
     auto [sender, commands] = runtime::make_channel<std::string>(100);
     r->state().engine_stopped = false;
 
-    // Before the worker has answered its handshake there is nobody to tell: the window stays.
-    r->event(runtime::event::CloseRequested{});
-    EXPECT_FALSE(r->host().closed);
-
-    r->send(msg::EngineReady{sender, 0});
+    // Before the worker has answered its handshake there is nobody to tell: the close waits for it.
     r->event(runtime::event::Resized{900, 700});
     r->event(runtime::event::CloseRequested{});
+    EXPECT_FALSE(r->host().closed);
+    EXPECT_TRUE(r->state().close_pending);
+
+    // An older start's worker is not the one to tell.
+    auto [old_sender, old_commands] = runtime::make_channel<std::string>(100);
+    r->state().engine_starts = 1;
+    r->send(msg::EngineReady{old_sender, 0});
+    EXPECT_FALSE(old_commands.try_recv());
+
+    r->send(msg::EngineReady{sender, 1});
     EXPECT_EQ(commands.try_recv(), "EXIT");
+    EXPECT_FALSE(commands.try_recv());
     EXPECT_FALSE(r->host().closed);
 
     // The worker answers once its engine has gone.
-    r->send(msg::StopEngine{true, 0});
+    r->send(msg::StopEngine{true, 1});
     EXPECT_TRUE(r->host().closed);
     EXPECT_TRUE(r->state().engine_stopped);
     EXPECT_EQ(commands.try_recv(), "STOP");
