@@ -550,8 +550,11 @@ TEST_F(RealEngine, StockfishAnswersThreeMovesOfAGame) {
         ASSERT_EQ(board.side_to_move(), Color::White);
         const auto advice = chess::parse_uci(board, state().engine_best_move);
         const chess::Move move = advice ? *advice : board.legal_moves()[0];
-        r->click(msg::PlayMoveText{chess::to_san(board, move)});
-        ASSERT_EQ(state().san_moves.size(), 2 * round - 1);
+        const std::string san = chess::to_san(board, move);
+        // The click also handles the publications already queued: the reply may come with it.
+        r->click(msg::PlayMoveText{san});
+        ASSERT_GE(state().san_moves.size(), 2 * round - 1);
+        EXPECT_EQ(state().san_moves[2 * round - 2], san);
         ASSERT_TRUE(wait([&](const App& a) { return a.san_moves.size() == 2 * round; }));
     }
     EXPECT_EQ(state().board.side_to_move(), Color::White);
@@ -620,19 +623,37 @@ TEST_F(RealEngine, ClosingWorksWhileAnEngineFloods) {
     EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
 }
 
-// Before the handshake there is nobody to tell "EXIT": the window stays until the start gives up.
-TEST_F(RealEngine, ClosingWorksOnceAnEngineThatNeverAnswersIsGivenUp) {
-    start(test::write_script(sandbox.path() / "silent", "exec sleep 600\n"), BoardMode::Analysis);
-    ::testing::internal::CaptureStderr();
-    r->send(msg::StartEngine{});
-    r->event(runtime::event::CloseRequested{});
-    EXPECT_FALSE(r->host().closed);
-    ASSERT_TRUE(wait([](const App& a) { return a.engine_stopped; }));
-    r->event(runtime::event::CloseRequested{});
-    EXPECT_TRUE(wait([&] { return r->host().closed; }));
-    EXPECT_EQ(
-        ::testing::internal::GetCapturedStderr().rfind("Engine took too long to start, aborting...\n", 0),
-        0u);
+// A close request during the handshake waits for it: "EXIT" once the engine is ready, or the
+// close as without an engine once the start is given up.
+TEST_F(RealEngine, ClosingDuringTheHandshakeClosesOnceItEnds) {
+    struct Case {
+        const char* name;
+        std::string engine;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"never answers", test::write_script(sandbox.path() / "silent", "exec sleep 600\n"),
+         "Engine took too long to start, aborting...\n"},
+        {"stockfish", test::kStockfish, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.engine)) GTEST_SKIP() << c.engine << " is not installed";
+        start(c.engine, BoardMode::Analysis);
+        ::testing::internal::CaptureStderr();
+        r->send(msg::StartEngine{});
+        r->event(runtime::event::CloseRequested{});
+        EXPECT_FALSE(r->host().closed);
+        EXPECT_TRUE(wait([&] { return r->host().closed; }));
+        EXPECT_TRUE(state().engine_stopped);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        if (*c.errors)
+            EXPECT_EQ(errors.rfind(c.errors, 0), 0u) << errors;
+        else
+            EXPECT_EQ(errors, "");
+        r.reset();
+        EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
+    }
 }
 
 }  // namespace
