@@ -79,13 +79,14 @@ int analyse(const std::string& engine, std::string_view fen_text, std::string_vi
         }
         return task;
     };
-    const auto started = std::chrono::steady_clock::now();
+    double elapsed = 0;
     {
+        const auto started = std::chrono::steady_clock::now();
         Runner runner(std::move(app), Runner::Functions{handle, subscription});
         runner.send(msg::StartEngine{});
         runner.wait_until([] { return false; }, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }  // the worker is dropped and its engine stopped
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     fmt::print("publications/s {:.1f}\n", static_cast<double>(publications) / elapsed);
     fmt::print("peak RSS {} kB\n", peak_rss_kb());
     return 0;
