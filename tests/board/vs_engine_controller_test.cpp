@@ -576,6 +576,30 @@ TEST_F(RealEngine, ChoosingTheEngineModeTwiceKeepsTheEngineOn) {
     EXPECT_EQ(state().engine_starts, 2u);
 }
 
+// All a user does: choose the engine file on the engine dialog, then the "Engine" mode.
+TEST_F(RealEngine, ChoosingStockfishOnTheEngineDialogIsAllItTakes) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    App app = boot(true, default_settings());
+    app.explorer_on = false;
+    r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
+    r->settle();
+    r->host().file_answers.push_back(test::kStockfish);
+    const auto dialog = view(state());
+    const auto* choose = ui::find_button(dialog, "📂 Choose Engine File");
+    ASSERT_TRUE(choose && choose->on_press);
+    r->click(*choose->on_press);
+    EXPECT_EQ(state().engine_settings.engine_path, test::kStockfish);
+
+    const auto main_layout = view(state());
+    const auto* engine = ui::find_radio(main_layout, "Engine");
+    ASSERT_TRUE(engine && engine->on_select);
+    r->click(*engine->on_select);
+    ASSERT_EQ(state().mode, BoardMode::VsEngine);
+    ASSERT_TRUE(
+        wait([](const App& a) { return !a.engine_eval_text.empty() && a.best_move_arrow.has_value(); }));
+    EXPECT_NE(ui::find_by_id(view(state()), "analysis"), nullptr);
+}
+
 TEST_F(RealEngine, TogaFindsTheMateInOne) {
     if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
     start(test::kToga, BoardMode::Analysis, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
