@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,6 +50,19 @@ inline std::string read_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file of /proc, empty when it cannot be read: its process may end while we read it (the stream
+// reader would throw then).
+inline std::string read_proc_file(const std::filesystem::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // The processes whose parent is this one, as the process table lists them (ended ones not yet
 // reaped included).
 inline std::vector<pid_t> child_processes() {
@@ -57,7 +71,7 @@ inline std::vector<pid_t> child_processes() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = read_text(entry.path() / "stat");
+        const std::string stat = read_proc_file(entry.path() / "stat");
         const auto end_of_name = stat.rfind(')');
         if (end_of_name == std::string::npos) continue;
         // After the name: the state, then the parent's id.
