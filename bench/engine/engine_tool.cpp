@@ -1,8 +1,8 @@
 // engine-tool: the program's engine worker and its analysis handling from the command line.
 //     engine-tool analyse ENGINE FEN SECONDS
-// Runs the worker on ENGINE for SECONDS, analysing FEN ("startpos" for the start position), and
-// prints each publication as the state holds it after the handling, tab-separated: evaluation text,
-// eval_score, best move, the first line's moves. Last "publications/s N" and "peak RSS N kB".
+// Runs the worker on ENGINE for SECONDS, analysing FEN, and prints each publication as the state
+// holds it after the handling, tab-separated: evaluation text, eval_score, best move, the first
+// line's moves. Last "publications/s N" and "peak RSS N kB".
 #include <sys/resource.h>
 
 #include <charconv>
@@ -49,8 +49,7 @@ int analyse(const std::string& engine, std::string_view fen_text, std::string_vi
                      seconds_text.data());
         return 2;
     }
-    const chess::FenResult position =
-        chess::Position::from_fen(fen_text == "startpos" ? chess::Position::kStartFen : fen_text);
+    const chess::FenResult position = chess::Position::from_fen(fen_text);
     if (!position) {
         std::fprintf(stderr, "%s\n", position.error.c_str());
         return 2;
