@@ -58,6 +58,8 @@ class Position {
     // Number of legal moves, without building the list (what perft counts at its leaves).
     std::size_t count_legal_moves() const;
     bool is_legal(Move m) const;
+    // The legal moves of one kind of piece to one square, castling left out: what a SAN text names.
+    MoveList legal_moves_to(PieceType pt, Square to) const;
     // True when the side to move has a legal en-passant capture.
     bool can_capture_en_passant() const;
 

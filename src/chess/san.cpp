@@ -31,11 +31,15 @@ std::string check_mark(const Position& pos, Move m) {
     return after.count_legal_moves() == 0 ? "#" : "+";
 }
 
+bool is_suffix_mark(char c) {
+    return c == '+' || c == '#' || c == '!' || c == '?';
+}
+
 // Drops check marks, annotation glyphs and an "e.p." after an en-passant capture.
 std::string_view strip_suffixes(std::string_view s) {
     for (;;) {
         s = text::trim(s);
-        if (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos)
+        if (!s.empty() && is_suffix_mark(s.back()))
             s.remove_suffix(1);
         else if (s.ends_with("e.p."))
             s.remove_suffix(4);
@@ -53,14 +57,25 @@ struct SanPattern {
 };
 
 std::optional<PieceType> piece_from_letter(char c) {
-    auto at = kPieceLetters.find(c);
-    if (at == std::string_view::npos || at == 0) return std::nullopt;
-    return PieceType(at);
+    switch (c) {
+        case 'N':
+            return PieceType::Knight;
+        case 'B':
+            return PieceType::Bishop;
+        case 'R':
+            return PieceType::Rook;
+        case 'Q':
+            return PieceType::Queen;
+        case 'K':
+            return PieceType::King;
+        default:
+            return std::nullopt;
+    }
 }
 
 std::optional<SanPattern> read_pattern(std::string_view s) {
     SanPattern p;
-    if (s.size() >= 2 && std::string_view("NBRQnbrq").find(s.back()) != std::string_view::npos &&
+    if (s.size() >= 2 && piece_from_letter(char(s.back() & ~0x20)) && (s.back() & ~0x20) != 'K' &&
         (s[s.size() - 2] == '=' || s[s.size() - 2] == '1' || s[s.size() - 2] == '8')) {
         auto promotion = piece_from_letter(char(s.back() & ~0x20));
         if (!promotion || *promotion == PieceType::King) return std::nullopt;
@@ -102,6 +117,57 @@ bool matches(const Position& pos, Move m, const SanPattern& p) {
            (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
 }
 
+// The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
+// the square, the side to move is not in check, and the piece stands on no line through its king,
+// so no pin can hold it. None when the full search has to decide.
+std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
+    const Color us = pos.side_to_move();
+    const Bitboard occupied = pos.pieces();
+    const Bitboard ours = pos.pieces(us, p.piece);
+    if (contains(pos.pieces(us), p.to)) return std::nullopt;
+    Bitboard from = 0;
+    switch (p.piece) {
+        case PieceType::Knight:
+            from = knight_attacks(p.to) & ours;
+            break;
+        case PieceType::Bishop:
+            from = bishop_attacks(p.to, occupied) & ours;
+            break;
+        case PieceType::Rook:
+            from = rook_attacks(p.to, occupied) & ours;
+            break;
+        case PieceType::Queen:
+            from = queen_attacks(p.to, occupied) & ours;
+            break;
+        case PieceType::Pawn: {
+            if (p.to == pos.en_passant_square()) return std::nullopt;
+            const int up = us == Color::White ? 8 : -8;
+            if (contains(occupied, p.to)) {
+                from = pawn_attacks(~us, p.to) & ours;
+            } else {
+                const Square one = Square(int(p.to) - up);
+                if (contains(ours, one))
+                    from = square_bb(one);
+                else if (!contains(occupied, one) && relative_rank(us, p.to) == 3)
+                    from = square_bb(Square(int(p.to) - 2 * up)) & ours;
+            }
+            const bool last_rank = relative_rank(us, p.to) == 7;
+            if (last_rank != (p.promotion != PieceType::None)) return std::nullopt;
+            break;
+        }
+        default:
+            return std::nullopt;
+    }
+    if (p.from_file >= 0) from &= kFileA << p.from_file;
+    if (p.from_rank >= 0) from &= kRank1 << (8 * p.from_rank);
+    if (!from || more_than_one(from)) return std::nullopt;
+    const Square origin = lsb(from);
+    const Square king = pos.king_square(us);
+    if (line(king, origin) || pos.checkers()) return std::nullopt;
+    return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
+                                          : Move(origin, p.to);
+}
+
 std::optional<Move> castling_move(const Position& pos, bool short_side) {
     for (Move m : pos.legal_moves())
         if (m.kind() == MoveKind::Castling && (m.to() > m.from()) == short_side) return m;
@@ -139,8 +205,9 @@ std::optional<Move> parse_san(const Position& pos, std::string_view san) {
     if (s == "O-O-O" || s == "0-0-0") return castling_move(pos, false);
     auto pattern = read_pattern(s);
     if (!pattern) return std::nullopt;
+    if (auto move = quick_match(pos, *pattern)) return move;
     std::optional<Move> found;
-    for (Move m : pos.legal_moves()) {
+    for (Move m : pos.legal_moves_to(pattern->piece, pattern->to)) {
         if (!matches(pos, m, *pattern)) continue;
         if (found) return std::nullopt;
         found = m;
