@@ -1,0 +1,462 @@
+#include "board/pgn.h"
+
+#include <string.h>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "chess/polyglot.h"
+#include "chess/position.h"
+#include "chess/san.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kEventTag = "[Event ";
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// `[Name "`: a header line, as opposed to "[%clk ...]" and other bracketed text.
+bool is_tag_line(std::string_view line) {
+    if (line.empty() || line[0] != '[') return false;
+    std::size_t i = 1;
+    while (i < line.size() && is_name_char(line[i])) ++i;
+    if (i == 1) return false;
+    const std::size_t name_end = i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i > name_end && i < line.size() && line[i] == '"';
+}
+
+enum CharClass : std::uint8_t { kOrdinary, kSeparator, kOpenParen, kCloseParen, kOpenBrace, kCloseBrace };
+
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned char c : std::string_view(" \t\n\r\f.")) t[c] = kSeparator;
+    t['('] = kOpenParen;
+    t[')'] = kCloseParen;
+    t['{'] = kOpenBrace;
+    t['}'] = kCloseBrace;
+    return t;
+}();
+
+std::uint8_t char_class(char c) {
+    return kCharClass[static_cast<unsigned char>(c)];
+}
+
+// Lines that may set one of the six header values: the only lines the header reader looks at.
+bool may_be_header(std::string_view rest) {
+    return rest.size() > 6 && rest[0] == '[' &&
+           (rest[1] == 'W' || rest[1] == 'B' || rest[1] == 'R' || rest[1] == 'D');
+}
+
+std::string_view line_at(std::string_view text, std::size_t begin) {
+    const std::size_t end = text.find('\n', begin);
+    return text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+// The comment depth after `text`, from `depth` before it; a stray "}" is ignored.
+int brace_depth(std::string_view text, int depth) {
+    for (char c : text) {
+        if (char_class(c) < kOpenBrace) continue;
+        if (c == '{')
+            ++depth;
+        else if (depth > 0)
+            --depth;
+    }
+    return depth;
+}
+
+std::size_t find_text(std::string_view text, std::string_view what, std::size_t from) {
+    if (from >= text.size()) return std::string_view::npos;
+    const void* found = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : std::string_view::npos;
+}
+
+// Splits a chunk where a header line follows movetext outside a comment, so that collections
+// without "[Event " tags still fall apart into their games. Hands each game's text to
+// `take(text, header_lines)` with the lines that begin like one of the six headers. Past the
+// header lines only lines that begin with "[" are looked at, and braces are counted only up to
+// a header line.
+template <class F>
+bool split_at_header_lines(std::string_view chunk, std::vector<std::string_view>& header_lines, F&& take) {
+    std::size_t game_begin = 0, begin = 0;
+    header_lines.clear();
+    for (;;) {
+        // The game's header lines and blank lines, up to its first line of movetext.
+        for (; begin < chunk.size(); begin += line_at(chunk, begin).size() + 1) {
+            const std::string_view line = line_at(chunk, begin);
+            if (may_be_header(line)) header_lines.push_back(line);
+            if (!is_tag_line(line) && !trim(line).empty()) break;
+        }
+        if (begin >= chunk.size()) break;
+        int depth = 0;
+        std::size_t counted_to = begin;
+        std::size_t next_game = std::string_view::npos;
+        for (std::size_t at = find_text(chunk, "\n[", begin); at != std::string_view::npos;
+             at = find_text(chunk, "\n[", at + 1)) {
+            const std::string_view rest = chunk.substr(at + 1);
+            if (is_tag_line(rest)) {
+                depth = brace_depth(chunk.substr(counted_to, at + 1 - counted_to), depth);
+                counted_to = at + 1;
+                if (depth == 0) {
+                    next_game = at + 1;
+                    break;
+                }
+            }
+            if (may_be_header(rest)) header_lines.push_back(line_at(chunk, at + 1));
+        }
+        if (next_game == std::string_view::npos) break;
+        if (!take(chunk.substr(game_begin, next_game - game_begin), header_lines)) return false;
+        game_begin = begin = next_game;
+        header_lines.clear();
+    }
+    return take(chunk.substr(game_begin), header_lines);
+}
+
+// Each game's text: the text is cut before every "[Event " and then at header lines after movetext.
+template <class F>
+void for_each_chunk(std::string_view text, F&& take) {
+    std::vector<std::string_view> header_lines;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t from = text.substr(begin).starts_with(kEventTag) ? begin + kEventTag.size() : begin;
+        // "[" is frequent in comments ("[%clk ...]"), where find() stops at each one; memmem skips.
+        std::size_t end = find_text(text, kEventTag, from);
+        if (end == std::string_view::npos) end = text.size();
+        if (!split_at_header_lines(text.substr(begin, end - begin), header_lines, take) || end == text.size())
+            return;
+        begin = end;
+    }
+}
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string_view utf8_prefix(std::string_view s, std::size_t chars) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && seen++ == chars) break;
+    }
+    return s.substr(0, i);
+}
+
+void erase_all(std::string& s, std::string_view what) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
+}
+
+void replace_all(std::string& s, std::string_view what, std::string_view with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// A name-like header value: the line without its prefix and without `"]`, trimmed.
+std::string tag_value(std::string_view line, std::string_view prefix) {
+    // Most lines hold the prefix once and `"]` only at their end: no copy to edit.
+    const std::string_view rest = line.substr(prefix.size());
+    const std::size_t close = rest.find("\"]");
+    if (rest.find(prefix) == std::string_view::npos &&
+        (close == std::string_view::npos || trim(rest.substr(close + 2)).empty()))
+        return std::string(trim(rest.substr(0, close)));
+    std::string value(line);
+    erase_all(value, prefix);
+    erase_all(value, "\"]");
+    return std::string(trim(value));
+}
+
+std::string quoted_value(std::string_view line) {
+    const std::size_t open = line.find('"');
+    const std::size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+    if (close == std::string_view::npos) return "*";
+    return std::string(line.substr(open + 1, close - open - 1));
+}
+
+struct Headers {
+    std::optional<std::string> white, black, white_elo, black_elo, result, date;
+};
+
+Headers read_headers(const std::vector<std::string_view>& lines) {
+    struct Tag {
+        std::string_view prefix;
+        std::optional<std::string> Headers::*field;
+    };
+    static constexpr Tag kTags[] = {
+        {"[White \"", &Headers::white},        {"[Black \"", &Headers::black},
+        {"[WhiteElo \"", &Headers::white_elo}, {"[BlackElo \"", &Headers::black_elo},
+        {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date}};
+    Headers h;
+    for (std::string_view line : lines) {
+        for (const Tag& tag : kTags) {
+            if (!line.starts_with(tag.prefix)) continue;
+            h.*tag.field = tag.field == &Headers::result ? quoted_value(line) : tag_value(line, tag.prefix);
+            break;
+        }
+    }
+    return h;
+}
+
+std::string player(std::optional<std::string> name, const std::optional<std::string>& elo) {
+    std::string text = name ? std::move(*name) : "Unknown";
+    if (elo && !elo->empty()) {
+        text += " (";
+        text += *elo;
+        text += ')';
+    }
+    return text;
+}
+
+std::string_view movetext_of(std::string_view chunk) {
+    for (std::string_view blank_line : {"\n\n", "\r\n\r\n"}) {
+        const std::size_t at = chunk.find(blank_line);
+        if (at != std::string_view::npos) return chunk.substr(at + blank_line.size());
+    }
+    const std::size_t last_bracket = chunk.rfind(']');
+    return last_bracket == std::string_view::npos ? chunk : chunk.substr(last_bracket + 1);
+}
+
+// The texts of the comment and side line being read; kept from game to game for their capacity.
+struct TokenBuffers {
+    std::string comment, side_line;
+};
+
+// The end of the run from `i` of characters below `limit` in class.
+std::size_t run_end(std::string_view text, std::size_t i, std::uint8_t limit) {
+    while (i < text.size() && char_class(text[i]) < limit) ++i;
+    return i;
+}
+
+// The tokeniser, handing each trimmed, non-empty item to `sink(kind, text)`. Runs of ordinary
+// characters are taken whole; only brackets and braces are looked at one by one.
+template <class Sink>
+void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
+    using Kind = PgnItem::Kind;
+    std::string& comment = buffers.comment;
+    std::string& side_line = buffers.side_line;
+    comment.clear();
+    side_line.clear();
+    int side_depth = 0, comment_depth = 0;
+
+    const auto emit = [&](Kind kind, std::string_view item) {
+        item = trim(item);
+        if (!item.empty()) sink(kind, item);
+    };
+
+    for (std::size_t i = 0; i < text.size();) {
+        if (comment_depth > 0) {
+            const std::size_t end = run_end(text, i, kOpenParen);
+            comment.append(text.substr(i, end - i));
+            if (end == text.size()) break;
+            i = end + 1;
+            const std::uint8_t c = char_class(text[end]);
+            if (c == kOpenBrace) {
+                ++comment_depth;
+            } else if (c == kCloseBrace && --comment_depth == 0) {
+                emit(Kind::Comment, comment);
+                comment.clear();
+            }  // brackets in a comment open and close no side line
+            continue;
+        }
+        if (side_depth > 0) {
+            const std::size_t end = run_end(text, i, kOpenParen);
+            side_line.append(text.substr(i, end - i));
+            if (end == text.size()) break;
+            i = end + 1;
+            switch (char_class(text[end])) {
+                case kOpenParen:
+                    side_line += '(';
+                    ++side_depth;
+                    break;
+                case kCloseParen:
+                    if (--side_depth == 0) {
+                        emit(Kind::SideLine, side_line);
+                        side_line.clear();
+                    } else {
+                        side_line += ')';
+                    }
+                    break;
+                case kOpenBrace:
+                    comment_depth = 1;
+                    break;
+                default:  // a "}" with no comment open
+                    break;
+            }
+            continue;
+        }
+        switch (char_class(text[i])) {
+            case kOrdinary: {
+                const std::size_t end = run_end(text, i, kSeparator);
+                emit(Kind::Token, text.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            case kOpenParen:
+                side_depth = 1;
+                break;
+            case kOpenBrace:
+                comment_depth = 1;
+                break;
+            default:  // separators, and a ")" or "}" with nothing open
+                break;
+        }
+        ++i;
+    }
+}
+
+bool is_digits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// clean_move_token into `san`, in the same order of steps.
+void clean_move_token(std::string_view token, std::string& san) {
+    bool plain = true;
+    for (char c : token) plain &= c != '+' && c != '#' && c != '!' && c != '?' && c != '0';
+    if (plain) {
+        san.assign(token);
+        return;
+    }
+    san.clear();
+    bool zero = false, glyph = false;
+    for (char c : token) {
+        if (c == '+' || c == '#') continue;
+        zero |= c == '0';
+        glyph |= c == '!' || c == '?';
+        san += c;
+    }
+    if (zero) {
+        replace_all(san, "0-0-0", "O-O-O");
+        replace_all(san, "0-0", "O-O");
+    }
+    if (glyph) {
+        erase_all(san, "!");
+        erase_all(san, "?");
+    }
+}
+
+// Builds games from the items of their movetext, replaying the moves as they come. One builder
+// serves a whole collection, so its buffers keep their capacity.
+class GameBuilder {
+  public:
+    void take(PgnItem::Kind kind, std::string_view text) {
+        switch (kind) {
+            case PgnItem::Kind::Comment:
+                game_.comments[ply_] = text;
+                return;
+            case PgnItem::Kind::SideLine:
+                game_.variations[ply_] = text;
+                return;
+            case PgnItem::Kind::Token:
+                if (!is_move_token(text)) return;
+                ++ply_;
+                if (!replaying_) return;
+                clean_move_token(text, san_);
+                const auto move = chess::parse_san(board_, san_);
+                if (!move) {
+                    replaying_ = false;
+                    return;
+                }
+                const chess::Position before = board_;
+                board_.make_move(*move);
+                key_ = chess::position_key_after(key_, before, *move, board_);
+                moves_.push_back(san_);
+                hashes_.push_back(key_);
+        }
+    }
+
+    std::optional<PgnGame> parse(std::string_view chunk, const std::vector<std::string_view>& header_lines) {
+        if (trim(chunk).empty()) return std::nullopt;
+        game_ = PgnGame{};
+        board_ = chess::Position::startpos();
+        key_ = chess::position_key(board_);
+        ply_ = 0;
+        replaying_ = true;
+        moves_.clear();
+        hashes_.clear();
+        tokenize(movetext_of(chunk), buffers_,
+                 [&](PgnItem::Kind kind, std::string_view text) { take(kind, text); });
+        if (moves_.empty()) return std::nullopt;
+
+        game_.moves.assign(std::make_move_iterator(moves_.begin()), std::make_move_iterator(moves_.end()));
+        game_.position_hashes.assign(hashes_.begin(), hashes_.end());
+        Headers h = read_headers(header_lines);
+        game_.white = player(std::move(h.white), h.white_elo);
+        game_.black = player(std::move(h.black), h.black_elo);
+        game_.result = h.result ? std::move(*h.result) : "*";
+        game_.date = h.date && utf8_length(*h.date) > 3 ? std::string(utf8_prefix(*h.date, 4)) : "????";
+        return std::move(game_);
+    }
+
+  private:
+    PgnGame game_;
+    chess::Position board_;
+    std::uint64_t key_ = 0;
+    std::size_t ply_ = 0;
+    bool replaying_ = true;
+    std::string san_;
+    std::vector<std::string> moves_;
+    std::vector<std::uint64_t> hashes_;
+    TokenBuffers buffers_;
+};
+
+}  // namespace
+
+std::vector<PgnItem> tokenize_pgn_movetext(std::string_view movetext) {
+    std::vector<PgnItem> items;
+    TokenBuffers buffers;
+    tokenize(movetext, buffers, [&](PgnItem::Kind kind, std::string_view text) {
+        items.push_back({kind, std::string(text)});
+    });
+    return items;
+}
+
+bool is_move_token(std::string_view token) {
+    if (token.empty() || token.front() == '$' || is_digits(token)) return false;
+    for (char c : token)
+        if (c == '.') return false;
+    return token != "*" && token != "1-0" && token != "0-1" && token != "1/2-1/2";
+}
+
+std::string clean_move_token(std::string_view token) {
+    std::string san;
+    clean_move_token(token, san);
+    return san;
+}
+
+void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&)>& take) {
+    GameBuilder builder;
+    for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
+        auto game = builder.parse(chunk, header_lines);
+        return !game || take(std::move(*game));
+    });
+}
+
+std::vector<PgnGame> parse_pgn_games(std::string_view text) {
+    std::vector<PgnGame> games;
+    for_each_pgn_game(text, [&](PgnGame&& game) {
+        games.push_back(std::move(game));
+        return games.size() < kMaxPgnGames;
+    });
+    return games;
+}
+
+}  // namespace velmora

@@ -1,0 +1,138 @@
+#include "games/game_collection.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/scramble.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t kLineReaderCapacity = 5'000'000;
+
+void append_latin1(std::string& out, std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+}
+
+void append_line(std::string& out, std::string_view line) {
+    if (is_valid_utf8(line))
+        out += line;
+    else
+        append_latin1(out, line);
+}
+
+std::optional<std::string> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        bytes.resize(size);
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Whatever the size said, read on to the end (a growing file, a pipe).
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool all_ascii(std::string_view text, std::size_t& i) {
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (all_ascii(text, i) && i == text.size()) return true;
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string utf8_lines(std::string text) {
+    if (is_valid_utf8(text)) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+        append_line(out, rest.substr(0, length));
+        rest.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string read_pgn_file(const std::filesystem::path& path) {
+    std::string text;
+    text.reserve(kLineReaderCapacity);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return text;
+    std::size_t games = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("[Event ") && ++games > kMaxFileGames) break;
+        append_line(text, line);
+        text += '\n';
+    }
+    return text;
+}
+
+std::optional<std::string> read_scrambled_games(const std::filesystem::path& path) {
+    auto bytes = read_bytes(path);
+    if (!bytes) return std::nullopt;
+    std::string text = runtime::scramble(*bytes);
+    if (!is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> read_pgn_text(const std::filesystem::path& path) {
+    auto bytes = read_bytes(path);
+    if (!bytes) return std::nullopt;
+    return utf8_lines(std::move(*bytes));
+}
+
+bool is_scrambled_games_path(std::string_view path) {
+    if (path.size() < 4) return false;
+    std::string ending(path.substr(path.size() - 4));
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ending == ".dat";
+}
+
+}  // namespace velmora

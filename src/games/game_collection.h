@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Games the line reader takes from a database file ("[Event " lines).
+inline constexpr std::size_t kMaxFileGames = 2000;
+
+// The database file line by line, each line ended with "\n" alone (a "\r" before the "\n" is
+// dropped), up to but not including its 2001st line that begins with "[Event ". Lines that are not
+// UTF-8 are read as Latin-1. Empty when the file cannot be opened; a read error ends the text.
+std::string read_pgn_file(const std::filesystem::path& path);
+
+// A scrambled game file, unscrambled; none when it cannot be read or is not UTF-8 then.
+std::optional<std::string> read_scrambled_games(const std::filesystem::path& path);
+
+// The whole file as UTF-8, lines that are not UTF-8 read as Latin-1; none when it cannot be read.
+std::optional<std::string> read_pgn_text(const std::filesystem::path& path);
+
+// A path whose lower-cased text ends with ".dat" names a scrambled game file.
+bool is_scrambled_games_path(std::string_view path);
+
+bool is_valid_utf8(std::string_view text);
+
+// The text with every line ("\n" included) that is not valid UTF-8 read as Latin-1.
+std::string utf8_lines(std::string text);
+
+}  // namespace velmora
