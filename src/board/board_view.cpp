@@ -12,6 +12,7 @@
 #include "app/view.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
+#include "games/db_page.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
 #include "ui/ui.h"
@@ -494,9 +495,11 @@ Element page_content(const App& app, PanelPages& pages) {
             return std::move(pages.current_puzzle);
         case Page::AboutApp:
             return container(about_page()).width(ui::Fill).padding(10);
-        case Page::Notation:
         case Page::ReferenceDb:
+            return reference_db_panel(app);
         case Page::Explorer:
+            return game_browser(app);
+        case Page::Notation:
         case Page::DownloadGames:
             return empty_page();
     }

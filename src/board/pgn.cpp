@@ -321,20 +321,24 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
     }
 }
 
-bool is_digits(std::string_view s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
+enum class TokenShape : std::uint8_t { NoMove, Plain, Marked };
+
+// In one look: whether a token is a move, and whether cleaning would change it.
+TokenShape token_shape(std::string_view token) {
+    if (token.empty() || token.front() == '$') return TokenShape::NoMove;
+    bool digits = true, marked = false;
+    for (char c : token) {
+        if (c == '.') return TokenShape::NoMove;
+        digits &= c >= '0' && c <= '9';
+        marked |= c == '+' || c == '#' || c == '!' || c == '?' || c == '0';
+    }
+    if (digits || token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2")
+        return TokenShape::NoMove;
+    return marked ? TokenShape::Marked : TokenShape::Plain;
 }
 
 // clean_move_token into `san`, in the same order of steps.
 void clean_move_token(std::string_view token, std::string& san) {
-    bool plain = true;
-    for (char c : token) plain &= c != '+' && c != '#' && c != '!' && c != '?' && c != '0';
-    if (plain) {
-        san.assign(token);
-        return;
-    }
     san.clear();
     bool zero = false, glyph = false;
     for (char c : token) {
@@ -366,11 +370,16 @@ class GameBuilder {
                 game_.variations[ply_] = text;
                 return;
             case PgnItem::Kind::Token:
-                if (!is_move_token(text)) return;
+                const TokenShape shape = token_shape(text);
+                if (shape == TokenShape::NoMove) return;
                 ++ply_;
                 if (!replaying_) return;
-                clean_move_token(text, san_);
-                const auto move = chess::parse_san(board_, san_);
+                std::string_view san = text;
+                if (shape == TokenShape::Marked) {
+                    clean_move_token(text, san_);
+                    san = san_;
+                }
+                const auto move = chess::parse_san(board_, san);
                 if (!move) {
                     replaying_ = false;
                     return;
@@ -378,7 +387,7 @@ class GameBuilder {
                 const chess::Position before = board_;
                 board_.make_move(*move);
                 key_ = chess::position_key_after(key_, before, *move, board_);
-                moves_.push_back(san_);
+                moves_.emplace_back(san);
                 hashes_.push_back(key_);
         }
     }
@@ -430,10 +439,7 @@ std::vector<PgnItem> tokenize_pgn_movetext(std::string_view movetext) {
 }
 
 bool is_move_token(std::string_view token) {
-    if (token.empty() || token.front() == '$' || is_digits(token)) return false;
-    for (char c : token)
-        if (c == '.') return false;
-    return token != "*" && token != "1-0" && token != "0-1" && token != "1/2-1/2";
+    return token_shape(token) != TokenShape::NoMove;
 }
 
 std::string clean_move_token(std::string_view token) {

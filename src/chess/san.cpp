@@ -117,6 +117,12 @@ bool matches(const Position& pos, Move m, const SanPattern& p) {
            (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
 }
 
+// On one rank, file or diagonal; worked out rather than looked up, as the tables are far in memory.
+bool aligned(Square a, Square b) {
+    const int df = file_of(a) - file_of(b), dr = rank_of(a) - rank_of(b);
+    return df == 0 || dr == 0 || df == dr || df == -dr;
+}
+
 // The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
 // the square, the side to move is not in check, and the piece stands on no line through its king,
 // so no pin can hold it. None when the full search has to decide.
@@ -163,7 +169,7 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
     if (!from || more_than_one(from)) return std::nullopt;
     const Square origin = lsb(from);
     const Square king = pos.king_square(us);
-    if (line(king, origin) || pos.checkers()) return std::nullopt;
+    if (aligned(king, origin) || pos.checkers()) return std::nullopt;
     return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
                                           : Move(origin, p.to);
 }
