@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/app.h"
+#include "openings/opening_names.h"
 #include "runtime/scramble.h"
 
 namespace velmora {
@@ -133,6 +135,67 @@ bool is_scrambled_games_path(std::string_view path) {
     for (char& c : ending)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ending == ".dat";
+}
+
+namespace {
+
+// A job reading files; its answer arrives after the current update.
+template <class F>
+Task file_job(F work) {
+    return Task::job(std::move(work));
+}
+
+std::string database_text(const std::string& path, LoadVariant variant) {
+    if (is_scrambled_games_path(path)) return read_scrambled_games(path).value_or("");
+    if (variant == LoadVariant::AfterSave) return read_pgn_text(path).value_or("");
+    return read_pgn_file(path);
+}
+
+}  // namespace
+
+Task load_games_task(std::string path, LoadVariant variant) {
+    return file_job([path = std::move(path), variant]() -> Message {
+        return msg::GamesLoaded{parse_pgn_games(database_text(path, variant))};
+    });
+}
+
+Task parse_games_task(std::string text) {
+    return file_job(
+        [text = std::move(text)]() -> Message { return msg::GamesLoaded{parse_pgn_games(text)}; });
+}
+
+Task pick_pgn_file() {
+    runtime::FileDialog dialog;
+    dialog.filters = {{"pgn", {"pgn"}}};
+    return runtime::pick_file<Message>(std::move(dialog), [](std::optional<std::string> path) -> Message {
+        return msg::PgnFileChosen{std::move(path)};
+    });
+}
+
+void set_pgn_games(App& app, std::vector<PgnGame> games) {
+    app.pgn_db_games = games;
+    app.loaded_games = std::move(games);
+    refresh_last_move_and_opening(app);
+}
+
+Task on_pgn_database_chosen(App& app, std::optional<std::string> path) {
+    if (!path) return Task::none();
+    app.settings_page.pgn_path = *path;
+    return load_games_task(std::move(*path), LoadVariant::Chosen);
+}
+
+// Read and parsed here, inside update: the interface waits for it.
+Task on_pgn_file_chosen(App& app, std::optional<std::string> path) {
+    if (!path) return Task::none();
+    auto text = read_pgn_text(*path);
+    if (!text) return Task::none();
+    app.library_pgn_text = std::move(*text);
+    set_pgn_games(app, parse_pgn_games(app.library_pgn_text));
+    return Task::none();
+}
+
+Task on_load_pgn_path(App& app) {
+    return parse_games_task(app.library_pgn_text);
 }
 
 }  // namespace velmora

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/message.h"
+#include "board/pgn.h"
 
 namespace velmora {
+
+struct App;
 
 // Games the line reader takes from a database file ("[Event " lines).
 inline constexpr std::size_t kMaxFileGames = 2000;
@@ -29,5 +36,26 @@ bool is_valid_utf8(std::string_view text);
 
 // The text with every line ("\n" included) that is not valid UTF-8 read as Latin-1.
 std::string utf8_lines(std::string text);
+
+// Which reader a database load uses for files that are not scrambled: the line reader with its
+// 2000-game cut at start and for a database chosen on the settings page, the whole file after Save.
+enum class LoadVariant : std::uint8_t { AtStart, Chosen, AfterSave };
+
+// The games of a database file (scrambled when its name ends in ".dat"); answers GamesLoaded.
+Task load_games_task(std::string path, LoadVariant variant);
+
+// The games of a PGN text; answers GamesLoaded.
+Task parse_games_task(std::string text);
+
+// The native open dialog for a PGN file; answers PgnFileChosen.
+Task pick_pgn_file();
+
+// Installs a collection: the reference database and the browser's list, then the position refresh.
+void set_pgn_games(App& app, std::vector<PgnGame> games);
+
+// The handlers of the collection messages.
+Task on_pgn_database_chosen(App& app, std::optional<std::string> path);
+Task on_pgn_file_chosen(App& app, std::optional<std::string> path);
+Task on_load_pgn_path(App& app);
 
 }  // namespace velmora
