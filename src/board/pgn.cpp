@@ -1,8 +1,7 @@
 #include "board/pgn.h"
 
-#include <string.h>
-
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -80,11 +79,28 @@ int brace_depth(std::string_view text, int depth) {
     return depth;
 }
 
-std::size_t find_text(std::string_view text, std::string_view what, std::size_t from) {
-    if (from >= text.size()) return std::string_view::npos;
-    const void* found = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                 : std::string_view::npos;
+// The next "[Event " from `from`. Searched by its rare capital: "[" and line ends are frequent.
+std::size_t find_event_tag(std::string_view text, std::size_t from) {
+    for (std::size_t at = from + 1; at < text.size();) {
+        const void* e = std::memchr(text.data() + at, 'E', text.size() - at);
+        if (!e) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(e) - text.data());
+        if (text.compare(at - 1, kEventTag.size(), kEventTag) == 0) return at - 1;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+// The next line end from `from` that a "[" follows.
+std::size_t find_bracket_line(std::string_view text, std::size_t from) {
+    for (std::size_t at = from; at < text.size();) {
+        const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (!nl) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+        if (at + 1 < text.size() && text[at + 1] == '[') return at;
+        ++at;
+    }
+    return std::string_view::npos;
 }
 
 // Splits a chunk where a header line follows movetext outside a comment, so that collections
@@ -107,8 +123,8 @@ bool split_at_header_lines(std::string_view chunk, std::vector<std::string_view>
         int depth = 0;
         std::size_t counted_to = begin;
         std::size_t next_game = std::string_view::npos;
-        for (std::size_t at = find_text(chunk, "\n[", begin); at != std::string_view::npos;
-             at = find_text(chunk, "\n[", at + 1)) {
+        for (std::size_t at = find_bracket_line(chunk, begin); at != std::string_view::npos;
+             at = find_bracket_line(chunk, at + 1)) {
             const std::string_view rest = chunk.substr(at + 1);
             if (is_tag_line(rest)) {
                 depth = brace_depth(chunk.substr(counted_to, at + 1 - counted_to), depth);
@@ -135,8 +151,7 @@ void for_each_chunk(std::string_view text, F&& take) {
     std::size_t begin = 0;
     for (;;) {
         const std::size_t from = text.substr(begin).starts_with(kEventTag) ? begin + kEventTag.size() : begin;
-        // "[" is frequent in comments ("[%clk ...]"), where find() stops at each one; memmem skips.
-        std::size_t end = find_text(text, kEventTag, from);
+        std::size_t end = find_event_tag(text, from);
         if (end == std::string_view::npos) end = text.size();
         if (!split_at_header_lines(text.substr(begin, end - begin), header_lines, take) || end == text.size())
             return;
