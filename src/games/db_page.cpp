@@ -6,6 +6,7 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "app/styles.h"
 #include "ui/ui.h"
@@ -88,24 +89,30 @@ Element browser_header() {
         .spacing(4);
 }
 
-Element browser_row(const PgnGame& g, std::size_t index) {
-    const std::string_view result = trim(g.result);
+// What a browser row shows, copied out of the state: the renderer builds rows later, as they
+// scroll into view, from this copy.
+struct BrowserRow {
+    std::size_t index;
+    std::string date, white, result, black, eco;
+};
+
+constexpr float kRowHeight = 28, kRowSpacing = 2;
+
+Element browser_row(const BrowserRow& r) {
     auto cells =
-        row({text(fmt::format("{}.", index + 1)).size(12).width(kNumberWidth),
-             text(g.date).size(12).width(kDateWidth), text(g.white).size(12).width(ui::Fill),
-             container(container(text(std::string(result)).size(11))
-                           .width(60)
-                           .center_x()
-                           .style(result_style(result)))
+        row({text(fmt::format("{}.", r.index + 1)).size(12).width(kNumberWidth),
+             text(r.date).size(12).width(kDateWidth), text(r.white).size(12).width(ui::Fill),
+             container(container(text(r.result).size(11)).width(60).center_x().style(result_style(r.result)))
                  .width(kResultWidth),
-             text(g.black).size(12).width(ui::Fill), text(guess_eco(g.moves)).size(12).width(kEcoWidth)})
+             text(r.black).size(12).width(ui::Fill), text(r.eco).size(12).width(kEcoWidth)})
             .spacing(4)
             .align_y(ui::Align::Center);
     return button(std::move(cells))
         .padding(4, 10)
         .width(ui::Fill)
+        .height(kRowHeight)
         .style(styles::plain_button)
-        .on_press(msg::OpenGame{index, false});
+        .on_press(msg::OpenGame{r.index, false});
 }
 
 Element library_card(const App& app) {
@@ -123,13 +130,21 @@ Element library_card(const App& app) {
         .style(styles::game_browser_card);
 }
 
+// Every shown game has its row; widgets exist only for the rows in view.
 Element game_list(const App& app) {
     if (app.loaded_games.empty()) return text("No entries loaded in local schema.");
     const auto shown = shown_games(app.loaded_games, app.game_search_text);
     if (shown.empty() && !app.game_search_text.empty()) return text("No matching games found.");
-    auto list = column().spacing(2).width(ui::Fill);
-    for (std::size_t i : shown) list.push(browser_row(app.loaded_games[i], i));
-    return scrollable(std::move(list)).width(ui::Fill).height(ui::Fill);
+    auto rows = std::make_shared<std::vector<BrowserRow>>();
+    rows->reserve(shown.size());
+    for (std::size_t i : shown) {
+        const PgnGame& g = app.loaded_games[i];
+        rows->push_back({i, g.date, g.white, std::string(trim(g.result)), g.black, guess_eco(g.moves)});
+    }
+    return virtual_list(rows->size(), kRowHeight, [rows](std::size_t k) { return browser_row((*rows)[k]); })
+        .spacing(kRowSpacing)
+        .width(ui::Fill)
+        .height(ui::Fill);
 }
 
 // Appends the UTF-8 code point to `out`.

@@ -39,12 +39,18 @@ std::optional<Message> press(const Element& view, std::string_view label) {
     return b ? b->on_press : std::nullopt;
 }
 
+// The browser's list of games; its rows are built on demand.
+const ui::widget::VirtualList<Message>* game_rows(const Element& view) {
+    const auto lists = ui::find_widgets<ui::widget::VirtualList<Message>>(view);
+    return lists.empty() ? nullptr : lists.front();
+}
+
 // The numbers of the browser's rows, as shown in the "#" column.
 std::vector<std::string> row_numbers(const Element& view) {
     std::vector<std::string> out;
-    for (const auto& t : ui::texts(view))
-        if (t.size() > 1 && t.back() == '.' && t.find_first_not_of("0123456789") == t.size() - 1)
-            out.push_back(t);
+    const auto* list = game_rows(view);
+    if (!list) return out;
+    for (std::size_t k = 0; k < list->props.count; ++k) out.push_back(ui::texts(list->row_at(k)).front());
     return out;
 }
 
@@ -175,8 +181,10 @@ TEST(GameBrowser, SearchesFourFieldsAndKeepsListNumbers) {
     }
     app.game_search_text = "firouzja";
     const Element view = game_browser(app);
-    EXPECT_EQ(press(view, "4."), Message(msg::OpenGame{3, false}));
-    EXPECT_TRUE(ui::has_text(view, "D00"));
+    ASSERT_NE(game_rows(view), nullptr);
+    const Element only = game_rows(view)->row_at(0);
+    EXPECT_EQ(ui::texts(only), (std::vector<std::string>{"4.", "2022", "Caruana", "1-0", "Firouzja", "D00"}));
+    EXPECT_EQ(press(only, "4."), Message(msg::OpenGame{3, false}));
     EXPECT_EQ(press(view, "📁 Open File"), Message(msg::OpenPgnFile{}));
     EXPECT_EQ(press(view, "📋 Paste & Analyze"), Message(msg::LoadPgnPath{}));
     const auto* search = ui::find_text_input(view, "🔍 Search by Player, Event, Result, or Eco...");
@@ -211,7 +219,10 @@ TEST(GameBrowser, RowOf3000GamesSendsItsListPosition) {
     for (int i = 0; i < 3000; ++i)
         app.loaded_games.push_back(game("W" + std::to_string(i), "B", "*", "2020"));
     const Element view = game_browser(app);
-    EXPECT_EQ(press(view, "1500."), Message(msg::OpenGame{1499, false}));
+    const auto* list = game_rows(view);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->props.count, 3000u);
+    EXPECT_EQ(press(list->row_at(1499), "1500."), Message(msg::OpenGame{1499, false}));
 }
 
 TEST(GameBrowser, LowerCaseBeyondAscii) {
