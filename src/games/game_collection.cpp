@@ -1,13 +1,13 @@
 #include "games/game_collection.h"
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "app/app.h"
 #include "openings/opening_names.h"
 #include "runtime/scramble.h"
+#include "text/utf8.h"
 
 namespace velmora {
 
@@ -28,7 +28,7 @@ void append_latin1(std::string& out, std::string_view text) {
 }
 
 void append_line(std::string& out, std::string_view line) {
-    if (is_valid_utf8(line))
+    if (text::is_valid_utf8(line))
         out += line;
     else
         append_latin1(out, line);
@@ -51,43 +51,10 @@ std::optional<std::string> read_bytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool all_ascii(std::string_view text, std::size_t& i) {
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080ull) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (all_ascii(text, i) && i == text.size()) return true;
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string utf8_lines(std::string text) {
-    if (is_valid_utf8(text)) return text;
+    if (text::is_valid_utf8(text)) return text;
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     std::string_view rest = text;
@@ -119,7 +86,7 @@ std::optional<std::string> read_scrambled_games(const std::filesystem::path& pat
     auto bytes = read_bytes(path);
     if (!bytes) return std::nullopt;
     std::string text = runtime::scramble(*bytes);
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (!text::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -32,8 +32,6 @@ std::optional<std::string> read_pgn_text(const std::filesystem::path& path);
 // A path whose lower-cased text ends with ".dat" names a scrambled game file.
 bool is_scrambled_games_path(std::string_view path);
 
-bool is_valid_utf8(std::string_view text);
-
 // The text with every line ("\n" included) that is not valid UTF-8 read as Latin-1.
 std::string utf8_lines(std::string text);
 
