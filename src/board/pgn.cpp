@@ -399,9 +399,9 @@ class GameBuilder {
                     replaying_ = false;
                     return;
                 }
-                const chess::Position before = board_;
+                const std::uint64_t before_terms = chess::position_move_terms(board_, *move);
                 board_.make_move(*move);
-                key_ = chess::position_key_after(key_, before, *move, board_);
+                key_ = chess::position_key_after(key_, before_terms, *move, board_);
                 moves_.emplace_back(san);
                 hashes_.push_back(key_);
         }

@@ -1,5 +1,7 @@
 #include "chess/polyglot.h"
 
+#include <array>
+
 namespace velmora::chess {
 
 namespace {
@@ -23,11 +25,16 @@ std::uint64_t piece_term(Piece p, Square s) {
     return p == Piece::None ? 0 : kRandom64[64 * piece_kind(p) + int(s)];
 }
 
+constexpr std::array<std::uint64_t, 16> kCastlingTerms = [] {
+    std::array<std::uint64_t, 16> terms{};
+    for (int rights = 0; rights < 16; ++rights)
+        for (int i = 0; i < 4; ++i)
+            if (rights & (1 << i)) terms[std::size_t(rights)] ^= kRandom64[kCastlingOffset + i];
+    return terms;
+}();
+
 std::uint64_t castling_terms(Castling rights) {
-    std::uint64_t key = 0;
-    for (int i = 0; i < 4; ++i)
-        if (has(rights, Castling(1 << i))) key ^= kRandom64[kCastlingOffset + i];
-    return key;
+    return kCastlingTerms[static_cast<std::size_t>(rights) & 15];
 }
 
 std::uint64_t en_passant_term(const Position& pos) {
@@ -36,22 +43,27 @@ std::uint64_t en_passant_term(const Position& pos) {
 
 }  // namespace
 
-std::uint64_t polyglot_key_after(std::uint64_t key, const Position& before, Move m, const Position& after) {
-    // The squares whose piece can change: the move's own two, the pawn taken en passant, the rook
-    // of a castling move.
-    Square squares[6] = {m.from(), m.to()};
-    int count = 2;
-    if (m.kind() == MoveKind::EnPassant) squares[count++] = make_square(file_of(m.to()), rank_of(m.from()));
+std::uint64_t polyglot_move_terms(const Position& pos, Move m) {
+    // The squares whose piece a move can change: its own two, the pawn taken en passant, the
+    // rooks' squares of a castling move.
+    std::uint64_t key =
+        piece_term(pos.piece_at(m.from()), m.from()) ^ piece_term(pos.piece_at(m.to()), m.to());
+    if (m.kind() == MoveKind::EnPassant) {
+        const Square victim = make_square(file_of(m.to()), rank_of(m.from()));
+        key ^= piece_term(pos.piece_at(victim), victim);
+    }
     if (m.kind() == MoveKind::Castling) {
-        for (int file : {0, 3, 5, 7}) squares[count++] = make_square(file, rank_of(m.from()));
+        for (int file : {0, 3, 5, 7}) {
+            const Square s = make_square(file, rank_of(m.from()));
+            key ^= piece_term(pos.piece_at(s), s);
+        }
     }
-    for (int i = 0; i < count; ++i) {
-        const Square s = squares[i];
-        key ^= piece_term(before.piece_at(s), s) ^ piece_term(after.piece_at(s), s);
-    }
-    key ^= castling_terms(before.castling_rights()) ^ castling_terms(after.castling_rights());
-    key ^= en_passant_term(before) ^ en_passant_term(after);
-    return key ^ kRandom64[kTurnOffset];
+    return key ^ castling_terms(pos.castling_rights()) ^ en_passant_term(pos);
+}
+
+std::uint64_t polyglot_key_after(std::uint64_t key, std::uint64_t before_terms, Move m,
+                                 const Position& after) {
+    return key ^ before_terms ^ polyglot_move_terms(after, m) ^ kRandom64[kTurnOffset];
 }
 
 std::uint64_t polyglot_key(const Position& pos) {
