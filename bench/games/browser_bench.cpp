@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/theme.h"
 #include "app/view.h"
 #include "games/game_collection.h"
+#include "settings/config.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
 

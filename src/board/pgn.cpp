@@ -8,6 +8,7 @@
 #include "chess/polyglot.h"
 #include "chess/position.h"
 #include "chess/san.h"
+#include "text/text.h"
 
 namespace velmora {
 
@@ -15,15 +16,7 @@ namespace {
 
 constexpr std::string_view kEventTag = "[Event ";
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
+using text::trim;
 
 bool is_name_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -471,10 +464,13 @@ void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&
     });
 }
 
-std::vector<PgnGame> parse_pgn_games(std::string_view text) {
+std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop) {
     std::vector<PgnGame> games;
-    for_each_pgn_game(text, [&](PgnGame&& game) {
-        games.push_back(std::move(game));
+    GameBuilder builder;
+    for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
+        if (stop.stop_requested()) return false;
+        auto game = builder.parse(chunk, header_lines);
+        if (game) games.push_back(std::move(*game));
         return games.size() < kMaxPgnGames;
     });
     return games;

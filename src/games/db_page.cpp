@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "text/text.h"
+#include "text/utf8.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -69,15 +71,6 @@ ui::ContainerStyleFn result_style(std::string_view result) {
     return styles::wdl_draw_segment;
 }
 
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The browser's columns; the row cells line up with the header.
 constexpr float kNumberWidth = 35, kDateWidth = 50, kResultWidth = 65, kEcoWidth = 40;
 
@@ -112,7 +105,8 @@ Element browser_row(const BrowserRow& r) {
         .width(ui::Fill)
         .height(kRowHeight)
         .style(styles::plain_button)
-        .on_press(msg::OpenGame{r.index, false});
+        .on_press(msg::OpenGame{r.index, false})
+        .id(fmt::format("game-{}", r.index));
 }
 
 Element library_card(const App& app) {
@@ -139,26 +133,12 @@ Element game_list(const App& app) {
     rows->reserve(shown.size());
     for (std::size_t i : shown) {
         const PgnGame& g = app.loaded_games[i];
-        rows->push_back({i, g.date, g.white, std::string(trim(g.result)), g.black, guess_eco(g.moves)});
+        rows->push_back({i, g.date, g.white, std::string(text::trim(g.result)), g.black, guess_eco(g.moves)});
     }
     return virtual_list(rows->size(), kRowHeight, [rows](std::size_t k) { return browser_row((*rows)[k]); })
         .spacing(kRowSpacing)
         .width(ui::Fill)
         .height(ui::Fill);
-}
-
-// Appends the UTF-8 code point to `out`.
-void append_code_point(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 char32_t lower_code_point(char32_t cp) {
@@ -272,7 +252,7 @@ std::string lower_text(std::string_view text) {
         if ((byte >> 5) == 0x6 && i + 1 < text.size()) {
             const char32_t cp =
                 (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            append_code_point(out, lower_code_point(cp));
+            text::append_utf8(out, lower_code_point(cp));
             i += 2;
             continue;
         }
@@ -281,7 +261,11 @@ std::string lower_text(std::string_view text) {
     return out;
 }
 
-ui::Element<Message> reference_db_panel(const App& app) {
+namespace {
+
+// The pages sit beside the widget builders: in namespace velmora `text` would also name the text
+// library.
+Element reference_db_page(const App& app) {
     auto page = column().spacing(8).padding(10).width(ui::Fill);
     if (!app.opening_label.empty() && app.opening_label != "Starting Position")
         page.push(text(fmt::format("📖 {}", app.opening_label)).color(rgb(0.1f, 0.5f, 0.8f)));
@@ -309,7 +293,7 @@ ui::Element<Message> reference_db_panel(const App& app) {
     return scrollable(std::move(page)).width(ui::Fill).height(ui::Fill);
 }
 
-ui::Element<Message> game_browser(const App& app) {
+Element browser_page(const App& app) {
     const auto load_button = [](const char* label, Message m) {
         return button(text(label).size(14)).padding(6, 14).style(styles::blue_button).on_press(std::move(m));
     };
@@ -320,12 +304,23 @@ ui::Element<Message> game_browser(const App& app) {
                     .spacing(10),
                 library_card(app),
                 text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
+                    .id("game-search")
                     .on_input([](std::string t) -> Message { return msg::GameSearchChanged{std::move(t)}; }),
                 browser_header(), game_list(app)})
         .spacing(10)
         .padding(10)
         .width(ui::Fill)
         .height(ui::Fill);
+}
+
+}  // namespace
+
+ui::Element<Message> reference_db_panel(const App& app) {
+    return reference_db_page(app);
+}
+
+ui::Element<Message> game_browser(const App& app) {
+    return browser_page(app);
 }
 
 }  // namespace velmora

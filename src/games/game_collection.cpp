@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "openings/opening_names.h"
 #include "runtime/scramble.h"
+#include "text/text.h"
 #include "text/utf8.h"
 
 namespace velmora {
@@ -15,23 +16,11 @@ namespace {
 
 constexpr std::size_t kLineReaderCapacity = 5'000'000;
 
-void append_latin1(std::string& out, std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-}
-
 void append_line(std::string& out, std::string_view line) {
     if (text::is_valid_utf8(line))
         out += line;
     else
-        append_latin1(out, line);
+        text::append_latin1_as_utf8(out, line);
 }
 
 std::optional<std::string> read_bytes(const std::filesystem::path& path) {
@@ -67,13 +56,13 @@ std::string utf8_lines(std::string text) {
     return out;
 }
 
-std::string read_pgn_file(const std::filesystem::path& path) {
+std::string read_pgn_file(const std::filesystem::path& path, std::stop_token stop) {
     std::string text;
     text.reserve(kLineReaderCapacity);
     std::ifstream in(path, std::ios::binary);
     if (!in) return text;
     std::size_t games = 0;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; !stop.stop_requested() && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.starts_with("[Event ") && ++games > kMaxFileGames) break;
         append_line(text, line);
@@ -97,38 +86,34 @@ std::optional<std::string> read_pgn_text(const std::filesystem::path& path) {
 }
 
 bool is_scrambled_games_path(std::string_view path) {
-    if (path.size() < 4) return false;
-    std::string ending(path.substr(path.size() - 4));
-    for (char& c : ending)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ending == ".dat";
+    return path.size() >= 4 && text::equals_ignoring_case(path.substr(path.size() - 4), ".dat");
 }
 
 namespace {
 
-// A job reading files; its answer arrives after the current update.
-template <class F>
-Task file_job(F work) {
-    return Task::job(std::move(work));
-}
-
-std::string database_text(const std::string& path, LoadVariant variant) {
+std::string database_text(const std::string& path, LoadVariant variant, std::stop_token stop) {
     if (is_scrambled_games_path(path)) return read_scrambled_games(path).value_or("");
     if (variant == LoadVariant::AfterSave) return read_pgn_text(path).value_or("");
-    return read_pgn_file(path);
+    return read_pgn_file(path, stop);
 }
 
 }  // namespace
 
+// A file that cannot be read, or a load that fails, installs an empty collection.
 Task load_games_task(std::string path, LoadVariant variant) {
-    return file_job([path = std::move(path), variant]() -> Message {
-        return msg::GamesLoaded{parse_pgn_games(database_text(path, variant))};
-    });
+    return Task::blocking(
+        [path = std::move(path), variant](std::stop_token stop) -> Message {
+            return msg::GamesLoaded{parse_pgn_games(database_text(path, variant, stop), stop)};
+        },
+        msg::GamesLoaded{});
 }
 
 Task parse_games_task(std::string text) {
-    return file_job(
-        [text = std::move(text)]() -> Message { return msg::GamesLoaded{parse_pgn_games(text)}; });
+    return Task::job(
+        [text = std::move(text)](std::stop_token stop) -> Message {
+            return msg::GamesLoaded{parse_pgn_games(text, stop)};
+        },
+        msg::GamesLoaded{});
 }
 
 Task pick_pgn_file() {
@@ -140,8 +125,10 @@ Task pick_pgn_file() {
 }
 
 void set_pgn_games(App& app, std::vector<PgnGame> games) {
-    app.pgn_db_games = games;
-    app.loaded_games = std::move(games);
+    // Both fields hold one list; editing either copies it first.
+    const runtime::Shared<std::vector<PgnGame>> list(std::move(games));
+    app.pgn_db_games = list;
+    app.loaded_games = list;
     refresh_last_move_and_opening(app);
 }
 

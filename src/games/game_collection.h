@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ inline constexpr std::size_t kMaxFileGames = 2000;
 
 // The database file line by line, each line ended with "\n" alone (a "\r" before the "\n" is
 // dropped), up to but not including its 2001st line that begins with "[Event ". Lines that are not
-// UTF-8 are read as Latin-1. Empty when the file cannot be opened; a read error ends the text.
-std::string read_pgn_file(const std::filesystem::path& path);
+// UTF-8 are read as Latin-1. Empty when the file cannot be opened; a read error or a stop request
+// ends the text.
+std::string read_pgn_file(const std::filesystem::path& path, std::stop_token stop = {});
 
 // A scrambled game file, unscrambled; none when it cannot be read or is not UTF-8 then.
 std::optional<std::string> read_scrambled_games(const std::filesystem::path& path);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,6 +260,13 @@ TEST(PgnParser, StopsAfter3000Games) {
     });
     EXPECT_EQ(all, 3001u);
     EXPECT_EQ(last, "W3001");
+}
+
+TEST(PgnParser, AStopRequestEndsTheParse) {
+    // On the heap: GCC 12 at -Og misreads a local stop_source's constructor as reading itself.
+    const auto stop = std::make_unique<std::stop_source>();
+    stop->request_stop();
+    EXPECT_TRUE(parse_pgn_games(numbered_games(10), stop->get_token()).empty());
 }
 
 TEST(PgnParser, GamesWithoutLegalMovesAreNotCounted) {

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "app/boot.h"
-#include "app/config.h"
 #include "app/subscription.h"
 #include "app/update.h"
 #include "games/game_collection.h"
 #include "runtime/headless.h"
 #include "runtime/scramble.h"
+#include "settings/config.h"
 #include "support/temp_folder.h"
 
 namespace velmora {

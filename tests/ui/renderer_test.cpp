@@ -731,12 +731,14 @@ std::vector<std::string> shown_rows(const qt::VirtualListView* list) {
     return out;
 }
 
-Element numbered_rows(std::size_t count, std::string prefix) {
+// Rows named by their number when `keyed`.
+Element numbered_rows(std::size_t count, std::string prefix, bool keyed = false) {
     return virtual_list(count, 30,
-                        [prefix](std::size_t i) {
+                        [prefix, keyed](std::size_t i) {
                             return Element(button(text(prefix + std::to_string(i)))
                                                .width(ui::Fill)
-                                               .on_press(msg::Pressed{prefix + std::to_string(i)}));
+                                               .on_press(msg::Pressed{prefix + std::to_string(i)})
+                                               .id(keyed ? std::to_string(i) : std::string()));
                         })
         .spacing(2)
         .id("list");
@@ -777,6 +779,40 @@ TEST(Renderer, VirtualListMountsOnlyTheRowsInView) {
     // A new list of fewer rows: the scroll position is clamped and the rows follow.
     h.render(numbered_rows(5, "game "));
     EXPECT_EQ(shown_rows(list), (std::vector<std::string>{"game 0", "game 1", "game 2", "game 3", "game 4"}));
+}
+
+// The visible text widget that shows `label` in the list's viewport.
+const QWidget* row_showing(const qt::VirtualListView* list, const std::string& label) {
+    for (auto* w : list->viewport()->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const qt::TextView*>(w);
+        if (t && t->isVisible() && t->text().toStdString() == label) return w;
+    }
+    return nullptr;
+}
+
+TEST(Renderer, VirtualListRowsWithIdsKeepTheirWidgetsWhileScrolling) {
+    Harness<Msg> h(400, 300);
+    h.render(numbered_rows(3000, "row ", true));
+    auto* list = h.find_as<qt::VirtualListView>("list");
+    ASSERT_NE(list, nullptr);
+    const QWidget* fifth = row_showing(list, "row 5");
+    ASSERT_NE(fifth, nullptr);
+
+    // One row further down: one row is new, the others move with their widgets.
+    const std::size_t mounted = h.app().renderer().widgets_created();
+    list->verticalScrollBar()->setValue(32);
+    settle();
+    const auto rows = shown_rows(list);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "row 1");
+    EXPECT_EQ(row_showing(list, "row 5"), fifth);
+    EXPECT_LE(h.app().renderer().widgets_created() - mounted, 2u);  // a button and its text
+
+    // The next view pass finds the same rows in place.
+    const std::size_t after_scroll = h.app().renderer().widgets_created();
+    h.render(numbered_rows(3000, "row ", true));
+    EXPECT_EQ(h.app().renderer().widgets_created(), after_scroll);
+    EXPECT_EQ(shown_rows(list), rows);
 }
 
 }  // namespace
