@@ -1,5 +1,6 @@
 #include "board/pgn.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -264,7 +265,8 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
     int side_depth = 0, comment_depth = 0;
 
     const auto emit = [&](Kind kind, std::string_view item) {
-        item = trim(item);
+        if (item.empty()) return;
+        if (text::is_space(item.front()) || text::is_space(item.back())) item = trim(item);
         if (!item.empty()) sink(kind, item);
     };
 
@@ -331,38 +333,59 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
 
 enum class TokenShape : std::uint8_t { NoMove, Plain, Marked };
 
+enum TokenChar : std::uint8_t { kDigitChar = 1, kMarkChar = 2, kDotChar = 4 };
+
+constexpr std::array<std::uint8_t, 256> kTokenChar = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned char c = '0'; c <= '9'; ++c) t[c] = kDigitChar;
+    for (unsigned char c : std::string_view("+#!?0")) t[c] |= kMarkChar;  // cleaning changes "0-0"
+    t['.'] = kDotChar;
+    return t;
+}();
+
 // In one look: whether a token is a move, and whether cleaning would change it.
 TokenShape token_shape(std::string_view token) {
     if (token.empty() || token.front() == '$') return TokenShape::NoMove;
-    bool digits = true, marked = false;
+    std::uint8_t all = kDigitChar, any = 0;
     for (char c : token) {
-        if (c == '.') return TokenShape::NoMove;
-        digits &= c >= '0' && c <= '9';
-        marked |= c == '+' || c == '#' || c == '!' || c == '?' || c == '0';
+        const std::uint8_t t = kTokenChar[static_cast<unsigned char>(c)];
+        all &= t;
+        any |= t;
     }
-    if (digits || token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2")
+    if ((any & kDotChar) || (all & kDigitChar)) return TokenShape::NoMove;
+    const char first = token.front();
+    if ((first == '*' || first == '0' || first == '1') &&
+        (token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2"))
         return TokenShape::NoMove;
-    return marked ? TokenShape::Marked : TokenShape::Plain;
+    return (any & kMarkChar) ? TokenShape::Marked : TokenShape::Plain;
 }
 
 // clean_move_token into `san`, in the same order of steps.
 void clean_move_token(std::string_view token, std::string& san) {
-    san.clear();
+    san.resize(token.size());
+    char* out = san.data();
     bool zero = false, glyph = false;
     for (char c : token) {
         if (c == '+' || c == '#') continue;
         zero |= c == '0';
         glyph |= c == '!' || c == '?';
-        san += c;
+        *out++ = c;
     }
+    san.resize(static_cast<std::size_t>(out - san.data()));
     if (zero) {
         replace_all(san, "0-0-0", "O-O-O");
         replace_all(san, "0-0", "O-O");
     }
-    if (glyph) {
-        erase_all(san, "!");
-        erase_all(san, "?");
-    }
+    if (glyph) std::erase_if(san, [](char c) { return c == '!' || c == '?'; });
+}
+
+// A comment or side line at `ply`; a later one at the same ply replaces it. They mostly come in
+// order of ply, so the end is the place to try first.
+void set_ply_text(std::map<std::size_t, std::string>& texts, std::size_t ply, std::string_view text) {
+    if (texts.empty() || texts.rbegin()->first < ply)
+        texts.emplace_hint(texts.end(), ply, text);
+    else
+        texts[ply] = text;
 }
 
 // Builds games from the items of their movetext, replaying the moves as they come. One builder
@@ -372,10 +395,10 @@ class GameBuilder {
     void take(PgnItem::Kind kind, std::string_view text) {
         switch (kind) {
             case PgnItem::Kind::Comment:
-                game_.comments[ply_] = text;
+                set_ply_text(game_.comments, ply_, text);
                 return;
             case PgnItem::Kind::SideLine:
-                game_.variations[ply_] = text;
+                set_ply_text(game_.variations, ply_, text);
                 return;
             case PgnItem::Kind::Token:
                 const TokenShape shape = token_shape(text);
@@ -392,9 +415,7 @@ class GameBuilder {
                     replaying_ = false;
                     return;
                 }
-                const std::uint64_t before_terms = chess::position_move_terms(board_, *move);
-                board_.make_move(*move);
-                key_ = chess::position_key_after(key_, before_terms, *move, board_);
+                key_ = chess::position_play(board_, *move, key_);
                 moves_.emplace_back(san);
                 hashes_.push_back(key_);
         }

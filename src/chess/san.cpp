@@ -38,10 +38,11 @@ bool is_suffix_mark(char c) {
 // Drops check marks, annotation glyphs and an "e.p." after an en-passant capture.
 std::string_view strip_suffixes(std::string_view s) {
     for (;;) {
-        s = text::trim(s);
-        if (!s.empty() && is_suffix_mark(s.back()))
+        if (!s.empty() && (text::is_space(s.front()) || text::is_space(s.back()))) s = text::trim(s);
+        if (s.empty()) return s;
+        if (is_suffix_mark(s.back()))
             s.remove_suffix(1);
-        else if (s.ends_with("e.p."))
+        else if (s.back() == '.' && s.ends_with("e.p."))
             s.remove_suffix(4);
         else
             return s;
@@ -84,9 +85,9 @@ std::optional<SanPattern> read_pattern(std::string_view s) {
         if (s.back() == '=') s.remove_suffix(1);
     }
     if (s.size() < 2) return std::nullopt;
-    auto to = parse_square(s.substr(s.size() - 2));
-    if (!to) return std::nullopt;
-    p.to = *to;
+    const int to_file = s[s.size() - 2] - 'a', to_rank = s[s.size() - 1] - '1';
+    if (to_file < 0 || to_file > 7 || to_rank < 0 || to_rank > 7) return std::nullopt;
+    p.to = make_square(to_file, to_rank);
     s.remove_suffix(2);
     const bool capture = !s.empty() && s.back() == 'x';
     if (capture) s.remove_suffix(1);
@@ -117,15 +118,16 @@ bool matches(const Position& pos, Move m, const SanPattern& p) {
            (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
 }
 
-// On one rank, file or diagonal; worked out rather than looked up, as the tables are far in memory.
-bool aligned(Square a, Square b) {
-    const int df = file_of(a) - file_of(b), dr = rank_of(a) - rank_of(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
+// Whether our king stands attacked once our piece (not the king) has gone from `origin` to `to`
+// without an en-passant capture: a pin, or a check the move does not answer.
+bool leaves_king_attacked(const Position& pos, Square origin, Square to) {
+    const Color us = pos.side_to_move();
+    const Bitboard occupied = (pos.pieces() ^ square_bb(origin)) | square_bb(to);
+    return pos.attackers_to(pos.king_square(us), occupied) & pos.pieces(~us) & ~square_bb(to);
 }
 
 // The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
-// the square, the side to move is not in check, and the piece stands on no line through its king,
-// so no pin can hold it. None when the full search has to decide.
+// the square and the move leaves its king unattacked. None when the full search has to decide.
 std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
     const Color us = pos.side_to_move();
     const Bitboard occupied = pos.pieces();
@@ -144,6 +146,9 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
             break;
         case PieceType::Queen:
             from = queen_attacks(p.to, occupied) & ours;
+            break;
+        case PieceType::King:
+            from = king_attacks(p.to) & ours;
             break;
         case PieceType::Pawn: {
             if (p.to == pos.en_passant_square()) return std::nullopt;
@@ -168,16 +173,13 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
     if (p.from_rank >= 0) from &= kRank1 << (8 * p.from_rank);
     if (!from || more_than_one(from)) return std::nullopt;
     const Square origin = lsb(from);
-    const Square king = pos.king_square(us);
-    if (aligned(king, origin) || pos.checkers()) return std::nullopt;
+    if (p.piece == PieceType::King) {
+        if (pos.is_attacked(p.to, ~us, occupied ^ from)) return std::nullopt;
+        return Move(origin, p.to);
+    }
+    if (leaves_king_attacked(pos, origin, p.to)) return std::nullopt;
     return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
                                           : Move(origin, p.to);
-}
-
-std::optional<Move> castling_move(const Position& pos, bool short_side) {
-    for (Move m : pos.legal_moves())
-        if (m.kind() == MoveKind::Castling && (m.to() > m.from()) == short_side) return m;
-    return std::nullopt;
 }
 
 }  // namespace
@@ -207,8 +209,10 @@ std::string to_san(const Position& pos, Move m) {
 
 std::optional<Move> parse_san(const Position& pos, std::string_view san) {
     std::string_view s = strip_suffixes(san);
-    if (s == "O-O" || s == "0-0") return castling_move(pos, true);
-    if (s == "O-O-O" || s == "0-0-0") return castling_move(pos, false);
+    if (!s.empty() && (s.front() == 'O' || s.front() == '0')) {
+        if (s == "O-O" || s == "0-0") return pos.legal_castling(true);
+        if (s == "O-O-O" || s == "0-0-0") return pos.legal_castling(false);
+    }
     auto pattern = read_pattern(s);
     if (!pattern) return std::nullopt;
     if (auto move = quick_match(pos, *pattern)) return move;

@@ -56,10 +56,6 @@ std::string join_parts(std::span<const Part> parts, std::string_view separator) 
 
 }  // namespace
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view trim_start(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     return text;
