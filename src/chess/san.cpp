@@ -118,12 +118,30 @@ bool matches(const Position& pos, Move m, const SanPattern& p) {
            (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
 }
 
-// Whether our king stands attacked once our piece (not the king) has gone from `origin` to `to`
-// without an en-passant capture: a pin, or a check the move does not answer.
-bool leaves_king_attacked(const Position& pos, Square origin, Square to) {
-    const Color us = pos.side_to_move();
-    const Bitboard occupied = (pos.pieces() ^ square_bb(origin)) | square_bb(to);
-    return pos.attackers_to(pos.king_square(us), occupied) & pos.pieces(~us) & ~square_bb(to);
+// The pieces of `candidates`, standing on lines through `s`, that nothing in `occupied` blocks from
+// it. With the empty-board lines as candidates this is a slider's attack without the large attack
+// tables, which a game's replay would mostly miss in the cache.
+Bitboard unblocked(Square s, Bitboard candidates, Bitboard occupied) {
+    Bitboard found = 0;
+    for (Bitboard b = candidates; b;) {
+        const Square from = pop_lsb(b);
+        if (!(between(s, from) & occupied)) found |= square_bb(from);
+    }
+    return found;
+}
+
+// Whether a piece of `them`, `taken` left out, attacks `s` with `occupied` on the board. No king
+// attacks: the kings never stand side by side.
+bool attacked_without_king(const Position& pos, Square s, Color them, Bitboard occupied, Bitboard taken) {
+    const Bitboard theirs = pos.pieces(them) & ~taken;
+    const Bitboard queens = pos.pieces(PieceType::Queen);
+    if ((knight_attacks(s) & pos.pieces(PieceType::Knight) & theirs) ||
+        (pawn_attacks(~them, s) & pos.pieces(PieceType::Pawn) & theirs))
+        return true;
+    const Bitboard sliders = ((rook_attacks(s, 0) & (pos.pieces(PieceType::Rook) | queens)) |
+                              (bishop_attacks(s, 0) & (pos.pieces(PieceType::Bishop) | queens))) &
+                             theirs;
+    return unblocked(s, sliders, occupied) != 0;
 }
 
 // The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
@@ -139,18 +157,20 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
             from = knight_attacks(p.to) & ours;
             break;
         case PieceType::Bishop:
-            from = bishop_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, bishop_attacks(p.to, 0) & ours, occupied);
             break;
         case PieceType::Rook:
-            from = rook_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, rook_attacks(p.to, 0) & ours, occupied);
             break;
         case PieceType::Queen:
-            from = queen_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, (bishop_attacks(p.to, 0) | rook_attacks(p.to, 0)) & ours, occupied);
             break;
         case PieceType::King:
             from = king_attacks(p.to) & ours;
             break;
         case PieceType::Pawn: {
+            // No pawn reaches its own first rank; the square behind it would be off the board.
+            if (relative_rank(us, p.to) == 0) return std::nullopt;
             if (p.to == pos.en_passant_square()) return std::nullopt;
             const int up = us == Color::White ? 8 : -8;
             if (contains(occupied, p.to)) {
@@ -173,11 +193,16 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
     if (p.from_rank >= 0) from &= kRank1 << (8 * p.from_rank);
     if (!from || more_than_one(from)) return std::nullopt;
     const Square origin = lsb(from);
+    const Bitboard taken = square_bb(p.to);
     if (p.piece == PieceType::King) {
-        if (pos.is_attacked(p.to, ~us, occupied ^ from)) return std::nullopt;
+        if (contains(king_attacks(p.to), pos.king_square(~us)) ||
+            attacked_without_king(pos, p.to, ~us, occupied ^ from, taken))
+            return std::nullopt;
         return Move(origin, p.to);
     }
-    if (leaves_king_attacked(pos, origin, p.to)) return std::nullopt;
+    // A pin, or a check the move does not answer.
+    if (attacked_without_king(pos, pos.king_square(us), ~us, (occupied ^ from) | taken, taken))
+        return std::nullopt;
     return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
                                           : Move(origin, p.to);
 }

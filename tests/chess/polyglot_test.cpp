@@ -75,12 +75,13 @@ TEST(PolyglotKey, KeyAfterAMoveMatchesTheFullKey) {
         const Position root = position(fen);
         for (Move a : root.legal_moves()) {
             Position one = root;
-            ASSERT_EQ(polyglot_play(one, a, polyglot_key(root)), polyglot_key(one)) << to_uci(a);
+            const std::uint64_t key_one = polyglot_play(one, a, polyglot_key(root));
+            ASSERT_EQ(key_one, polyglot_key(one)) << to_uci(a);
             ASSERT_EQ(one, root.play(a)) << to_uci(a);
             for (Move b : one.legal_moves()) {
                 Position two = one;
-                ASSERT_EQ(polyglot_play(two, b, polyglot_key(one)), polyglot_key(two))
-                    << to_uci(a) << " " << to_uci(b);
+                const std::uint64_t key_two = polyglot_play(two, b, key_one);
+                ASSERT_EQ(key_two, polyglot_key(two)) << to_uci(a) << " " << to_uci(b);
             }
         }
     }
