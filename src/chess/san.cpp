@@ -145,12 +145,13 @@ bool attacked_without_king(const Position& pos, Square s, Color them, Bitboard o
 }
 
 // The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
-// the square and the move leaves its king unattacked. None when the full search has to decide.
-std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
+// the square and the move leaves its king unattacked. The null move when the moves to the square
+// have to decide.
+Move quick_match(const Position& pos, const SanPattern& p) {
     const Color us = pos.side_to_move();
     const Bitboard occupied = pos.pieces();
     const Bitboard ours = pos.pieces(us, p.piece);
-    if (contains(pos.pieces(us), p.to)) return std::nullopt;
+    if (contains(pos.pieces(us), p.to)) return Move();
     Bitboard from = 0;
     switch (p.piece) {
         case PieceType::Knight:
@@ -170,8 +171,8 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
             break;
         case PieceType::Pawn: {
             // No pawn reaches its own first rank; the square behind it would be off the board.
-            if (relative_rank(us, p.to) == 0) return std::nullopt;
-            if (p.to == pos.en_passant_square()) return std::nullopt;
+            if (relative_rank(us, p.to) == 0) return Move();
+            if (p.to == pos.en_passant_square()) return Move();
             const int up = us == Color::White ? 8 : -8;
             if (contains(occupied, p.to)) {
                 from = pawn_attacks(~us, p.to) & ours;
@@ -183,28 +184,38 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
                     from = square_bb(Square(int(p.to) - 2 * up)) & ours;
             }
             const bool last_rank = relative_rank(us, p.to) == 7;
-            if (last_rank != (p.promotion != PieceType::None)) return std::nullopt;
+            if (last_rank != (p.promotion != PieceType::None)) return Move();
             break;
         }
         default:
-            return std::nullopt;
+            return Move();
     }
     if (p.from_file >= 0) from &= kFileA << p.from_file;
     if (p.from_rank >= 0) from &= kRank1 << (8 * p.from_rank);
-    if (!from || more_than_one(from)) return std::nullopt;
+    if (!from || more_than_one(from)) return Move();
     const Square origin = lsb(from);
     const Bitboard taken = square_bb(p.to);
     if (p.piece == PieceType::King) {
         if (contains(king_attacks(p.to), pos.king_square(~us)) ||
             attacked_without_king(pos, p.to, ~us, occupied ^ from, taken))
-            return std::nullopt;
+            return Move();
         return Move(origin, p.to);
     }
     // A pin, or a check the move does not answer.
-    if (attacked_without_king(pos, pos.king_square(us), ~us, (occupied ^ from) | taken, taken))
-        return std::nullopt;
+    if (attacked_without_king(pos, pos.king_square(us), ~us, (occupied ^ from) | taken, taken)) return Move();
     return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
                                           : Move(origin, p.to);
+}
+
+// The one legal move to the pattern's square that matches it; none when there are none or two.
+std::optional<Move> search_moves_to(const Position& pos, const SanPattern& p) {
+    std::optional<Move> found;
+    for (Move m : pos.legal_moves_to(p.piece, p.to)) {
+        if (!matches(pos, m, p)) continue;
+        if (found) return std::nullopt;
+        found = m;
+    }
+    return found;
 }
 
 }  // namespace
@@ -240,14 +251,8 @@ std::optional<Move> parse_san(const Position& pos, std::string_view san) {
     }
     auto pattern = read_pattern(s);
     if (!pattern) return std::nullopt;
-    if (auto move = quick_match(pos, *pattern)) return move;
-    std::optional<Move> found;
-    for (Move m : pos.legal_moves_to(pattern->piece, pattern->to)) {
-        if (!matches(pos, m, *pattern)) continue;
-        if (found) return std::nullopt;
-        found = m;
-    }
-    return found;
+    if (const Move move = quick_match(pos, *pattern)) return move;
+    return search_moves_to(pos, *pattern);
 }
 
 }  // namespace velmora::chess
