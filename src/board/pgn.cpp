@@ -336,7 +336,11 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
             case kOpenBrace:
                 comment_depth = 1;
                 break;
-            default:  // separators, and a ")" or "}" with nothing open
+            case kSeparator:
+                do ++i;
+                while (i < text.size() && char_class(text[i]) == kSeparator);
+                continue;
+            default:  // a ")" or "}" with nothing open
                 break;
         }
         ++i;

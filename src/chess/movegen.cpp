@@ -322,6 +322,8 @@ std::optional<Move> Position::legal_castling(bool short_side) const {
 }
 
 bool Position::has_legal_en_passant() const {
+    // Most double steps land beside no pawn that could take: no need to look at checks and pins.
+    if (!(pawn_attacks(~side_, en_passant_) & pieces(side_, PieceType::Pawn))) return false;
     return side_ == Color::White ? Generator<Color::White>(*this).has_en_passant()
                                  : Generator<Color::Black>(*this).has_en_passant();
 }
