@@ -13,6 +13,7 @@
 #include "games/game_collection.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -29,11 +30,10 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
-    msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
+    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
     msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
+    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenGame,
     msg::LoadPgnText,
@@ -45,6 +45,12 @@ constexpr bool kNotYetHandled = is_one_of<
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+
+template <class M>
+constexpr bool kPuzzleMessage =
+    is_one_of<M, msg::SearchTab, msg::SearchProgress, msg::SearchFinished, msg::CurrentPuzzleTab,
+              msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PuzzleNumberChanged,
+              msg::GoToPuzzle>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -349,6 +355,8 @@ Task update(App& app, Message message) {
                 return Task::none();
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
+            } else if constexpr (kPuzzleMessage<M>) {
+                return puzzle_update(app, Message(std::move(m)));
             } else {
                 return on(app, std::move(m));
             }
