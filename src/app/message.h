@@ -355,7 +355,8 @@ struct LoadPgnPath {
     bool operator==(const LoadPgnPath&) const = default;
 };
 struct OpenGame {
-    std::size_t index = 0;  // below 1000 a loaded game, from 1000 on a masters' top game
+    std::size_t index = 0;  // into the loaded games, or into the masters' top games
+    bool master = false;    // a masters' top game of the online explorer
     bool operator==(const OpenGame&) const = default;
 };
 struct RefreshPositionTasks {

@@ -10,6 +10,7 @@
 #include "board/modes.h"
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
+#include "games/game_collection.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/puzzle_controller.h"
@@ -30,12 +31,12 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+    msg::PuzzlePgnPathChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-    msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-    msg::PgnTextChanged, msg::LoadPgnText,
+    msg::OpenGame,
+    msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
@@ -73,11 +74,12 @@ Task on(App& app, msg::SettingsSaved m) {
     app.search_tab.theme_choice.language = lang;
     app.search_tab.opening_choice.language = lang;
     app.language_copy = lang;
+    std::optional<std::string> database = m.config->pgn_database_path;
     page.working_config = std::move(*m.config);
     app.piece_images = load_piece_set(page.piece_theme);
     app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
-    // Loading the configured PGN database comes with the reference database.
-    return Task::none();
+    if (!database) return Task::none();
+    return load_games_task(std::move(*database), LoadVariant::AfterSave);
 }
 
 // With the engine on but its worker still in the handshake, the close waits for the worker's
@@ -137,8 +139,31 @@ Task on(App& app, msg::SaveAndClose m) {
 }
 
 Task on(App& app, msg::RefreshPositionTasks) {
-    // Loading the configured PGN database joins this batch with the reference database.
-    return Task::batch({opening_name_for_game(app)});
+    std::vector<Task> tasks{opening_name_for_game(app)};
+    if (const auto& database = app.settings_page.working_config.pgn_database_path)
+        tasks.push_back(load_games_task(*database, LoadVariant::AtStart));
+    return Task::batch(std::move(tasks));
+}
+
+Task on(App& app, msg::PgnDatabaseChosen m) {
+    return on_pgn_database_chosen(app, std::move(m.path));
+}
+Task on(App&, msg::OpenPgnFile) {
+    return pick_pgn_file();
+}
+Task on(App& app, msg::PgnFileChosen m) {
+    return on_pgn_file_chosen(app, std::move(m.path));
+}
+Task on(App& app, msg::LoadPgnPath) {
+    return on_load_pgn_path(app);
+}
+Task on(App& app, msg::GamesLoaded m) {
+    set_pgn_games(app, std::move(m.games));
+    return Task::none();
+}
+Task on(App& app, msg::PgnTextChanged m) {
+    app.pasted_pgn_text = std::move(m.text);
+    return Task::none();
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

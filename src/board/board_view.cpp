@@ -17,6 +17,7 @@
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "games/db_page.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -532,9 +533,11 @@ Element page_content(const App& app, PanelPages& pages) {
             return std::move(pages.current_puzzle);
         case Page::AboutApp:
             return container(about_page()).width(ui::Fill).padding(10);
-        case Page::Notation:
         case Page::ReferenceDb:
+            return reference_db_panel(app);
         case Page::Explorer:
+            return game_browser(app);
+        case Page::Notation:
         case Page::DownloadGames:
             return empty_page();
     }
