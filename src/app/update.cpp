@@ -9,7 +9,9 @@
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
+#include "board/review_controller.h"
 #include "board/vs_engine_controller.h"
+#include "board/vs_pgn_controller.h"
 #include "games/game_collection.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -34,13 +36,12 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::PuzzlePgnPathChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
-    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenGame,
-    msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
-    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+    msg::ChessComGamesFetched, msg::ChessComColorChanged,
+    msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
 // clang-format on
 
 template <class M>
@@ -164,6 +165,22 @@ Task on(App& app, msg::GamesLoaded m) {
 Task on(App& app, msg::PgnTextChanged m) {
     app.pasted_pgn_text = std::move(m.text);
     return Task::none();
+}
+
+Task on(App& app, msg::LoadPgnText) {
+    return on_load_pgn_text(app);
+}
+Task on(App& app, msg::MasterGameFetched m) {
+    return on_master_game_fetched(app, std::move(m));
+}
+Task on(App& app, msg::PgnAutoMove) {
+    return on_pgn_auto_move(app);
+}
+Task on(App& app, msg::ReviewGame) {
+    return on_review_game(app);
+}
+Task on(App& app, msg::ReviewFinished m) {
+    return on_review_finished(app, std::move(m));
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

@@ -14,6 +14,7 @@
 #include "app/view.h"
 #include "board/eval.h"
 #include "board/modes.h"
+#include "board/notation_page.h"
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -538,6 +539,7 @@ Element page_content(const App& app, PanelPages& pages) {
         case Page::Explorer:
             return game_browser(app);
         case Page::Notation:
+            return notation_page(app);
         case Page::DownloadGames:
             return empty_page();
     }
