@@ -72,6 +72,7 @@ CHESSCOM_PLAYERS = {
     "many": {"2026/01": {"games": month_games("many", "2026.01", 800)},
              "2026/02": {"games": month_games("many", "2026.02", 800, others=5)}},
     "nogames": {"2026/01": {"games": month_games("other", "2026.01", 3)}},
+    "elsewhere": {"2026/01": {"games": month_games("elsewhere", "2026.01", 1)}},
 }
 
 # name -> month "yyyy/mm" -> PGN text of the month, for the report.
@@ -159,8 +160,9 @@ def chesscom(handler, rest):
         if name == "dropped":
             return drop(handler)
         if name == "elsewhere":
-            months = [f"http://localhost:{handler.server.server_address[1]}/pub/player/bob/games/2026/01",
-                      f"{base}/pub/player/bob/games/2026/03", 42]
+            months = [f"http://localhost:{handler.server.server_address[1]}/pub/player/elsewhere/games/2026/01",
+                      f"{base}0/pub/player/elsewhere/games/2026/01",
+                      f"{base}/pub/player/elsewhere/games/2026/01", 42]
             return answer(handler, {"archives": months}, "application/json")
         if name not in CHESSCOM_PLAYERS:
             return answer(handler, 404, "")
