@@ -45,7 +45,7 @@ void finish_if_answered(App& app) {
     app.report_status = "Analysis Complete!";
 }
 
-Task generate_report(App& app, const ReportHosts& hosts) {
+Task generate_report(App& app, const ReportServices& services) {
     app.report_loading = true;
     app.report_status = "Downloading & Analyzing games... Please wait.";
     app.lichess_report.reset();
@@ -55,16 +55,16 @@ Task generate_report(App& app, const ReportHosts& hosts) {
     std::vector<Task> jobs;
     if (app.lichess_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(hosts.lichess), id = app.lichess_id](std::stop_token stop) -> Message {
+            [base = std::string(services.lichess), id = app.lichess_id](std::stop_token stop) -> Message {
                 return msg::Report{LichessReportReady{fetch_report_lichess(base, id, stop)}};
             },
             msg::Report{LichessReportReady{}}));
     }
     if (app.chesscom_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(hosts.chesscom), id = app.chesscom_id](std::stop_token stop) -> Message {
-                return msg::Report{ChessComReportReady{
-                    fetch_report_chesscom(base, id, std::chrono::system_clock::now(), stop)}};
+            [base = std::string(services.chesscom), id = app.chesscom_id,
+             now = services.now](std::stop_token stop) -> Message {
+                return msg::Report{ChessComReportReady{fetch_report_chesscom(base, id, now(), stop)}};
             },
             msg::Report{ChessComReportReady{}}));
     }
@@ -114,7 +114,7 @@ std::optional<PlayerReport> fetch_report_chesscom(std::string_view base_url, con
     return compute_player_report(collected, id, "Chess.com");
 }
 
-Task report_update(App& app, ReportMessage message, const ReportHosts& hosts) {
+Task report_update(App& app, ReportMessage message, const ReportServices& services) {
     return std::visit(
         [&](auto&& m) -> Task {
             using M = std::decay_t<decltype(m)>;
@@ -123,7 +123,7 @@ Task report_update(App& app, ReportMessage message, const ReportHosts& hosts) {
             } else if constexpr (std::is_same_v<M, ChessComIdChanged>) {
                 app.chesscom_id = std::move(m.text);
             } else if constexpr (std::is_same_v<M, GenerateReport>) {
-                return generate_report(app, hosts);
+                return generate_report(app, services);
             } else if constexpr (std::is_same_v<M, StatusChanged>) {
                 app.report_status = std::move(m.text);
             } else if constexpr (std::is_same_v<M, LichessReportReady>) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -26,13 +27,16 @@ std::optional<PlayerReport> fetch_report_chesscom(std::string_view base_url, con
                                                   std::chrono::system_clock::time_point now,
                                                   std::stop_token stop = {});
 
-// The services a report asks.
-struct ReportHosts {
+// The services a report asks, and the clock that picks the Chess.com months.
+struct ReportServices {
     std::string_view lichess = runtime::hosts::kLichess;
     std::string_view chesscom = runtime::hosts::kChessCom;
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
 };
 
 // The handler of the dashboard's messages and of the report jobs' answers.
-Task report_update(App& app, ReportMessage message, const ReportHosts& hosts = {});
+Task report_update(App& app, ReportMessage message, const ReportServices& services = {});
 
 }  // namespace velmora
