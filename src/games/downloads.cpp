@@ -176,26 +176,40 @@ Task install_downloaded(App& app, std::string pgn, std::optional<std::string> pa
     return parse_games_task(std::move(pgn));
 }
 
+// A card's answer: its flag and status line, and on success the games installed.
+struct CardAnswer {
+    bool& fetching;
+    std::string& status;
+    const char* failed;
+    const char* fetched;
+};
+
+Task on_games_fetched(App& app, CardAnswer card, std::optional<std::string> pgn,
+                      std::optional<std::string> path) {
+    card.fetching = false;
+    if (!pgn) {
+        card.status = card.failed;
+        return Task::none();
+    }
+    card.status = card.fetched;
+    return install_downloaded(app, std::move(*pgn), std::move(path));
+}
+
 }  // namespace
 
 Task on_lichess_games_fetched(App& app, msg::LichessGamesFetched m) {
-    app.lichess_fetching = false;
-    if (!m.pgn) {
-        app.lichess_status = "Failed to fetch. Check username or internet connection.";
-        return Task::none();
-    }
-    app.lichess_status = "Games fetched successfully! Loading into PGN...";
-    return install_downloaded(app, std::move(*m.pgn), std::move(m.path));
+    return on_games_fetched(
+        app,
+        {app.lichess_fetching, app.lichess_status, "Failed to fetch. Check username or internet connection.",
+         "Games fetched successfully! Loading into PGN..."},
+        std::move(m.pgn), std::move(m.path));
 }
 
 Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
-    app.chesscom_fetching = false;
-    if (!m.pgn) {
-        app.chesscom_status = "Failed to fetch Chess.com games.";
-        return Task::none();
-    }
-    app.chesscom_status = "Chess.com games loaded!";
-    return install_downloaded(app, std::move(*m.pgn), std::move(m.path));
+    return on_games_fetched(app,
+                            {app.chesscom_fetching, app.chesscom_status, "Failed to fetch Chess.com games.",
+                             "Chess.com games loaded!"},
+                            std::move(m.pgn), std::move(m.path));
 }
 
 namespace {

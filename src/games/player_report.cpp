@@ -317,13 +317,19 @@ std::string pgn_tag_value(std::string_view line) {
     return std::string(line.substr(first + 1, second - first - 1));
 }
 
-PlayerReport compute_player_report(std::string_view pgn, std::string_view user, std::string_view source) {
+PlayerReport no_games_report(std::string_view source) {
     PlayerReport r;
     r.source = std::string(source);
     r.period_start = "9999.99.99";
     r.period_end = "0000.00.00";
     r.best_opening = "Not enough data";
     r.weakest_opening = "Not enough data";
+    r.advice = "Solid performance!";
+    return r;
+}
+
+PlayerReport compute_player_report(std::string_view pgn, std::string_view user, std::string_view source) {
+    PlayerReport r = no_games_report(source);
 
     const std::vector<UserGame> games = user_games(pgn, user);
     std::map<std::string, OpeningStats> openings;

@@ -76,6 +76,9 @@ struct PlayerReport {
     bool operator==(const PlayerReport&) const = default;
 };
 
+// The report of a source without games: every count 0, the period "9999.99.99" to "0000.00.00".
+PlayerReport no_games_report(std::string_view source);
+
 // The report on the user's games in a PGN text: at most kMaxReportGames games the user played
 // (the player name equal to `user`, letter case aside), counted in text order. Streaks follow the
 // games' time order (UTCDate, UTCTime).

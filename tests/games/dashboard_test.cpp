@@ -17,14 +17,7 @@ using Element = ui::Element<Message>;
 using ui::rgb;
 
 PlayerReport empty_report() {
-    PlayerReport r;
-    r.source = "Lichess";
-    r.period_start = "9999.99.99";
-    r.period_end = "0000.00.00";
-    r.best_opening = "Not enough data";
-    r.weakest_opening = "Not enough data";
-    r.advice = "Solid performance!";
-    return r;
+    return no_games_report("Lichess");
 }
 
 // Texts and colours of the chip labelled `label`.

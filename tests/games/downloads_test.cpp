@@ -22,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Request = test::LoopbackServer::Request;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -43,17 +40,13 @@ std::vector<std::string> paths(const std::vector<Request>& requests) {
     return out;
 }
 
-class Downloads : public ::testing::Test {
+class Downloads : public test::LoopbackTest {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<test::LoopbackServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(server_->running()) << "the loopback server did not start";
-        server_->take_requests();
+        LoopbackTest::SetUp();
         fs::create_directories(sandbox.data_folder());
     }
 
-    static std::string base() { return server_->base_url(); }
     fs::path data(const std::string& name) const { return sandbox.data_folder() / name; }
     std::string fixture() const {
         return read_file(fs::path(VELMORA_SOURCE_DIR) / "tests/fixtures/reports/lichess-ana.pgn");
@@ -77,9 +70,7 @@ class Downloads : public ::testing::Test {
 
     test::Sandbox sandbox;
     App app;
-    static std::unique_ptr<test::LoopbackServer> server_;
 };
-std::unique_ptr<test::LoopbackServer> Downloads::server_;
 
 TEST_F(Downloads, LichessRequestAsTheServerSeesIt) {
     ASSERT_TRUE(fetch_lichess_games(base(), "ana", "white"));

@@ -27,25 +27,17 @@ system_clock::time_point utc(int y, unsigned m, unsigned d) {
     return sys_days{year{y} / month{m} / day{d}} + hours{12};
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
-class Reports : public ::testing::Test {
+class Reports : public test::LoopbackTest {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<test::LoopbackServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(server_->running()) << "the loopback server did not start";
-        server_->take_requests();
+        LoopbackTest::SetUp();
         app = boot(true);
         services.lichess = base_;
         services.chesscom = base_;
         services.now = [] { return utc(2026, 3, 31); };
     }
-
-    static std::string base() { return server_->base_url(); }
 
     Task send(ReportMessage m) { return report_update(app, std::move(m), services); }
 
@@ -53,9 +45,7 @@ class Reports : public ::testing::Test {
     App app;
     ReportServices services;
     std::string base_ = base();
-    static std::unique_ptr<test::LoopbackServer> server_;
 };
-std::unique_ptr<test::LoopbackServer> Reports::server_;
 
 TEST_F(Reports, LichessReportRequestAndFigures) {
     const auto report = fetch_report_lichess(base(), "ana");

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +57,20 @@ class LoopbackServer {
   private:
     std::optional<runtime::Child> child_;
     std::string port_;
+};
+
+// A test suite whose tests share one server; each test starts with an empty request log.
+class LoopbackTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<LoopbackServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server_->running()) << "the loopback server did not start";
+        server_->take_requests();
+    }
+    static std::string base() { return server_->base_url(); }
+
+    inline static std::unique_ptr<LoopbackServer> server_;
 };
 
 }  // namespace velmora::test
