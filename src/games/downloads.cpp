@@ -12,7 +12,6 @@
 #include "runtime/url.h"
 #include "settings/config.h"
 #include "text/text.h"
-#include "text/utf8.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -75,7 +74,7 @@ std::optional<std::string> fetch_text(const std::string& url, const http::Header
                                       std::stop_token stop) {
     http::Response r = http::get(url, headers, stop);
     if (!r.ok() || r.cancelled || r.status < 200 || r.status > 299) return std::nullopt;
-    if (!text::is_valid_utf8(r.body)) return std::nullopt;
+    if (!text::is_utf8(r.body)) return std::nullopt;
     return std::move(r.body);
 }
 
