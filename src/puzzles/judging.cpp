@@ -11,6 +11,7 @@
 #include "board/modes.h"
 #include "board/notation.h"
 #include "l10n/lang.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 
@@ -213,6 +214,8 @@ Task trainer_move(App& app, int from, int to) {
     if (const auto move = legal_move(app.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
         app.status_text = "Correct Book Move!";
+        refresh_trainer_book(app);
+        if (!app.trainer_book_moves.empty()) trainer_auto_reply(app);
     }
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
