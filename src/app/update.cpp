@@ -11,6 +11,7 @@
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
 #include "games/game_collection.h"
+#include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/opener.h"
@@ -33,8 +34,8 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
     msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::ToggleFavorite, msg::StartPuzzleDbDownload,
     msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress, msg::PuzzleNumberChanged, msg::GoToPuzzle,
-    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove, msg::SaveGamePgn,
-    msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::OpenGame, msg::LoadPgnText,
+    msg::PgnAutoMove, msg::SaveGamePgn,
+    msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage,
     msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
     msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
@@ -154,6 +155,23 @@ Task on(App& app, msg::GamesLoaded m) {
 Task on(App& app, msg::PgnTextChanged m) {
     app.pasted_pgn_text = std::move(m.text);
     return Task::none();
+}
+
+Task on(App& app, msg::RefreshExplorer) {
+    return refresh_explorer(app);
+}
+Task on(App& app, msg::ExplorerLoaded m) {
+    return on_explorer_loaded(app, std::move(m));
+}
+Task on(App& app, msg::ExplorerCrawled m) {
+    on_explorer_crawled(app, std::move(m));
+    return Task::none();
+}
+Task on(App& app, msg::ToggleExplorer) {
+    return toggle_explorer(app);
+}
+Task on(App& app, msg::OpenGame m) {
+    return open_game(app, m);
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

@@ -1,6 +1,7 @@
 #include "openings/lichess_book.h"
 
 #include <exception>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +92,12 @@ static void to_json(nlohmann::ordered_json& j, const LichessBookResponse& r) {
          {"moves", r.moves},
          {"opening", json_records::nullable_json(r.opening)},
          {"topGames", r.top_games}};
+}
+
+ExplorerAnswer read_book_response(std::string_view text) {
+    auto read = json_records::read_as<LichessBookResponse>(text);
+    if (auto* answer = std::get_if<LichessBookResponse>(&read)) return std::move(*answer);
+    return std::get<std::string>(std::move(read));
 }
 
 std::optional<ExplorerCache> read_book_cache(std::string_view text) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "openings/lichess_book.h"
+
+namespace velmora {
+
+// data_file_path("megadatabase.json").
+std::filesystem::path book_cache_path();
+
+struct BookCacheStore {
+    ExplorerCache content;  // the file's answers (when it read) with the given ones over them
+    bool written = false;
+};
+
+// Adds `entries` to the cache file, keeping what it holds: under an exclusive lock (a ".lock" file
+// beside it, so writers of every thread and process take turns) the file is read, the entries
+// replace its answers for the same FEN, and the union replaces the file in one step. A file that
+// does not read is first kept as "<name>.bad"; one that cannot be read or kept is never replaced.
+BookCacheStore store_book_cache(const std::filesystem::path& file, const ExplorerCache& entries);
+
+// One entry of a crawler's queue.
+struct CrawlNode {
+    std::string fen;
+    unsigned depth = 0;  // plies from the crawl's start position
+};
+
+inline constexpr unsigned kCrawlDepth = 4;                    // nodes this deep are dropped
+inline constexpr std::size_t kCrawlBreadth = 3;               // moves followed from each answer
+inline constexpr std::chrono::milliseconds kCrawlPause{150};  // before each request
+
+using CrawlAnswerFn = std::function<void(const std::string& fen, const LichessBookResponse& answer)>;
+
+// Walks the positions after `start` breadth first along the first three moves of each answer,
+// fetching from `base` those `known` lacks (after a pause), storing each answer in `file` and
+// handing it to `on_answer`. Failed fetches are skipped. Returns early when `stop` is requested,
+// also during a pause or a request.
+void crawl_explorer_cache(std::string_view base, const std::filesystem::path& file, const std::string& start,
+                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop);
+
+}  // namespace velmora
