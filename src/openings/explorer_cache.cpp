@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +69,13 @@ std::optional<ExplorerCache> current_content(const fs::path& file) {
     return ExplorerCache{};
 }
 
+std::optional<FileStamp> stamp_of(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+                     std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 // Waits for `length`; false when a stop was requested.
 bool pause(std::chrono::milliseconds length, const std::stop_token& stop) {
     std::mutex mutex;
@@ -83,22 +91,34 @@ fs::path book_cache_path() {
     return runtime::data_file_path("megadatabase.json");
 }
 
-BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entries) {
+BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entries,
+                                const std::optional<FileStamp>& last) {
     BookCacheStore store;
     const FileLock lock(with_suffix(file, ".lock"));
-    auto content = lock.locked() ? current_content(file) : std::nullopt;
+    if (!lock.locked()) {
+        store.content = entries;
+        return store;
+    }
+    std::optional<ExplorerCache> content;
+    if (last && stamp_of(file) == last) {
+        content.emplace();  // the file holds what `entries` already hold
+    } else {
+        content = current_content(file);
+    }
     const bool replaceable = content.has_value();
     store.content = replaceable ? std::move(*content) : ExplorerCache{};
     for (const auto& [fen, answer] : entries) store.content.insert_or_assign(fen, answer);
     if (!replaceable) return store;
     const auto text = write_book_cache(store.content);
     store.written = text && runtime::replace_file(file, *text).ok();
+    if (store.written) store.stamp = stamp_of(file);
     return store;
 }
 
 void crawl_explorer_cache(std::string_view base, const fs::path& file, const std::string& start,
                           ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop) {
     std::deque<CrawlNode> queue{{start, 0}};
+    std::optional<FileStamp> stamp;
     while (!queue.empty() && !stop.stop_requested()) {
         CrawlNode node = std::move(queue.front());
         queue.pop_front();
@@ -110,9 +130,12 @@ void crawl_explorer_cache(std::string_view base, const fs::path& file, const std
             auto fetched = fetch_masters_explorer(base, node.fen, stop);
             auto* answer = std::get_if<LichessBookResponse>(&fetched);
             if (!answer) continue;
-            store_book_cache(file, {{node.fen, *answer}});
             if (on_answer) on_answer(node.fen, *answer);
-            it = known.insert_or_assign(node.fen, std::move(*answer)).first;
+            known.insert_or_assign(node.fen, std::move(*answer));
+            BookCacheStore stored = store_book_cache(file, known, stamp);
+            stamp = stored.stamp;
+            known = std::move(stored.content);
+            it = known.find(node.fen);
         }
 
         const auto& moves = it->second.moves;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -14,16 +16,29 @@ namespace velmora {
 // data_file_path("megadatabase.json").
 std::filesystem::path book_cache_path();
 
+// What tells one version of the file from another: a replaced file is a new inode.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 struct BookCacheStore {
     ExplorerCache content;  // the file's answers (when it read) with the given ones over them
     bool written = false;
+    std::optional<FileStamp> stamp;  // of the file written
 };
 
 // Adds `entries` to the cache file, keeping what it holds: under an exclusive lock (a ".lock" file
 // beside it, so writers of every thread and process take turns) the file is read, the entries
 // replace its answers for the same FEN, and the union replaces the file in one step. A file that
 // does not read is first kept as "<name>.bad"; one that cannot be read or kept is never replaced.
-BookCacheStore store_book_cache(const std::filesystem::path& file, const ExplorerCache& entries);
+// A writer whose `entries` hold the content of its last store may pass that store's stamp: while
+// the file is still the one it wrote, it is not read again.
+BookCacheStore store_book_cache(const std::filesystem::path& file, const ExplorerCache& entries,
+                                const std::optional<FileStamp>& last = std::nullopt);
 
 // One entry of a crawler's queue.
 struct CrawlNode {

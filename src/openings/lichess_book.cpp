@@ -113,13 +113,20 @@ std::optional<ExplorerCache> read_book_cache(std::string_view text) {
 }
 
 std::optional<std::string> write_book_cache(const ExplorerCache& cache) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const auto& [fen, answer] : cache) json[fen] = answer;
+    // Member by member: an ordered_json object would look every key up in a list as it grows.
+    std::string out = "{";
     try {
-        return json.dump();
+        for (const auto& [fen, answer] : cache) {
+            if (out.size() > 1) out += ',';
+            out += nlohmann::ordered_json(fen).dump();
+            out += ':';
+            out += nlohmann::ordered_json(answer).dump();
+        }
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    out += '}';
+    return out;
 }
 
 }  // namespace velmora

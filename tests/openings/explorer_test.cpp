@@ -723,7 +723,7 @@ TEST_F(Explorer, CrawlerWalksBreadthFirstThreeMovesThreePliesWithPauses) {
 
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->size(), 39u);
+    EXPECT_EQ(file->size(), 40u) << "the crawler's whole map, its start included";
     for (const auto& fen : expected) EXPECT_EQ(file->at(fen), answers.at(fen));
 }
 
@@ -748,7 +748,7 @@ TEST_F(Explorer, CrawlerFetchesATranspositionOnceSkipsFailuresAndUnplayableMoves
            "fetched once, the king onto its rook is not followed, depth 4 is never fetched";
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->size(), 5u);
+    EXPECT_EQ(file->size(), 6u);
     EXPECT_FALSE(file->contains(e4));
 }
 
@@ -811,7 +811,7 @@ TEST_F(Explorer, TwoCrawlersAndTheGuiWritingAtOnceLeaveOneCompleteFile) {
 
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    std::set<std::string> expected;
+    std::set<std::string> expected{kStartFen, other};  // each crawler writes its whole map
     for (const auto& fen : walk_order(answers, kStartFen)) expected.insert(fen);
     for (const auto& fen : walk_order(answers, other)) expected.insert(fen);
     for (const auto& [fen, answer] : gui) expected.insert(fen);
@@ -860,6 +860,22 @@ TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
     EXPECT_TRUE(file->contains(kStartFen)) << "the late answer was written with the next one";
     EXPECT_TRUE(file->contains(e4));
     EXPECT_TRUE(file->contains(e4_e5));
+}
+
+TEST_F(Explorer, ClosingTheLoopStopsARunningCrawler) {
+    script({{"default", {{"delay", 60}, {"body", "{}"}}}});
+    auto runner = std::make_unique<Runner>(analysis_app(), Runner::Functions{update_fn(), {}});
+    runner->loop().post(msg::ExplorerLoaded{kStartFen, answer_with({"e2e4"})});
+    ASSERT_TRUE(poll_until(
+        [&] {
+            runner->loop().turn({});
+            return !seen().empty();
+        },
+        10s))
+        << "the crawler asks for 1. e4";
+    const auto start = std::chrono::steady_clock::now();
+    runner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "closing waited for the server";
 }
 
 }  // namespace
