@@ -14,6 +14,7 @@
 #include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -30,21 +31,25 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
-    msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
-    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::ToggleFavorite, msg::StartPuzzleDbDownload,
-    msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress, msg::PuzzleNumberChanged, msg::GoToPuzzle,
-    msg::PgnAutoMove, msg::SaveGamePgn,
-    msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::LoadPgnText,
-    msg::OpenSetup, msg::SetupPage,
-    msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
-    msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
-    msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
-    msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
+    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::ToggleFavorite,
+    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
+    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    msg::LoadPgnText,
+    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
+    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
+    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
+    msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
 // clang-format on
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+
+template <class M>
+constexpr bool kPuzzleMessage =
+    is_one_of<M, msg::SearchTab, msg::SearchProgress, msg::SearchFinished, msg::CurrentPuzzleTab,
+              msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PuzzleNumberChanged,
+              msg::GoToPuzzle>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -366,6 +371,8 @@ Task update(App& app, Message message) {
                 return Task::none();
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
+            } else if constexpr (kPuzzleMessage<M>) {
+                return puzzle_update(app, Message(std::move(m)));
             } else {
                 return on(app, std::move(m));
             }
