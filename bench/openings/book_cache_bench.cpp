@@ -80,7 +80,7 @@ ExplorerCache real_shaped_cache(std::size_t count, std::mt19937_64& rng) {
 }
 
 void report(const char* what, const std::vector<double>& ms) {
-    std::printf("%-48s median %9.2f ms   p99 %9.2f ms   (%zu runs)\n", what, bench::percentile(ms, 0.5),
+    std::printf("%-52s median %9.2f ms   p99 %9.2f ms   (%zu runs)\n", what, bench::percentile(ms, 0.5),
                 bench::percentile(ms, 0.99), ms.size());
 }
 
@@ -100,9 +100,13 @@ int main(int argc, char** argv) {
 
     const auto file = book_cache_path();
     runtime::replace_file(file, text);
-    const ExplorerCache one{{"8/8/8/8/8/8/8/K6k w - - 0 1", cache.begin()->second}};
-    report("store_book_cache, 1 answer (read, merge, write)",
-           bench::time_each(10, [&](int) { store_book_cache(file, one); }));
+    report("store_book_cache, 1 new answer (read, merge, write)", bench::time_each(10, [&](int i) {
+               store_book_cache(
+                   file, {{fmt::format("8/8/8/8/8/8/8/K6k w - - 0 {}", i + 1), cache.begin()->second}});
+           }));
+    // The rewrite after an answer the cache already held: read and compared, not written.
+    report("store_book_cache, whole map, nothing new",
+           bench::time_each(10, [&](int) { store_book_cache(file, cache); }));
     // A crawler's rewrite while the file is still the one it wrote: no read.
     auto stored = store_book_cache(file, cache);
     report("store_book_cache, whole map, file unchanged",

@@ -99,16 +99,26 @@ BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entri
         store.content = entries;
         return store;
     }
-    std::optional<ExplorerCache> content;
-    if (last && stamp_of(file) == last) {
-        content.emplace();  // the file holds what `entries` already hold
-    } else {
-        content = current_content(file);
+    // A file still as this writer left it holds nothing its entries lack.
+    const bool own = last && stamp_of(file) == last;
+    std::optional<ExplorerCache> content = own ? ExplorerCache{} : current_content(file);
+    if (!content) {
+        store.content = entries;
+        return store;
     }
-    const bool replaceable = content.has_value();
-    store.content = replaceable ? std::move(*content) : ExplorerCache{};
-    for (const auto& [fen, answer] : entries) store.content.insert_or_assign(fen, answer);
-    if (!replaceable) return store;
+    store.content = std::move(*content);
+    bool changed = own;
+    for (const auto& [fen, answer] : entries) {
+        auto [at, added] = store.content.try_emplace(fen, answer);
+        if (!added && at->second == answer) continue;
+        if (!added) at->second = answer;
+        changed = true;
+    }
+    if (!changed) {  // the file already holds every entry
+        store.written = true;
+        store.stamp = stamp_of(file);
+        return store;
+    }
     const auto text = write_book_cache(store.content);
     store.written = text && runtime::replace_file(file, *text).ok();
     if (store.written) store.stamp = stamp_of(file);

@@ -26,15 +26,16 @@ struct FileStamp {
 };
 
 struct BookCacheStore {
-    ExplorerCache content;  // the file's answers (when it read) with the given ones over them
-    bool written = false;
-    std::optional<FileStamp> stamp;  // of the file written
+    ExplorerCache content;           // the file's answers (when it read) with the given ones over them
+    bool written = false;            // the file holds `content`: replaced now, or it already did
+    std::optional<FileStamp> stamp;  // of that file
 };
 
 // Adds `entries` to the cache file, keeping what it holds: under an exclusive lock (a ".lock" file
 // beside it, so writers of every thread and process take turns) the file is read, the entries
 // replace its answers for the same FEN, and the union replaces the file in one step. A file that
-// does not read is first kept as "<name>.bad"; one that cannot be read or kept is never replaced.
+// does not read is first kept as "<name>.bad"; one that cannot be read or kept is never replaced,
+// and one that already holds every entry is left as it is.
 // A writer whose `entries` hold the content of its last store may pass that store's stamp: while
 // the file is still the one it wrote, it is not read again.
 BookCacheStore store_book_cache(const std::filesystem::path& file, const ExplorerCache& entries,

@@ -625,10 +625,15 @@ TEST(ExplorerCacheFile, WritesKeepWhatTheFileHolds) {
     EXPECT_EQ(two.content, second) << "the given answers replace the file's for the same position";
     EXPECT_EQ(read_book_cache(read_file(file)), second);
 
-    store_book_cache(file, first);
+    const auto three = store_book_cache(file, first);
     ExplorerCache all = second;
     all[kStartFen] = kStartAnswer;
     EXPECT_EQ(read_book_cache(read_file(file)), all);
+
+    const auto again = store_book_cache(file, first);
+    EXPECT_TRUE(again.written);
+    EXPECT_EQ(again.content, all);
+    EXPECT_EQ(again.stamp, three.stamp) << "nothing new: the file is left as it is";
 
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename());
