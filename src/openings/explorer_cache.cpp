@@ -126,9 +126,9 @@ BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entri
 }
 
 void crawl_explorer_cache(std::string_view base, const fs::path& file, const std::string& start,
-                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop) {
+                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop,
+                          std::optional<FileStamp> stamp) {
     std::deque<CrawlNode> queue{{start, 0}};
-    std::optional<FileStamp> stamp;
     while (!queue.empty() && !stop.stop_requested()) {
         CrawlNode node = std::move(queue.front());
         queue.pop_front();

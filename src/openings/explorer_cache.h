@@ -56,8 +56,9 @@ using CrawlAnswerFn = std::function<void(const std::string& fen, const LichessBo
 // Walks the positions after `start` breadth first along the first three moves of each answer,
 // fetching from `base` those `known` lacks (after a pause), storing each answer in `file` and
 // handing it to `on_answer`. Failed fetches are skipped. Returns early when `stop` is requested,
-// also during a pause or a request.
+// also during a pause or a request. `stamp`: of the file `known` came from, when it did.
 void crawl_explorer_cache(std::string_view base, const std::filesystem::path& file, const std::string& start,
-                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop);
+                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop,
+                          std::optional<FileStamp> stamp = std::nullopt);
 
 }  // namespace velmora

@@ -183,7 +183,7 @@ Task store_and_crawl_task(runtime::Shared<ExplorerCache> cache, std::string fen,
             [&](const std::string& crawled, const LichessBookResponse& answer) {
                 sink.send(msg::ExplorerCrawled{crawled, answer});
             },
-            std::move(stop));
+            std::move(stop), stored.stamp);
     });
 }
 
