@@ -1,5 +1,6 @@
 #include "board/pgn.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -177,59 +178,71 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
         s.replace(at, what.size(), with);
 }
 
-// A name-like header value: the line without its prefix and without `"]`, trimmed.
-std::string tag_value(std::string_view line, std::string_view prefix) {
+// A name-like header value into `value`: the line without its prefix and without `"]`, trimmed.
+void tag_value(std::string_view line, std::string_view prefix, std::string& value) {
     // Most lines hold the prefix once and `"]` only at their end: no copy to edit.
     const std::string_view rest = line.substr(prefix.size());
     const std::size_t close = rest.find("\"]");
     if (rest.find(prefix) == std::string_view::npos &&
-        (close == std::string_view::npos || trim(rest.substr(close + 2)).empty()))
-        return std::string(trim(rest.substr(0, close)));
-    std::string value(line);
-    erase_all(value, prefix);
-    erase_all(value, "\"]");
-    return std::string(trim(value));
+        (close == std::string_view::npos || trim(rest.substr(close + 2)).empty())) {
+        value.assign(trim(rest.substr(0, close)));
+        return;
+    }
+    std::string edited(line);
+    erase_all(edited, prefix);
+    erase_all(edited, "\"]");
+    value.assign(trim(edited));
 }
 
-std::string quoted_value(std::string_view line) {
+void quoted_value(std::string_view line, std::string& value) {
     const std::size_t open = line.find('"');
     const std::size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
-    if (close == std::string_view::npos) return "*";
-    return std::string(line.substr(open + 1, close - open - 1));
+    if (close == std::string_view::npos)
+        value.assign(1, '*');
+    else
+        value.assign(line.substr(open + 1, close - open - 1));
 }
 
+// The six header values of a game; kept from game to game for their capacity.
 struct Headers {
-    std::optional<std::string> white, black, white_elo, black_elo, result, date;
-};
-
-Headers read_headers(const std::vector<std::string_view>& lines) {
-    struct Tag {
-        std::string_view prefix;
-        std::optional<std::string> Headers::*field;
+    struct Value {
+        std::string text;
+        bool set = false;
     };
-    static constexpr Tag kTags[] = {
-        {"[White \"", &Headers::white},        {"[Black \"", &Headers::black},
-        {"[WhiteElo \"", &Headers::white_elo}, {"[BlackElo \"", &Headers::black_elo},
-        {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date}};
-    Headers h;
-    for (std::string_view line : lines) {
-        for (const Tag& tag : kTags) {
-            if (!line.starts_with(tag.prefix)) continue;
-            h.*tag.field = tag.field == &Headers::result ? quoted_value(line) : tag_value(line, tag.prefix);
-            break;
+    Value white, black, white_elo, black_elo, result, date;
+
+    void read(const std::vector<std::string_view>& lines) {
+        struct Tag {
+            std::string_view prefix;
+            Value Headers::*field;
+        };
+        static constexpr Tag kTags[] = {
+            {"[White \"", &Headers::white},        {"[Black \"", &Headers::black},
+            {"[WhiteElo \"", &Headers::white_elo}, {"[BlackElo \"", &Headers::black_elo},
+            {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date}};
+        for (const Tag& tag : kTags) (this->*tag.field).set = false;
+        for (std::string_view line : lines) {
+            for (const Tag& tag : kTags) {
+                if (!line.starts_with(tag.prefix)) continue;
+                Value& value = this->*tag.field;
+                if (tag.field == &Headers::result)
+                    quoted_value(line, value.text);
+                else
+                    tag_value(line, tag.prefix, value.text);
+                value.set = true;
+                break;
+            }
         }
     }
-    return h;
-}
+};
 
-std::string player(std::optional<std::string> name, const std::optional<std::string>& elo) {
-    std::string text = name ? std::move(*name) : "Unknown";
-    if (elo && !elo->empty()) {
-        text += " (";
-        text += *elo;
-        text += ')';
+void set_player(std::string& out, const Headers::Value& name, const Headers::Value& elo) {
+    out.assign(name.set ? std::string_view(name.text) : "Unknown");
+    if (elo.set && !elo.text.empty()) {
+        out += " (";
+        out += elo.text;
+        out += ')';
     }
-    return text;
 }
 
 std::string_view movetext_of(std::string_view chunk) {
@@ -264,7 +277,8 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
     int side_depth = 0, comment_depth = 0;
 
     const auto emit = [&](Kind kind, std::string_view item) {
-        item = trim(item);
+        if (item.empty()) return;
+        if (text::is_space(item.front()) || text::is_space(item.back())) item = trim(item);
         if (!item.empty()) sink(kind, item);
     };
 
@@ -322,7 +336,11 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
             case kOpenBrace:
                 comment_depth = 1;
                 break;
-            default:  // separators, and a ")" or "}" with nothing open
+            case kSeparator:
+                do ++i;
+                while (i < text.size() && char_class(text[i]) == kSeparator);
+                continue;
+            default:  // a ")" or "}" with nothing open
                 break;
         }
         ++i;
@@ -331,51 +349,95 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
 
 enum class TokenShape : std::uint8_t { NoMove, Plain, Marked };
 
+enum TokenChar : std::uint8_t { kDigitChar = 1, kMarkChar = 2, kDotChar = 4 };
+
+constexpr std::array<std::uint8_t, 256> kTokenChar = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned char c = '0'; c <= '9'; ++c) t[c] = kDigitChar;
+    for (unsigned char c : std::string_view("+#!?0")) t[c] |= kMarkChar;  // cleaning changes "0-0"
+    t['.'] = kDotChar;
+    return t;
+}();
+
 // In one look: whether a token is a move, and whether cleaning would change it.
 TokenShape token_shape(std::string_view token) {
     if (token.empty() || token.front() == '$') return TokenShape::NoMove;
-    bool digits = true, marked = false;
+    std::uint8_t all = kDigitChar, any = 0;
     for (char c : token) {
-        if (c == '.') return TokenShape::NoMove;
-        digits &= c >= '0' && c <= '9';
-        marked |= c == '+' || c == '#' || c == '!' || c == '?' || c == '0';
+        const std::uint8_t t = kTokenChar[static_cast<unsigned char>(c)];
+        all &= t;
+        any |= t;
     }
-    if (digits || token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2")
+    if ((any & kDotChar) || (all & kDigitChar)) return TokenShape::NoMove;
+    const char first = token.front();
+    if ((first == '*' || first == '0' || first == '1') &&
+        (token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2"))
         return TokenShape::NoMove;
-    return marked ? TokenShape::Marked : TokenShape::Plain;
+    return (any & kMarkChar) ? TokenShape::Marked : TokenShape::Plain;
 }
 
 // clean_move_token into `san`, in the same order of steps.
 void clean_move_token(std::string_view token, std::string& san) {
-    san.clear();
+    san.resize(token.size());
+    char* out = san.data();
     bool zero = false, glyph = false;
     for (char c : token) {
         if (c == '+' || c == '#') continue;
         zero |= c == '0';
         glyph |= c == '!' || c == '?';
-        san += c;
+        *out++ = c;
     }
+    san.resize(static_cast<std::size_t>(out - san.data()));
     if (zero) {
         replace_all(san, "0-0-0", "O-O-O");
         replace_all(san, "0-0", "O-O");
     }
-    if (glyph) {
-        erase_all(san, "!");
-        erase_all(san, "?");
+    if (glyph) std::erase_if(san, [](char c) { return c == '!' || c == '?'; });
+}
+
+using PlyTexts = std::map<std::size_t, std::string>;
+
+// Map nodes of earlier games, kept for their memory: a game that was not kept hands them back.
+using SpareNodes = std::vector<PlyTexts::node_type>;
+
+void keep_nodes(PlyTexts& texts, SpareNodes& spare) {
+    while (!texts.empty()) spare.push_back(texts.extract(texts.begin()));
+}
+
+// A comment or side line at `ply`; a later one at the same ply replaces it. They mostly come in
+// order of ply, so the end is the place to try first.
+void set_ply_text(PlyTexts& texts, SpareNodes& spare, std::size_t ply, std::string_view text) {
+    auto at = texts.end();
+    if (!texts.empty() && texts.rbegin()->first >= ply) {
+        at = texts.lower_bound(ply);
+        if (at != texts.end() && at->first == ply) {
+            at->second.assign(text);
+            return;
+        }
     }
+    if (spare.empty()) {
+        texts.emplace_hint(at, ply, text);
+        return;
+    }
+    PlyTexts::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = ply;
+    node.mapped().assign(text);
+    texts.insert(at, std::move(node));
 }
 
 // Builds games from the items of their movetext, replaying the moves as they come. One builder
-// serves a whole collection, so its buffers keep their capacity.
+// serves a whole collection, so its buffers keep their capacity, and so does the game it hands out
+// when the taker does not move it away.
 class GameBuilder {
   public:
     void take(PgnItem::Kind kind, std::string_view text) {
         switch (kind) {
             case PgnItem::Kind::Comment:
-                game_.comments[ply_] = text;
+                set_ply_text(game_.comments, spare_, ply_, text);
                 return;
             case PgnItem::Kind::SideLine:
-                game_.variations[ply_] = text;
+                set_ply_text(game_.variations, spare_, ply_, text);
                 return;
             case PgnItem::Kind::Token:
                 const TokenShape shape = token_shape(text);
@@ -392,35 +454,39 @@ class GameBuilder {
                     replaying_ = false;
                     return;
                 }
-                const std::uint64_t before_terms = chess::position_move_terms(board_, *move);
-                board_.make_move(*move);
-                key_ = chess::position_key_after(key_, before_terms, *move, board_);
-                moves_.emplace_back(san);
-                hashes_.push_back(key_);
+                key_ = chess::position_play(board_, *move, key_);
+                game_.moves.emplace_back(san);
+                game_.position_hashes.push_back(key_);
+                longest_ = std::max(longest_, game_.moves.size());
         }
     }
 
-    std::optional<PgnGame> parse(std::string_view chunk, const std::vector<std::string_view>& header_lines) {
-        if (trim(chunk).empty()) return std::nullopt;
-        game_ = PgnGame{};
+    // The game of a chunk, or null when it has no legal move. The game stays the builder's until
+    // the next call: move it away to keep it.
+    PgnGame* parse(std::string_view chunk, const std::vector<std::string_view>& header_lines) {
+        if (trim(chunk).empty()) return nullptr;
+        keep_nodes(game_.comments, spare_);
+        keep_nodes(game_.variations, spare_);
         board_ = chess::Position::startpos();
         key_ = chess::position_key(board_);
         ply_ = 0;
         replaying_ = true;
-        moves_.clear();
-        hashes_.clear();
+        // A game moved away leaves empty vectors: room for as many moves as the longest game so far.
+        game_.moves.clear();
+        game_.position_hashes.clear();
+        if (game_.moves.capacity() == 0) game_.moves.reserve(longest_);
+        if (game_.position_hashes.capacity() == 0) game_.position_hashes.reserve(longest_);
         tokenize(movetext_of(chunk), buffers_,
                  [&](PgnItem::Kind kind, std::string_view text) { take(kind, text); });
-        if (moves_.empty()) return std::nullopt;
+        if (game_.moves.empty()) return nullptr;
 
-        game_.moves.assign(std::make_move_iterator(moves_.begin()), std::make_move_iterator(moves_.end()));
-        game_.position_hashes.assign(hashes_.begin(), hashes_.end());
-        Headers h = read_headers(header_lines);
-        game_.white = player(std::move(h.white), h.white_elo);
-        game_.black = player(std::move(h.black), h.black_elo);
-        game_.result = h.result ? std::move(*h.result) : "*";
-        game_.date = h.date && utf8_length(*h.date) > 3 ? std::string(utf8_prefix(*h.date, 4)) : "????";
-        return std::move(game_);
+        headers_.read(header_lines);
+        set_player(game_.white, headers_.white, headers_.white_elo);
+        set_player(game_.black, headers_.black, headers_.black_elo);
+        game_.result.assign(headers_.result.set ? std::string_view(headers_.result.text) : "*");
+        const Headers::Value& date = headers_.date;
+        game_.date.assign(date.set && utf8_length(date.text) > 3 ? utf8_prefix(date.text, 4) : "????");
+        return &game_;
     }
 
   private:
@@ -429,10 +495,11 @@ class GameBuilder {
     std::uint64_t key_ = 0;
     std::size_t ply_ = 0;
     bool replaying_ = true;
+    std::size_t longest_ = 0;
     std::string san_;
-    std::vector<std::string> moves_;
-    std::vector<std::uint64_t> hashes_;
+    Headers headers_;
     TokenBuffers buffers_;
+    SpareNodes spare_;
 };
 
 }  // namespace
@@ -459,7 +526,7 @@ std::string clean_move_token(std::string_view token) {
 void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&)>& take) {
     GameBuilder builder;
     for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
-        auto game = builder.parse(chunk, header_lines);
+        PgnGame* game = builder.parse(chunk, header_lines);
         return !game || take(std::move(*game));
     });
 }
@@ -469,8 +536,11 @@ std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop
     GameBuilder builder;
     for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
         if (stop.stop_requested()) return false;
-        auto game = builder.parse(chunk, header_lines);
-        if (game) games.push_back(std::move(*game));
+        if (PgnGame* game = builder.parse(chunk, header_lines)) {
+            games.push_back(std::move(*game));
+            games.back().moves.shrink_to_fit();
+            games.back().position_hashes.shrink_to_fit();
+        }
         return games.size() < kMaxPgnGames;
     });
     return games;

@@ -54,7 +54,8 @@ inline constexpr std::size_t kMaxPgnGames = 3000;
 // without a legal move are left out. Never fails; a stop request ends it with the games so far.
 std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop = {});
 
-// Every game of the text in order, with no cut, handed to `take` until it returns false.
+// Every game of the text in order, with no cut, handed to `take` until it returns false. A game
+// that `take` does not move away lends its memory to the next one.
 void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&)>& take);
 
 }  // namespace velmora

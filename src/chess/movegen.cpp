@@ -94,6 +94,12 @@ class Generator {
         }
     }
 
+    // The legal castling moves; none in check.
+    template <class Sink>
+    void generate_castling(Sink& sink) const {
+        if (!checkers_) castling(sink);
+    }
+
     // Whether an en-passant capture is legal (a double check leaves none).
     bool has_en_passant() const {
         if (more_than_one(checkers_)) return false;
@@ -303,8 +309,21 @@ MoveList Position::legal_moves_to(PieceType pt, Square to) const {
     return list;
 }
 
-bool Position::can_capture_en_passant() const {
-    if (en_passant_ == Square::None) return false;
+std::optional<Move> Position::legal_castling(bool short_side) const {
+    MoveList list;
+    ListSink sink{list};
+    if (side_ == Color::White)
+        Generator<Color::White>(*this).generate_castling(sink);
+    else
+        Generator<Color::Black>(*this).generate_castling(sink);
+    for (Move m : list)
+        if ((m.to() > m.from()) == short_side) return m;
+    return std::nullopt;
+}
+
+bool Position::has_legal_en_passant() const {
+    // Most double steps land beside no pawn that could take: no need to look at checks and pins.
+    if (!(pawn_attacks(~side_, en_passant_) & pieces(side_, PieceType::Pawn))) return false;
     return side_ == Color::White ? Generator<Color::White>(*this).has_en_passant()
                                  : Generator<Color::Black>(*this).has_en_passant();
 }

@@ -16,13 +16,21 @@ constexpr int kCastlingOffset = 768;
 constexpr int kEnPassantOffset = 772;
 constexpr int kTurnOffset = 780;
 
-// The format numbers kinds black pawn 0, white pawn 1, black knight 2, ... white king 11.
-int piece_kind(Piece p) {
-    return 2 * int(type_of(p)) + (color_of(p) == Color::White ? 1 : 0);
-}
+// The term of each piece on each square, by the Piece value; 0 for Piece::None. The format numbers
+// kinds black pawn 0, white pawn 1, black knight 2, ... white king 11.
+constexpr auto kPieceTerms = [] {
+    std::array<std::array<std::uint64_t, 64>, 16> terms{};
+    for (int p = 0; p < 16; ++p) {
+        const int type = p & 7;
+        if (type > int(PieceType::King)) continue;
+        const int kind = 2 * type + (p < 8 ? 1 : 0);
+        for (int s = 0; s < 64; ++s) terms[std::size_t(p)][std::size_t(s)] = kRandom64[64 * kind + s];
+    }
+    return terms;
+}();
 
 std::uint64_t piece_term(Piece p, Square s) {
-    return p == Piece::None ? 0 : kRandom64[64 * piece_kind(p) + int(s)];
+    return kPieceTerms[static_cast<std::size_t>(p) & 15][static_cast<std::size_t>(s) & 63];
 }
 
 constexpr std::array<std::uint64_t, 16> kCastlingTerms = [] {
@@ -43,9 +51,13 @@ std::uint64_t en_passant_term(const Position& pos) {
 
 }  // namespace
 
-std::uint64_t polyglot_move_terms(const Position& pos, Move m) {
-    // The squares whose piece a move can change: its own two, the pawn taken en passant, the
-    // rooks' squares of a castling move.
+namespace {
+
+// The terms of a position's key that a move can change: the pieces on the squares it touches (its
+// own two, the pawn taken en passant, the rooks' squares of a castling move), the castling rights
+// and the en-passant file. The same on the position before the move and after it, they take the
+// key from one to the other.
+std::uint64_t move_terms(const Position& pos, Move m) {
     std::uint64_t key =
         piece_term(pos.piece_at(m.from()), m.from()) ^ piece_term(pos.piece_at(m.to()), m.to());
     if (m.kind() == MoveKind::EnPassant) {
@@ -61,16 +73,19 @@ std::uint64_t polyglot_move_terms(const Position& pos, Move m) {
     return key ^ castling_terms(pos.castling_rights()) ^ en_passant_term(pos);
 }
 
-std::uint64_t polyglot_key_after(std::uint64_t key, std::uint64_t before_terms, Move m,
-                                 const Position& after) {
-    return key ^ before_terms ^ polyglot_move_terms(after, m) ^ kRandom64[kTurnOffset];
+}  // namespace
+
+std::uint64_t polyglot_play(Position& pos, Move m, std::uint64_t key) {
+    key ^= move_terms(pos, m);
+    pos.make_move(m);
+    return key ^ move_terms(pos, m) ^ kRandom64[kTurnOffset];
 }
 
 std::uint64_t polyglot_key(const Position& pos) {
     std::uint64_t key = 0;
     for (Bitboard b = pos.pieces(); b;) {
         Square s = pop_lsb(b);
-        key ^= kRandom64[64 * piece_kind(pos.piece_at(s)) + int(s)];
+        key ^= piece_term(pos.piece_at(s), s);
     }
     key ^= castling_terms(pos.castling_rights()) ^ en_passant_term(pos);
     if (pos.side_to_move() == Color::White) key ^= kRandom64[kTurnOffset];

@@ -38,10 +38,11 @@ bool is_suffix_mark(char c) {
 // Drops check marks, annotation glyphs and an "e.p." after an en-passant capture.
 std::string_view strip_suffixes(std::string_view s) {
     for (;;) {
-        s = text::trim(s);
-        if (!s.empty() && is_suffix_mark(s.back()))
+        if (!s.empty() && (text::is_space(s.front()) || text::is_space(s.back()))) s = text::trim(s);
+        if (s.empty()) return s;
+        if (is_suffix_mark(s.back()))
             s.remove_suffix(1);
-        else if (s.ends_with("e.p."))
+        else if (s.back() == '.' && s.ends_with("e.p."))
             s.remove_suffix(4);
         else
             return s;
@@ -84,9 +85,9 @@ std::optional<SanPattern> read_pattern(std::string_view s) {
         if (s.back() == '=') s.remove_suffix(1);
     }
     if (s.size() < 2) return std::nullopt;
-    auto to = parse_square(s.substr(s.size() - 2));
-    if (!to) return std::nullopt;
-    p.to = *to;
+    const int to_file = s[s.size() - 2] - 'a', to_rank = s[s.size() - 1] - '1';
+    if (to_file < 0 || to_file > 7 || to_rank < 0 || to_rank > 7) return std::nullopt;
+    p.to = make_square(to_file, to_rank);
     s.remove_suffix(2);
     const bool capture = !s.empty() && s.back() == 'x';
     if (capture) s.remove_suffix(1);
@@ -117,36 +118,61 @@ bool matches(const Position& pos, Move m, const SanPattern& p) {
            (p.from_rank < 0 || rank_of(m.from()) == p.from_rank);
 }
 
-// On one rank, file or diagonal; worked out rather than looked up, as the tables are far in memory.
-bool aligned(Square a, Square b) {
-    const int df = file_of(a) - file_of(b), dr = rank_of(a) - rank_of(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
+// The pieces of `candidates`, standing on lines through `s`, that nothing in `occupied` blocks from
+// it. With the empty-board lines as candidates this is a slider's attack without the large attack
+// tables, which a game's replay would mostly miss in the cache.
+Bitboard unblocked(Square s, Bitboard candidates, Bitboard occupied) {
+    Bitboard found = 0;
+    for (Bitboard b = candidates; b;) {
+        const Square from = pop_lsb(b);
+        if (!(between(s, from) & occupied)) found |= square_bb(from);
+    }
+    return found;
+}
+
+// Whether a piece of `them`, `taken` left out, attacks `s` with `occupied` on the board. No king
+// attacks: the kings never stand side by side.
+bool attacked_without_king(const Position& pos, Square s, Color them, Bitboard occupied, Bitboard taken) {
+    const Bitboard theirs = pos.pieces(them) & ~taken;
+    const Bitboard queens = pos.pieces(PieceType::Queen);
+    if ((knight_attacks(s) & pos.pieces(PieceType::Knight) & theirs) ||
+        (pawn_attacks(~them, s) & pos.pieces(PieceType::Pawn) & theirs))
+        return true;
+    const Bitboard sliders = ((rook_attacks(s, 0) & (pos.pieces(PieceType::Rook) | queens)) |
+                              (bishop_attacks(s, 0) & (pos.pieces(PieceType::Bishop) | queens))) &
+                             theirs;
+    return unblocked(s, sliders, occupied) != 0;
 }
 
 // The move a pattern names when a quick look settles it: exactly one piece of the kind can go to
-// the square, the side to move is not in check, and the piece stands on no line through its king,
-// so no pin can hold it. None when the full search has to decide.
-std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
+// the square and the move leaves its king unattacked. The null move when the moves to the square
+// have to decide.
+Move quick_match(const Position& pos, const SanPattern& p) {
     const Color us = pos.side_to_move();
     const Bitboard occupied = pos.pieces();
     const Bitboard ours = pos.pieces(us, p.piece);
-    if (contains(pos.pieces(us), p.to)) return std::nullopt;
+    if (contains(pos.pieces(us), p.to)) return Move();
     Bitboard from = 0;
     switch (p.piece) {
         case PieceType::Knight:
             from = knight_attacks(p.to) & ours;
             break;
         case PieceType::Bishop:
-            from = bishop_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, bishop_attacks(p.to, 0) & ours, occupied);
             break;
         case PieceType::Rook:
-            from = rook_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, rook_attacks(p.to, 0) & ours, occupied);
             break;
         case PieceType::Queen:
-            from = queen_attacks(p.to, occupied) & ours;
+            from = unblocked(p.to, (bishop_attacks(p.to, 0) | rook_attacks(p.to, 0)) & ours, occupied);
+            break;
+        case PieceType::King:
+            from = king_attacks(p.to) & ours;
             break;
         case PieceType::Pawn: {
-            if (p.to == pos.en_passant_square()) return std::nullopt;
+            // No pawn reaches its own first rank; the square behind it would be off the board.
+            if (relative_rank(us, p.to) == 0) return Move();
+            if (p.to == pos.en_passant_square()) return Move();
             const int up = us == Color::White ? 8 : -8;
             if (contains(occupied, p.to)) {
                 from = pawn_attacks(~us, p.to) & ours;
@@ -158,26 +184,38 @@ std::optional<Move> quick_match(const Position& pos, const SanPattern& p) {
                     from = square_bb(Square(int(p.to) - 2 * up)) & ours;
             }
             const bool last_rank = relative_rank(us, p.to) == 7;
-            if (last_rank != (p.promotion != PieceType::None)) return std::nullopt;
+            if (last_rank != (p.promotion != PieceType::None)) return Move();
             break;
         }
         default:
-            return std::nullopt;
+            return Move();
     }
     if (p.from_file >= 0) from &= kFileA << p.from_file;
     if (p.from_rank >= 0) from &= kRank1 << (8 * p.from_rank);
-    if (!from || more_than_one(from)) return std::nullopt;
+    if (!from || more_than_one(from)) return Move();
     const Square origin = lsb(from);
-    const Square king = pos.king_square(us);
-    if (aligned(king, origin) || pos.checkers()) return std::nullopt;
+    const Bitboard taken = square_bb(p.to);
+    if (p.piece == PieceType::King) {
+        if (contains(king_attacks(p.to), pos.king_square(~us)) ||
+            attacked_without_king(pos, p.to, ~us, occupied ^ from, taken))
+            return Move();
+        return Move(origin, p.to);
+    }
+    // A pin, or a check the move does not answer.
+    if (attacked_without_king(pos, pos.king_square(us), ~us, (occupied ^ from) | taken, taken)) return Move();
     return p.promotion != PieceType::None ? Move(origin, p.to, MoveKind::Promotion, p.promotion)
                                           : Move(origin, p.to);
 }
 
-std::optional<Move> castling_move(const Position& pos, bool short_side) {
-    for (Move m : pos.legal_moves())
-        if (m.kind() == MoveKind::Castling && (m.to() > m.from()) == short_side) return m;
-    return std::nullopt;
+// The one legal move to the pattern's square that matches it; none when there are none or two.
+std::optional<Move> search_moves_to(const Position& pos, const SanPattern& p) {
+    std::optional<Move> found;
+    for (Move m : pos.legal_moves_to(p.piece, p.to)) {
+        if (!matches(pos, m, p)) continue;
+        if (found) return std::nullopt;
+        found = m;
+    }
+    return found;
 }
 
 }  // namespace
@@ -207,18 +245,14 @@ std::string to_san(const Position& pos, Move m) {
 
 std::optional<Move> parse_san(const Position& pos, std::string_view san) {
     std::string_view s = strip_suffixes(san);
-    if (s == "O-O" || s == "0-0") return castling_move(pos, true);
-    if (s == "O-O-O" || s == "0-0-0") return castling_move(pos, false);
+    if (!s.empty() && (s.front() == 'O' || s.front() == '0')) {
+        if (s == "O-O" || s == "0-0") return pos.legal_castling(true);
+        if (s == "O-O-O" || s == "0-0-0") return pos.legal_castling(false);
+    }
     auto pattern = read_pattern(s);
     if (!pattern) return std::nullopt;
-    if (auto move = quick_match(pos, *pattern)) return move;
-    std::optional<Move> found;
-    for (Move m : pos.legal_moves_to(pattern->piece, pattern->to)) {
-        if (!matches(pos, m, *pattern)) continue;
-        if (found) return std::nullopt;
-        found = m;
-    }
-    return found;
+    if (const Move move = quick_match(pos, *pattern)) return move;
+    return search_moves_to(pos, *pattern);
 }
 
 }  // namespace velmora::chess

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kLineReaderCapacity = 5'000'000;
 
 void append_line(std::string& out, std::string_view line) {
-    if (text::is_valid_utf8(line))
+    if (text::is_utf8(line))
         out += line;
     else
         text::append_latin1_as_utf8(out, line);
@@ -43,7 +43,7 @@ std::optional<std::string> read_bytes(const std::filesystem::path& path) {
 }  // namespace
 
 std::string utf8_lines(std::string text) {
-    if (text::is_valid_utf8(text)) return text;
+    if (text::is_utf8(text)) return text;
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     std::string_view rest = text;
@@ -75,7 +75,7 @@ std::optional<std::string> read_scrambled_games(const std::filesystem::path& pat
     auto bytes = read_bytes(path);
     if (!bytes) return std::nullopt;
     std::string text = runtime::scramble(*bytes);
-    if (!text::is_valid_utf8(text)) return std::nullopt;
+    if (!text::is_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include "l10n/lang.h"
 
 #include "settings/themes.h"
-#include "text/utf8.h"
+#include "text/text.h"
 
 #include <array>
 #include <cstdint>
@@ -154,7 +154,7 @@ fluent::Bundle load_translation_bundle(Language language, const std::filesystem:
     const LanguageFile& file = kLanguageFiles.at(index_of(language));
     fluent::Bundle empty{std::string(file.code)};
     auto source = read_file(translation_file(language, root));
-    if (!source || !text::is_valid_utf8(*source)) {
+    if (!source || !text::is_utf8(*source)) {
         errors << file.read_failure << '\n';
         return empty;
     }

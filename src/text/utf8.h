@@ -6,9 +6,6 @@
 
 namespace velmora::text {
 
-// Well-formed UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
-
 // Appends the code point as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
 void append_utf8(std::string& out, std::uint32_t code_point);
 

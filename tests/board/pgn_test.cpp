@@ -262,6 +262,33 @@ TEST(PgnParser, StopsAfter3000Games) {
     EXPECT_EQ(last, "W3001");
 }
 
+// The streaming reader reuses the memory of a game its taker only looked at: nothing of one game
+// (comments, side lines, moves, names) may show up in the next.
+TEST(PgnParser, GamesTakenWithoutMovingMatchTheKeptOnes) {
+    const std::string built =
+        "[Event \"1\"]\n[White \"A long name, longer than a short string\"]\n[WhiteElo \"2700\"]\n"
+        "[Date \"2001.01.01\"]\n[Result \"1-0\"]\n\n"
+        "{start} 1. e4 {one} e5 (1... c5 {x} 2. Nf3) 2. Nf3 {two} Nc6 {three} 3. Bb5 a6 {four} 1-0\n\n"
+        "[Event \"2\"]\n[Black \"B\"]\n\n{only comment} *\n\n"
+        "[Event \"3\"]\n[White \"C\"]\n\n1. d4 (1. c4) {a} {b} d5 2. c4 {late} *\n\n"
+        "[Event \"4\"]\n\n1. f3 *\n";
+    std::vector<std::string> texts = {built};
+    for (const auto& entry : std::filesystem::directory_iterator(fixture(""))) {
+        const auto text = read_pgn_text(entry.path());
+        ASSERT_TRUE(text) << entry.path();
+        texts.push_back(*text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        std::vector<PgnGame> looked_at;
+        for_each_pgn_game(text, [&](PgnGame&& game) {
+            looked_at.push_back(game);  // a copy: the game stays with the reader
+            return true;
+        });
+        EXPECT_EQ(looked_at, parse_pgn_games(text));
+    }
+}
+
 TEST(PgnParser, AStopRequestEndsTheParse) {
     // On the heap: GCC 12 at -Og misreads a local stop_source's constructor as reading itself.
     const auto stop = std::make_unique<std::stop_source>();

@@ -74,15 +74,14 @@ TEST(PolyglotKey, KeyAfterAMoveMatchesTheFullKey) {
         SCOPED_TRACE(fen);
         const Position root = position(fen);
         for (Move a : root.legal_moves()) {
-            const Position one = root.play(a);
-            ASSERT_EQ(polyglot_key_after(polyglot_key(root), polyglot_move_terms(root, a), a, one),
-                      polyglot_key(one))
-                << to_uci(a);
+            Position one = root;
+            const std::uint64_t key_one = polyglot_play(one, a, polyglot_key(root));
+            ASSERT_EQ(key_one, polyglot_key(one)) << to_uci(a);
+            ASSERT_EQ(one, root.play(a)) << to_uci(a);
             for (Move b : one.legal_moves()) {
-                const Position two = one.play(b);
-                ASSERT_EQ(polyglot_key_after(polyglot_key(one), polyglot_move_terms(one, b), b, two),
-                          polyglot_key(two))
-                    << to_uci(a) << " " << to_uci(b);
+                Position two = one;
+                const std::uint64_t key_two = polyglot_play(two, b, key_one);
+                ASSERT_EQ(key_two, polyglot_key(two)) << to_uci(a) << " " << to_uci(b);
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/text.h"
+
 namespace velmora::text {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(Utf8, AcceptsWellFormedTextOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_valid_utf8(c.text), c.valid);
+        EXPECT_EQ(is_utf8(c.text), c.valid);
     }
 }
 
@@ -48,7 +50,7 @@ TEST(Utf8, WritesCodePointsAndLatin1) {
         std::string out = "<";
         append_utf8(out, c.code_point);
         EXPECT_EQ(out, "<" + c.utf8);
-        EXPECT_TRUE(is_valid_utf8(out));
+        EXPECT_TRUE(is_utf8(out));
     }
     std::string out;
     append_latin1_as_utf8(out, "J\xf6rg \xff");
