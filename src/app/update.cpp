@@ -12,7 +12,10 @@
 #include "board/review_controller.h"
 #include "board/vs_engine_controller.h"
 #include "board/vs_pgn_controller.h"
+#include "games/downloads.h"
 #include "games/game_collection.h"
+#include "games/report_controller.h"
+#include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/puzzle_controller.h"
@@ -35,13 +38,9 @@ constexpr bool kNotYetHandled = is_one_of<
     M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
     msg::PuzzlePgnPathChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-    msg::OpenGame,
-    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
-    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
-    msg::ChessComGamesFetched, msg::ChessComColorChanged,
-    msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+    msg::OpenSetup, msg::SetupPage,
+    msg::UpdateCheckFinished, msg::EngineInstall>;
 // clang-format on
 
 template <class M>
@@ -181,6 +180,59 @@ Task on(App& app, msg::ReviewGame) {
 }
 Task on(App& app, msg::ReviewFinished m) {
     return on_review_finished(app, std::move(m));
+}
+
+Task on(App& app, msg::LichessUsernameChanged m) {
+    app.lichess_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::LichessColorChanged m) {
+    app.lichess_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchLichessGames) {
+    return on_fetch_lichess_games(app);
+}
+Task on(App& app, msg::LichessGamesFetched m) {
+    return on_lichess_games_fetched(app, std::move(m));
+}
+Task on(App& app, msg::ChessComUsernameChanged m) {
+    app.chesscom_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::ChessComColorChanged m) {
+    app.chesscom_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchChessComGames) {
+    return on_fetch_chesscom_games(app);
+}
+Task on(App& app, msg::ChessComGamesFetched m) {
+    return on_chesscom_games_fetched(app, std::move(m));
+}
+
+Task on(App& app, msg::OpenReport) {
+    app.report_open = true;
+    return Task::none();
+}
+Task on(App& app, msg::Report m) {
+    return report_update(app, std::move(m.message));
+}
+Task on(App& app, msg::RefreshExplorer) {
+    return refresh_explorer(app);
+}
+Task on(App& app, msg::ExplorerLoaded m) {
+    return on_explorer_loaded(app, std::move(m));
+}
+Task on(App& app, msg::ExplorerCrawled m) {
+    on_explorer_crawled(app, std::move(m));
+    return Task::none();
+}
+Task on(App& app, msg::ToggleExplorer) {
+    return toggle_explorer(app);
+}
+Task on(App& app, msg::OpenGame m) {
+    return open_game(app, m);
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

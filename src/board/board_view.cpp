@@ -19,6 +19,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/db_page.h"
+#include "games/downloads.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -541,7 +542,7 @@ Element page_content(const App& app, PanelPages& pages) {
         case Page::Notation:
             return notation_page(app);
         case Page::DownloadGames:
-            return empty_page();
+            return download_games_page(app);
     }
     return empty_page();
 }
