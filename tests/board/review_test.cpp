@@ -249,6 +249,21 @@ TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
     EXPECT_EQ(gos, 4u) << sent;
 }
 
+// A stalemate is a draw, scored 0 without asking: throwing away +9 that way is a blunder.
+TEST_F(RealEngineReview, AStalemateScoresZero) {
+    const auto log = sandbox.path() / "engine.log";
+    const std::string engine = test::write_script(
+        sandbox.path() / "scripted",
+        test::uci_engine_body(log, "echo 'info depth 9 score cp 900 pv f1a6'; echo 'bestmove f1a6'"));
+    App app = played_game({"Qf7"}, engine, "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    ASSERT_TRUE(app.board.is_stalemate());
+    review(app);
+    EXPECT_EQ(app.review_labels, (Labels{{0, "Blunder"}}));
+    EXPECT_EQ(app.status_text, "Review Complete! White: 0.0% | Black: 100.0%");
+    const std::string sent = test::read_text(log);
+    EXPECT_EQ(sent.find("go depth 14"), sent.rfind("go depth 14")) << sent;
+}
+
 TEST_F(RealEngineReview, NothingToReviewOrNoEngine) {
     App single = played_game({}, test::kStockfish);
     EXPECT_TRUE(test::run_jobs(update(single, msg::ReviewGame{})).empty());
