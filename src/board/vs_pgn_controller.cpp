@@ -13,6 +13,7 @@
 #include "board/pgn.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "games/game_collection.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 
@@ -150,9 +151,8 @@ void load_pasted_pgn(App& app) {
     app.review_labels.clear();
     app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
-    app.pgn_db_games = games;
-    app.loaded_games = std::move(games);
-    refresh_last_move_and_opening(app);
+    // The pasted games become the reference list.
+    set_pgn_games(app, std::move(games));
 }
 
 Task check_and_make_pgn_move(App& app) {
