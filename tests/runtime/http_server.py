@@ -8,10 +8,16 @@ Prints the port it listens on, then serves until killed:
   /stream?n=<k>      k chunks "chunk <i>\n", chunked encoding, a short pause between them
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
   /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
-Arguments: [--tls CERT KEY] serves https instead.
+  /html404           status 404 with an HTML page
+  /files/<name>      the file <name> of the folder given with --files, with its length
+  /<how>/files/<name> the same file served badly, except for names ending in ".sha256":
+                     short (announces the length, sends half, closes), nolength (no length, closes
+                     at the end), stall (announces the length, sends half, then stays silent)
+Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files.
 """
+import argparse
+import os
 import ssl
-import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
@@ -77,8 +83,46 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(60)
             except (BrokenPipeError, ConnectionResetError):
                 pass
+        elif url.path == "/html404":
+            page = "<html><body><h1>404 Not Found</h1></body></html>"
+            self.reply(404, page, [("X-Kind", "html")])
+        elif "/files/" in url.path:
+            how, _, name = url.path.partition("/files/")
+            self.send_file(how.strip("/"), name)
         else:
             self.reply(404, "not found")
+
+    def send_file(self, how, name):
+        folder = self.server.files
+        path = os.path.join(folder, name) if folder and name and "/" not in name else None
+        if how not in ("", "short", "nolength", "stall") or not path or not os.path.isfile(path):
+            self.reply(404, "not found")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        if name.endswith(".sha256"):
+            how = ""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if how == "nolength":
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        try:
+            if how in ("short", "stall"):
+                self.wfile.write(data[: len(data) // 2])
+                self.wfile.flush()
+                if how == "stall":
+                    time.sleep(60)
+                self.close_connection = True
+            else:
+                self.wfile.write(data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     do_HEAD = do_GET
 
@@ -91,10 +135,15 @@ class Server(ThreadingHTTPServer):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--files")
+    args = parser.parse_args()
     server = Server(("127.0.0.1", 0), Handler)
-    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+    server.files = args.files
+    if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        context.load_cert_chain(*args.tls)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
