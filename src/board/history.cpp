@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/sound.h"
 #include "board/notation.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -46,6 +47,12 @@ std::string side_line_text(std::size_t first_ply, const std::vector<std::string>
     }
     line.resize(text::trim_end(line).size());
     return line;
+}
+
+// The sound of the newest move of the game, from the position it reached.
+void play_last_move_sound(const App& app) {
+    play_sound(app, move_sound(app.board,
+                               app.english_moves.empty() ? std::string_view() : app.english_moves.back()));
 }
 
 void clear_analysis_marks(App& app) {
@@ -223,6 +230,7 @@ Task on_takeback(App& app) {
     refresh_last_move_and_opening(app);
     if (moved) send_position_to_engine(app);
     clear_analysis_marks(app);
+    play_sound(app, SoundEffect::OnePiece);
     return opening_name_for_game(app);
 }
 
@@ -230,12 +238,14 @@ Task on_step_forward(App& app) {
     step_forward(app);
     refresh_last_move_and_opening(app);
     clear_analysis_marks(app);
+    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
 Task on_go_to_ply(App& app, std::size_t ply) {
     const std::size_t length = app.san_moves.size();
     if (ply != length) {
+        play_sound(app, SoundEffect::OnePiece);
         if (ply < length) {
             for (std::size_t i = ply; i < length; ++i) take_back_step(app);
         } else {
@@ -245,6 +255,7 @@ Task on_go_to_ply(App& app, std::size_t ply) {
         app.board = app.position_history.back();
         refresh_last_move_and_opening(app);
     }
+    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
@@ -279,6 +290,7 @@ Task on_play_move_text(App& app, std::string_view san) {
                     std::string(san)};
     if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
     app.selected_square.reset();
+    play_sound(app, move_sound(app.board, san));
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }

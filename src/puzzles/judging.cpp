@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sound.h"
 #include "app/update.h"
 #include "board/history.h"
 #include "board/modes.h"
@@ -135,6 +136,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
     const bool mates = move && app.puzzle_board.play(*move).is_checkmate();
     if (!mates && !(move && read_squares(uci) == expected)) {
         refuse_puzzle_move(app);
+        play_sound(app, SoundEffect::Illegal);
         return Task::none();
     }
 
@@ -143,12 +145,18 @@ Task judge_puzzle_move(App& app, int from, int to) {
     const std::optional<Move> reply = app.next_move_index < line.size()
                                           ? legal_move(app.puzzle_board, line[app.next_move_index])
                                           : std::nullopt;
-    if (mates || !reply) return finish_puzzle(app);
+    if (mates || !reply) {
+        play_sound(app, move_sound(app.puzzle_board, app.english_moves.back()));
+        return finish_puzzle(app);
+    }
+    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
 
-    // Without sounds there is no pause before the reply: the pause only keeps the two sounds apart.
     app.last_move_from = chess::index(reply->from());
     app.last_move_to = chess::index(reply->to());
     play_puzzle_move(app, *reply, line[app.next_move_index]);
+    // Without sounds there is no pause: it only keeps the two sounds apart.
+    pause_before_reply(app);
+    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
     ++app.next_move_index;
     app.status_text = translate(app.current_language, "correct_move");
     return Task::none();
@@ -176,6 +184,7 @@ Task play_game_move(App& app, int from, int to) {
         case PushOutcome::Recorded:
             break;
     }
+    play_sound(app, move_sound(app.board, app.english_moves.back()));
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
@@ -187,6 +196,7 @@ Task play_along_move(App& app, int from, int to) {
     if (std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), SquarePair{from, to}) ==
         app.explorer_arrows.end()) {
         app.status_text = "Move not in PGN database!";
+        play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
     const auto move = game_move(app, from, to);
@@ -195,6 +205,7 @@ Task play_along_move(App& app, int from, int to) {
     app.user_arrows.clear();
     app.best_move_arrow.reset();
     app.status_text = "Correct!";
+    play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
@@ -208,11 +219,14 @@ Task trainer_move(App& app, int from, int to) {
         app.status_text = "Not in Book!";
         app.selected_square.reset();
         app.drawing_arrow = false;
+        play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
     if (const auto move = legal_move(app.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
         app.status_text = "Correct Book Move!";
+        // Judged on the position the trainer's reply leaves, with the user's own move text.
+        play_sound(app, move_sound(app.board, app.english_moves.back()));
     }
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
