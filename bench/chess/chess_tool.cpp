@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "chess/position.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "openings/polyglot.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr const char* kUsage =
     "       chess-tool san FEN UCI...       the moves, played in turn, as SAN\n"
     "       chess-tool uci FEN SAN...       the moves, played in turn, as UCI\n"
     "       chess-tool random COUNT SEED    FENs of positions reached by random play\n"
+    "       chess-tool book FILE FEN        the Polyglot book's moves, one \"uci weight\" a line\n"
     "FEN may be \"startpos\".\n";
 
 struct Failure {
@@ -109,6 +112,13 @@ int run(const std::vector<std::string_view>& args) {
     }
     if (command == "random" && rest.size() == 2) {
         random_positions(read_number(rest[0], 0, 1000000, "COUNT"), read_number(rest[1], 0, 1 << 30, "SEED"));
+        return 0;
+    }
+    if (command == "book" && rest.size() == 2) {
+        const std::string path(rest[0]);
+        if (!std::ifstream(path, std::ios::binary)) throw Failure{"cannot open '" + path + "'"};
+        for (const velmora::BookMove& m : velmora::get_book_moves(read_fen(rest[1]), path))
+            std::printf("%s %u\n", m.uci.c_str(), unsigned(m.weight));
         return 0;
     }
     throw Failure{"unknown command or wrong number of arguments"};

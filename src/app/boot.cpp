@@ -21,9 +21,9 @@
 #include "board/pieces.h"
 #include "games/player_report.h"
 #include "l10n/lang.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/data_folder.h"
-#include "text/text.h"
 
 namespace velmora {
 namespace {
@@ -41,35 +41,6 @@ std::optional<std::string> read_file(const fs::path& path) {
 
 std::optional<std::string> read_data_file(std::string_view name) {
     return read_file(runtime::data_file_path(name));
-}
-
-std::string book_size_text(std::uintmax_t bytes) {
-    constexpr double kib = 1024.0, mib = 1048576.0, gib = 1073741824.0;
-    const double size = static_cast<double>(bytes);
-    if (size <= mib) return fmt::format("{:.2f} KB", size / kib);
-    if (size <= gib) return fmt::format("{:.2f} MB", size / mib);
-    return fmt::format("{:.2f} GB", size / gib);
-}
-
-bool has_bin_extension(const fs::path& path) {
-    return text::equals_ignoring_case(path.extension().string(), ".bin");
-}
-
-// "<stem> (<size>)" for every book file of `folder`, in the order the listing gives them.
-std::vector<std::string> list_opening_books(const fs::path& folder) {
-    std::vector<std::string> labels;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return labels;
-    for (const fs::directory_entry& entry : it) {
-        if (!has_bin_extension(entry.path())) continue;
-        std::error_code entry_ec;
-        if (!entry.is_regular_file(entry_ec)) continue;
-        const std::uintmax_t size = entry.file_size(entry_ec);
-        if (entry_ec) continue;
-        labels.push_back(fmt::format("{} ({})", entry.path().stem().string(), book_size_text(size)));
-    }
-    return labels;
 }
 
 void build_square_ids(std::string_view prefix, std::vector<std::string>& ids,

@@ -380,6 +380,10 @@ struct BookSelected {
     std::string label;
     bool operator==(const BookSelected&) const = default;
 };
+struct BookFileChosen {
+    std::optional<std::string> path;
+    bool operator==(const BookFileChosen&) const = default;
+};
 struct PgnTextChanged {
     std::string text;
     bool operator==(const PgnTextChanged&) const = default;
@@ -487,7 +491,7 @@ using MessageVariant = std::variant<
     msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::PlayMoveText, msg::OpenPgnFile,
     msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::RefreshPositionTasks, msg::GamesLoaded,
     msg::GameSearchChanged, msg::OpenUrl, msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected,
-    msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup, msg::SetupPage, msg::GoToPly,
+    msg::BookFileChosen, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup, msg::SetupPage, msg::GoToPly,
     msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
     msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
@@ -495,8 +499,8 @@ using MessageVariant = std::variant<
     msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
-// comparing and destruction (108 alternatives) are compiled once, in message.cpp, not in every file
-// that passes a message on.
+// comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every
+// file that passes a message on.
 struct Message final : MessageVariant {
     using MessageVariant::MessageVariant;
     using MessageVariant::operator=;

@@ -10,6 +10,7 @@
 #include "board/modes.h"
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
@@ -23,6 +24,8 @@ template <class M, class... Ms>
 constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 
 // Messages whose screens, workers and jobs are not built yet: they change nothing.
+// Left as laid out, so that taking a message off the list changes only its own line.
+// clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
@@ -32,11 +35,12 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-    msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected, msg::PgnTextChanged, msg::LoadPgnText,
+    msg::PgnTextChanged, msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+// clang-format on
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
@@ -192,6 +196,19 @@ Task on(App& app, msg::SetMode m) {
 }
 Task on(App& app, msg::SetPlaySide m) {
     return set_play_side(app, m.side) ? opening_name_for_game(app) : Task::none();
+}
+
+Task on(App&, msg::LoadBookClicked) {
+    return on_load_book_clicked();
+}
+Task on(App& app, msg::BookFileChosen m) {
+    return on_book_file_chosen(app, std::move(m.path));
+}
+Task on(App& app, msg::BookSelected m) {
+    return on_book_selected(app, std::move(m.label));
+}
+Task on(App& app, msg::PlayUciMove m) {
+    return on_play_uci_move(app, m.uci);
 }
 
 Task on(App& app, msg::SetEvalBar m) {

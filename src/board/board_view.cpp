@@ -12,6 +12,7 @@
 #include "app/view.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
+#include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
 #include "ui/ui.h"
@@ -249,16 +250,12 @@ struct BoardCanvas {
     }
 };
 
+// The legal book moves only: a damaged book or a colliding key may hold moves of other positions.
 std::vector<SquarePair> trainer_arrows(const App& app, const chess::Position& pos) {
     std::vector<SquarePair> out;
     for (const auto& m : app.trainer_book_moves) {
-        if (m.uci.size() <= 3) continue;
-        const auto from = chess::parse_square(std::string_view(m.uci).substr(0, 2));
-        const auto to = chess::parse_square(std::string_view(m.uci).substr(2, 2));
-        if (!from || !to) continue;
-        const Piece p = pos.piece_at(*from);
-        if (p == Piece::None || chess::color_of(p) != pos.side_to_move()) continue;
-        out.emplace_back(chess::index(*from), chess::index(*to));
+        if (const auto move = book_move(pos, m.uci))
+            out.emplace_back(chess::index(move->from()), chess::index(move->to()));
     }
     return out;
 }
@@ -504,9 +501,11 @@ Element page_content(const App& app, PanelPages& pages) {
 }
 
 Element side_panel(const App& app, PanelPages& pages) {
-    // The trainer's own panel takes the whole side in its mode.
+    // The trainer's own panel takes the whole side in its mode; a long candidate list scrolls.
     if (app.mode == BoardMode::OpeningTrainer) {
-        return column({empty_page()}).width(kPanelWidth).height(ui::Fill);
+        return column({scrollable(trainer_panel(app)).width(ui::Fill).height(ui::Fill).id("trainer-panel")})
+            .width(kPanelWidth)
+            .height(ui::Fill);
     }
     return column({page_selector(app), page_content(app, pages)})
         .spacing(0)

@@ -10,6 +10,7 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 
@@ -49,53 +50,12 @@ std::string side_line_text(std::size_t first_ply, const std::vector<std::string>
     return line;
 }
 
-// The sound of the newest move of the game, from the position it reached.
-void play_last_move_sound(const App& app) {
-    play_sound(app, move_sound(app.board,
-                               app.english_moves.empty() ? std::string_view() : app.english_moves.back()));
-}
-
 void clear_analysis_marks(App& app) {
     app.user_arrows.clear();
     app.best_move_arrow.reset();
     app.pv_arrows = {};
     app.engine_eval_text.clear();
     app.engine_lines.clear();
-}
-
-std::optional<chess::Move> legal_move(const chess::Position& pos, chess::Square from, chess::Square to,
-                                      chess::PieceType promotion) {
-    for (chess::Move m : pos.legal_moves())
-        if (m.from() == from && m.to() == to && m.promotion() == promotion) return m;
-    return std::nullopt;
-}
-
-// A trainer's UCI text: two square names, and a promotion letter only in a text of exactly five.
-std::optional<chess::Move> book_move(const chess::Position& pos, std::string_view uci) {
-    if (uci.size() < 4) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    chess::PieceType promotion = chess::PieceType::None;
-    if (uci.size() == 5) {
-        switch (uci[4]) {
-            case 'b':
-                promotion = chess::PieceType::Bishop;
-                break;
-            case 'n':
-                promotion = chess::PieceType::Knight;
-                break;
-            case 'r':
-                promotion = chess::PieceType::Rook;
-                break;
-            case 'q':
-                promotion = chess::PieceType::Queen;
-                break;
-            default:
-                break;
-        }
-    }
-    return legal_move(pos, *from, *to, promotion);
 }
 
 void play_explorer_best_move(App& app) {
@@ -111,11 +71,7 @@ void play_explorer_best_move(App& app) {
 }
 
 void play_first_book_move(App& app) {
-    if (app.trainer_book_moves.empty()) return;
-    const std::string uci = app.trainer_book_moves.front().uci;
-    const auto move = book_move(app.board, uci);
-    if (!move) return;
-    record_move(app, *move, uci_texts(app, uci));
+    if (app.trainer_book_moves.empty() || !play_book_move(app, app.trainer_book_moves.front().uci)) return;
     app.evals.push_back(app.eval_score);
     refresh_last_move_and_opening(app);
 }
@@ -227,6 +183,7 @@ void send_position_to_engine(const App& app) {
 Task on_takeback(App& app) {
     const bool moved = take_back_step(app);
     if (moved) app.board = app.position_history.back();
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     if (moved) send_position_to_engine(app);
     clear_analysis_marks(app);
@@ -236,9 +193,9 @@ Task on_takeback(App& app) {
 
 Task on_step_forward(App& app) {
     step_forward(app);
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     clear_analysis_marks(app);
-    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
@@ -253,9 +210,9 @@ Task on_go_to_ply(App& app, std::size_t ply) {
             }
         }
         app.board = app.position_history.back();
+        refresh_trainer_book(app);
         refresh_last_move_and_opening(app);
     }
-    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
@@ -274,6 +231,7 @@ Task on_reset_game(App& app) {
     app.last_move_from.reset();
     app.last_move_to.reset();
 
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     if (app.play_side != PlaySide::BothSides && app.engine_sender)
         app.engine_sender->send(fix_fen_en_passant(app.board.to_fen()));
@@ -291,6 +249,7 @@ Task on_play_move_text(App& app, std::string_view san) {
     if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
     app.selected_square.reset();
     play_sound(app, move_sound(app.board, san));
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
@@ -312,6 +271,7 @@ Task on_restore_main_line(App& app) {
     std::erase_if(app.side_lines, [&](const auto& entry) { return entry.first >= app.san_moves.size(); });
     app.board = app.position_history.back();
 
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     app.status_text = "Main Game Restored!";
     return opening_name_for_game(app);

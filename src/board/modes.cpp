@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "board/history.h"
 #include "board/notation.h"
-#include "chess/uci.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 
 namespace velmora {
@@ -50,15 +50,11 @@ bool engine_file_exists(const App& app) {
     return std::filesystem::exists(app.engine_settings.engine_path, ec);
 }
 
-// The trainer opens with its heaviest book move when the user does not move first.
+// The trainer opens with its heaviest book move when the user does not move first. Like every new
+// move it ends whatever was taken back, or stepping forward would replay a foreign line.
 void play_trainer_entry_move(App& app) {
     if (app.user_color == app.board.side_to_move() || app.trainer_book_moves.empty()) return;
-    const std::string uci = app.trainer_book_moves.front().uci;
-    const auto move = chess::parse_uci(app.board, uci);
-    if (!move) return;
-    // A new move ends whatever was taken back, or stepping forward would replay a foreign line.
-    record_move(app, *move, uci_texts(app, uci));
-    app.evals.push_back(app.eval_score);
+    if (play_book_move(app, app.trainer_book_moves.front().uci)) app.evals.push_back(app.eval_score);
 }
 
 }  // namespace
@@ -117,6 +113,7 @@ void set_mode(App& app, BoardMode mode) {
             refresh_last_move_and_opening(app);
             return;
         case BoardMode::OpeningTrainer:
+            refresh_trainer_book(app);
             play_trainer_entry_move(app);
             refresh_last_move_and_opening(app);
             return;
@@ -136,6 +133,7 @@ bool set_play_side(App& app, PlaySide side) {
 
     if (app.mode == BoardMode::VsEngine && !app.engine_stopped && app.engine_sender)
         app.engine_sender->try_send(fix_fen_en_passant(app.board.to_fen()));
+    if (app.mode == BoardMode::OpeningTrainer) trainer_auto_reply(app);
     if (app.mode == BoardMode::PlayAlongPgn) return true;
     if (side == PlaySide::BothSides) {
         app.best_move_arrow.reset();

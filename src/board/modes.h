@@ -28,8 +28,8 @@ bool user_may_move(const App& app, chess::Color side);
 void set_mode(App& app, BoardMode mode);
 
 // SetPlaySide: `play_side` and, unless BothSides, `user_color`; against a running engine the position
-// is offered again so it answers when it is its turn. True when the position tasks follow (stored-game
-// mode, where they bring the program's reply).
+// is offered again so it answers when it is its turn, and the trainer replies when it is its turn. True when
+// the position tasks follow (stored-game mode, where they bring the program's reply).
 bool set_play_side(App& app, PlaySide side);
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "board/modes.h"
 #include "board/notation.h"
 #include "l10n/lang.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 
@@ -225,8 +226,11 @@ Task trainer_move(App& app, int from, int to) {
     if (const auto move = legal_move(app.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
         app.status_text = "Correct Book Move!";
+        const std::string user_text = app.english_moves.back();
+        refresh_trainer_book(app);
+        if (!app.trainer_book_moves.empty()) trainer_auto_reply(app);
         // Judged on the position the trainer's reply leaves, with the user's own move text.
-        play_sound(app, move_sound(app.board, app.english_moves.back()));
+        play_sound(app, move_sound(app.board, user_text));
     }
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);

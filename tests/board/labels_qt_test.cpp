@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/boot.h"
-#include "settings/config.h"
 #include "app/theme.h"
 #include "app/view.h"
+#include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/qt/convert.h"
@@ -103,6 +103,19 @@ void busy_game(App& app) {
     app.settings_page.flip_board = true;
 }
 
+// The trainer panel with a long list of candidates and an opening named.
+void book_line(App& app) {
+    app.board = test::after_san({"e4"});
+    app.position_history = {chess::Position(), app.board};
+    app.san_moves = app.english_moves = {"e4"};
+    app.opening_label = "Opening: King's Pawn Game";
+    app.book_files = {"gnuchess (2818.09 KB)", "my (old) book (1.25 MB)"};
+    app.selected_book_label = app.book_files[1];
+    app.trainer_book_moves = {{"c7c5", 65535}, {"e7e5", 12000}, {"e7e6", 900}, {"c7c6", 800},
+                              {"d7d6", 300},   {"g8f6", 200},   {"d7d5", 100}, {"g7g6", 50},
+                              {"b8c6", 40},    {"b7b6", 30},    {"a7a6", 20},  {"h7h6", 10}};
+}
+
 void no_puzzle_file(App& app) {
     app.puzzle_db_exists = false;
 }
@@ -124,6 +137,7 @@ const Scene kScenes[] = {
     {"against the engine", BoardMode::VsEngine, busy_game},
     {"along a stored game", BoardMode::PlayAlongPgn, nothing},
     {"course", BoardMode::OpeningTrainer, busy_game},
+    {"course with candidates", BoardMode::OpeningTrainer, book_line},
     {"puzzle file missing", BoardMode::Puzzle, no_puzzle_file},
     {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
     {"engine dialog", BoardMode::Puzzle, no_engine},
