@@ -34,7 +34,9 @@ const std::string kColumns =
 const std::string kSelect = "SELECT " + kColumns + R"( FROM "favs")";
 const std::string kLookup = kSelect + R"( WHERE ("favs"."puzzle_id" = ?) LIMIT ?)";
 const std::string kDelete = R"(DELETE FROM "favs" WHERE ("favs"."puzzle_id" = ?))";
-const std::string kInsert = R"(INSERT INTO "favs" ()" + kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string kInsert =
+    R"(INSERT INTO "favs" ("puzzle_id", "fen", "moves", "rating", "rd", "popularity", "nb_plays", "themes", )"
+    R"("game_url", "opening_tags") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
 const std::string kSearchA = kSelect +
                              R"( WHERE ("favs"."rating" BETWEEN ? AND ?) AND ("favs"."popularity" >= ?))"
                              R"( AND ("favs"."themes" LIKE ?))";

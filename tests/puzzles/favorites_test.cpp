@@ -231,7 +231,7 @@ TEST_F(Favorites, ARowThatDoesNotReadAsAPuzzleCountsAsNoFavorite) {
     ASSERT_EQ(
         sqlite3_exec(db,
                      "CREATE TABLE t AS SELECT * FROM favs; DROP TABLE favs; CREATE TABLE favs AS SELECT * "
-                     "FROM t; DROP TABLE t; INSERT INTO favs VALUES ('bad', 'f', 'm', 'high', 1, 1, 1, "
+                     "FROM t; DROP TABLE t; INSERT INTO favs VALUES ('bad', NULL, 'm', 1500, 1, 1, 1, "
                      "'fork', 'u', '')",
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
