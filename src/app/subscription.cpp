@@ -1,5 +1,7 @@
 #include "app/subscription.h"
 
+#include "puzzles/download_db.h"
+
 namespace velmora {
 
 namespace {
@@ -24,6 +26,7 @@ runtime::Subscriptions<Message> subscription(const App& app) {
             if (!pointer && std::holds_alternative<runtime::event::PointerMoved>(event)) return std::nullopt;
             return msg::EventOccurred{event};
         }));
+    if (app.puzzle_db_downloading) sources.push_back(puzzle_db_download_worker());
     return sources;
 }
 

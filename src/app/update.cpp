@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/settings_tab.h"
+#include "app/update_check.h"
 #include "board/board_view.h"
 #include "board/history.h"
 #include "board/modes.h"
@@ -12,6 +13,7 @@
 #include "board/vs_engine_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/db.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -30,8 +32,7 @@ template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
     msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
-    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
-    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
+    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen,
     msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
@@ -39,7 +40,7 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+    msg::ReviewFinished, msg::Report, msg::OpenReport>;
 // clang-format on
 
 template <class M>
@@ -237,6 +238,37 @@ Task on(App& app, msg::SettingsTab m) {
 }
 
 Task on(App&, msg::EngineCommandSent) {
+    return Task::none();
+}
+
+Task on(App& app, msg::UpdateCheckFinished m) {
+    on_update_check_finished(app, m.info);
+    return Task::none();
+}
+
+Task on(App& app, msg::EngineInstall m) {
+    return on_engine_install(app, std::move(m.event));
+}
+
+Task on(App& app, msg::ToggleFavorite) {
+    toggle_favorite(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::StartPuzzleDbDownload) {
+    app.puzzle_db_downloading = true;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloadProgress m) {
+    app.download_status_text = std::move(m.text);
+    if (m.failed) app.puzzle_db_downloading = false;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloaded) {
+    app.puzzle_db_downloading = false;
+    app.puzzle_db_exists = true;
     return Task::none();
 }
 

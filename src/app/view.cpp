@@ -8,6 +8,7 @@
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
+#include "puzzles/db.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -188,6 +189,8 @@ ToolbarProps toolbar_props(const App& app) {
     p.play_side = app.play_side;
     p.mode = app.mode;
     p.board_theme = app.settings_page.board_theme;
+    if (app.puzzle_index < app.puzzles.size())
+        p.is_favourite = is_favorite(app.puzzles[app.puzzle_index].puzzle_id);
     return p;
 }
 
