@@ -16,6 +16,7 @@
 #include "app/boot.h"
 #include "app/theme.h"
 #include "app/view.h"
+#include "puzzles/db.h"
 #include "settings/config.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
@@ -73,22 +74,43 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 20; ++i) pass();  // mount once, fill the caches
 
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(passes));
-    for (int i = 0; i < passes; ++i) {
-        // Every other pass a piece is selected and an arrow is being drawn, as after a click.
-        const bool busy = i % 2 == 1;
-        app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
-        app.drawing_arrow = busy;
-        app.arrow_start = 1;
-        app.arrow_end = 18;
-        const auto start = Clock::now();
-        pass();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        QCoreApplication::processEvents();  // paint and layout outside the timed part
+    const auto measure = [&](const char* label) {
+        std::vector<double> ms;
+        ms.reserve(static_cast<std::size_t>(passes));
+        for (int i = 0; i < passes; ++i) {
+            // Every other pass a piece is selected and an arrow is being drawn, as after a click.
+            const bool busy = i % 2 == 1;
+            app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
+            app.drawing_arrow = busy;
+            app.arrow_start = 1;
+            app.arrow_end = 18;
+            const auto start = Clock::now();
+            pass();
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            QCoreApplication::processEvents();  // paint and layout outside the timed part
+        }
+        std::printf("view + lower + reconcile, %s, %d passes: median %.3f ms, p99 %.3f ms\n", label, passes,
+                    percentile(ms, 0.5), percentile(ms, 0.99));
+    };
+    measure("no puzzles");
+
+    // A puzzle list: every pass asks the favourites database about the current puzzle. The database
+    // holds 2,000 favourites, the current one among them.
+    fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "resources" / "tzq.db", "tzq.db", ec);
+    std::vector<Puzzle> list;
+    for (int i = 0; i < 2000; ++i)
+        list.push_back(Puzzle{"p" + std::to_string(i), std::string(chess::Position::kStartFen), "e2e4 e7e5",
+                              1500, 80, 90, 100, "opening short", "https://lichess.org/x", ""});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        app.puzzles = std::vector<Puzzle>{list[i]};
+        app.puzzle_index = 0;
+        toggle_favorite(app);
     }
-    std::printf("view + lower + reconcile, %d passes: median %.3f ms, p99 %.3f ms\n", passes,
-                percentile(ms, 0.5), percentile(ms, 0.99));
+    list.resize(300);
+    app.puzzles = list;
+    app.puzzle_index = 150;
+    for (int i = 0; i < 20; ++i) pass();
+    measure("300 puzzles listed");
     fs::remove_all(scratch);
     return 0;
 }
