@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/update.h"
+#include "app/view.h"
 #include "puzzles/db.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
@@ -80,6 +82,23 @@ TEST_F(Favorites, AToggledPuzzleComesBackWholeAndASecondToggleRemovesIt) {
     toggle(p);
     EXPECT_FALSE(is_favorite(p.puzzle_id));
     EXPECT_EQ(ids(any_filter()), std::vector<std::string>{});
+}
+
+TEST_F(Favorites, TheToolbarLabelFollowsTheCurrentPuzzle) {
+    const Puzzle a = puzzle("a", 1500, 90, "fork", "", "u");
+    const Puzzle b = puzzle("b", 1500, 90, "fork", "", "u");
+    App app;
+    EXPECT_FALSE(toolbar_props(app).is_favourite);
+    app.puzzles = std::vector<Puzzle>{a, b};
+    app.puzzle_index = 1;
+    EXPECT_FALSE(toolbar_props(app).is_favourite);
+    update(app, msg::ToggleFavorite{});
+    EXPECT_TRUE(toolbar_props(app).is_favourite);
+    app.puzzle_index = 0;
+    EXPECT_FALSE(toolbar_props(app).is_favourite);
+    app.puzzle_index = 1;
+    update(app, msg::ToggleFavorite{});
+    EXPECT_FALSE(toolbar_props(app).is_favourite);
 }
 
 TEST_F(Favorites, TextIsStoredAsGivenNeverReadAsSql) {
