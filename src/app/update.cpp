@@ -10,6 +10,7 @@
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
+#include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -37,7 +38,7 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
     msg::PgnTextChanged, msg::LoadPgnText,
-    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
+    msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished, msg::Report, msg::OpenReport>;
@@ -239,6 +240,15 @@ Task on(App& app, msg::SettingsTab m) {
 
 Task on(App&, msg::EngineCommandSent) {
     return Task::none();
+}
+
+Task on(App& app, msg::OpenSetup) {
+    open_setup(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::SetupPage m) {
+    return setup_page_update(app, std::move(m.message));
 }
 
 Task on(App& app, msg::UpdateCheckFinished m) {

@@ -7,6 +7,7 @@
 #include "app/styles.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "board/setup_editor.h"
 #include "l10n/lang.h"
 #include "puzzles/db.h"
 #include "ui/ui.h"
@@ -211,9 +212,9 @@ ui::Element<Message> view(const App& app) {
             return engine_dialog(app);
         case Screen::UpdateBanner:
             return with_toolbar(app, update_banner(*app.update_info));
-        // The setup page and the report dashboard come with their own screens.
+        // The report dashboard comes with its own screen.
         case Screen::Setup:
-            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+            return with_toolbar(app, setup_page_view(app.board_editor, app.piece_images));
         case Screen::Report:
             return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
         case Screen::MainLayout:
