@@ -94,18 +94,12 @@ TEST(VersionCompare, ReadsDottedNumbers) {
 // The start task against the loopback server, which serves version.json from a folder.
 class UpdateCheck : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        files_ = new test::TempFolder;
-        server_ = new test::LoopbackServer({"--files", files_->path().string()});
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete files_;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
+    static void SetUpTestSuite() { web_ = new test::FileServer; }
+    static void TearDownTestSuite() { delete web_; }
+    void SetUp() override { ASSERT_TRUE(web_->server.running()); }
 
     static std::optional<VersionInfo> check(const std::string& base) {
-        const auto messages = test::run_jobs(check_for_update(server_->url(base)));
+        const auto messages = test::run_jobs(check_for_update(web_->server.url(base)));
         EXPECT_EQ(messages.size(), 1u);
         const auto* finished =
             messages.empty() ? nullptr : std::get_if<msg::UpdateCheckFinished>(&messages[0]);
@@ -113,11 +107,9 @@ class UpdateCheck : public ::testing::Test {
         return finished ? finished->info : std::nullopt;
     }
 
-    static test::TempFolder* files_;
-    static test::LoopbackServer* server_;
+    static test::FileServer* web_;
 };
-test::TempFolder* UpdateCheck::files_ = nullptr;
-test::LoopbackServer* UpdateCheck::server_ = nullptr;
+test::FileServer* UpdateCheck::web_ = nullptr;
 
 TEST_F(UpdateCheck, ABannerOnlyForANewerReleaseAndNothingOnAnyFailure) {
     const auto document = [](const std::string& version) {
@@ -142,8 +134,8 @@ TEST_F(UpdateCheck, ABannerOnlyForANewerReleaseAndNothingOnAnyFailure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(files_->path() / "version.json");
-        if (c.body) std::ofstream(files_->path() / "version.json") << *c.body;
+        std::filesystem::remove(web_->files.path() / "version.json");
+        if (c.body) std::ofstream(web_->files.path() / "version.json") << *c.body;
         const auto info = check("/files");
         EXPECT_EQ(info.has_value(), c.document_read);
 

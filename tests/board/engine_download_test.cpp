@@ -45,28 +45,23 @@ std::string engine_bytes() {
 // The loopback server publishes the engine "sf" and its digest from a folder of its own.
 class EngineDownload : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        files_ = new test::TempFolder;
-        server_ = new test::LoopbackServer({"--files", files_->path().string()});
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete files_;
-    }
+    static void SetUpTestSuite() { web_ = new test::FileServer; }
+    static void TearDownTestSuite() { delete web_; }
     void SetUp() override {
-        ASSERT_TRUE(server_->running());
+        ASSERT_TRUE(web_->server.running());
         publish("sf", engine_bytes());
         fs::create_directories("bin");
     }
 
     static void publish(const std::string& name, const std::string& bytes,
                         std::optional<std::string> digest = std::nullopt) {
-        write(files_->path() / name, bytes);
-        write(files_->path() / (name + ".sha256"), digest.value_or(digest_of(bytes)) + "  " + name + "\n");
+        write(web_->files.path() / name, bytes);
+        write(web_->files.path() / (name + ".sha256"),
+              digest.value_or(digest_of(bytes)) + "  " + name + "\n");
     }
 
     EngineDownloadRequest request(const std::string& path) const {
-        return {server_->url(path), fs::path("bin") / "sf18.exe", std::chrono::seconds(60)};
+        return {web_->server.url(path), fs::path("bin") / "sf18.exe", std::chrono::seconds(60)};
     }
 
     static std::vector<EngineDownloadEvent> run(const EngineDownloadRequest& r) {
@@ -87,11 +82,9 @@ class EngineDownload : public ::testing::Test {
     static const fs::path target() { return fs::path("bin") / "sf18.exe"; }
 
     test::Sandbox sandbox_;
-    static test::TempFolder* files_;
-    static test::LoopbackServer* server_;
+    static test::FileServer* web_;
 };
-test::TempFolder* EngineDownload::files_ = nullptr;
-test::LoopbackServer* EngineDownload::server_ = nullptr;
+test::FileServer* EngineDownload::web_ = nullptr;
 
 TEST_F(EngineDownload, AVerifiedDownloadBecomesAnExecutableTarget) {
     const auto events = run(request("/files/sf"));
@@ -113,8 +106,8 @@ TEST_F(EngineDownload, AVerifiedDownloadBecomesAnExecutableTarget) {
 
 TEST_F(EngineDownload, WhatIsNotThePublishedEngineFailsAndKeepsAnEarlierFile) {
     publish("wrong", engine_bytes(), std::string(64, 'a'));
-    write(files_->path() / "nodigest", engine_bytes());
-    fs::remove(files_->path() / "nodigest.sha256");
+    write(web_->files.path() / "nodigest", engine_bytes());
+    fs::remove(web_->files.path() / "nodigest.sha256");
     publish("baddigest", engine_bytes(), std::string("not a digest"));
 
     struct Case {

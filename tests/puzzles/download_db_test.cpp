@@ -73,21 +73,19 @@ struct Outcome {
 class PuzzleDbDownloadTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        files_ = new test::TempFolder;
-        server_ = new test::LoopbackServer({"--files", files_->path().string()});
+        web_ = new test::FileServer;
         csv_ = new std::string(puzzle_csv());
-        write(files_->path() / "good.zst", compress(*csv_));
+        write(web_->files.path() / "good.zst", compress(*csv_));
     }
     static void TearDownTestSuite() {
-        delete server_;
-        delete files_;
+        delete web_;
         delete csv_;
     }
-    void SetUp() override { ASSERT_TRUE(server_->running()); }
+    void SetUp() override { ASSERT_TRUE(web_->server.running()); }
 
     PuzzleDbDownload download(const std::string& path) const {
         PuzzleDbDownload d;
-        d.url = server_->url(path);
+        d.url = web_->server.url(path);
         d.archive_path = sandbox_.path() / "lichess_db_puzzle.csv.zst";
         d.csv_path = sandbox_.path() / "puzzles" / "lichess_db_puzzle.csv";
         fs::create_directories(d.csv_path.parent_path());
@@ -116,12 +114,10 @@ class PuzzleDbDownloadTest : public ::testing::Test {
     }
 
     test::Sandbox sandbox_;
-    static test::TempFolder* files_;
-    static test::LoopbackServer* server_;
+    static test::FileServer* web_;
     static std::string* csv_;
 };
-test::TempFolder* PuzzleDbDownloadTest::files_ = nullptr;
-test::LoopbackServer* PuzzleDbDownloadTest::server_ = nullptr;
+test::FileServer* PuzzleDbDownloadTest::web_ = nullptr;
 std::string* PuzzleDbDownloadTest::csv_ = nullptr;
 
 TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
@@ -139,8 +135,8 @@ TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
 
 TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleFile) {
     const std::string archive = compress(*csv_);
-    write(files_->path() / "truncated.zst", archive.substr(0, archive.size() / 2));
-    write(files_->path() / "page.zst", "<html><body>Not the archive</body></html>");
+    write(web_->files.path() / "truncated.zst", archive.substr(0, archive.size() / 2));
+    write(web_->files.path() / "page.zst", "<html><body>Not the archive</body></html>");
 
     struct Case {
         const char* name;

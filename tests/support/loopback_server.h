@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/process.h"
+#include "support/temp_folder.h"
 
 namespace velmora::test {
 
@@ -29,6 +30,12 @@ class LoopbackServer {
   private:
     std::optional<runtime::Child> child_;
     std::string port_;
+};
+
+// A loopback server publishing the files of a fresh folder under /files/.
+struct FileServer {
+    TempFolder files;
+    LoopbackServer server{{"--files", files.path().string()}};
 };
 
 }  // namespace velmora::test
