@@ -15,6 +15,7 @@
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/db.h"
+#include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -31,10 +32,9 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
-    msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
+    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
     msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen,
-    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
+    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
     msg::PgnTextChanged, msg::LoadPgnText,
@@ -46,6 +46,12 @@ constexpr bool kNotYetHandled = is_one_of<
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+
+template <class M>
+constexpr bool kPuzzleMessage =
+    is_one_of<M, msg::SearchTab, msg::SearchProgress, msg::SearchFinished, msg::CurrentPuzzleTab,
+              msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PuzzleNumberChanged,
+              msg::GoToPuzzle>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -366,6 +372,8 @@ Task update(App& app, Message message) {
                 return Task::none();
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
+            } else if constexpr (kPuzzleMessage<M>) {
+                return puzzle_update(app, Message(std::move(m)));
             } else {
                 return on(app, std::move(m));
             }
