@@ -12,6 +12,7 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/history.h"
 #include "board/setup_editor.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
@@ -152,6 +153,10 @@ TEST_F(SetupPage, ANamedVariationLoadsItsLineAndApplyMakesItTheGame) {
     EXPECT_EQ(app().mode, BoardMode::Analysis);
     EXPECT_EQ(app().redo_positions.front().to_fen(),
               "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+    EXPECT_EQ(history_fault(app()), std::nullopt);
+    for (int i = 0; i < 10; ++i) runner_->click(msg::StepForward{});
+    EXPECT_EQ(game_fen(), "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+    EXPECT_EQ(history_fault(app()), std::nullopt);
 }
 
 TEST_F(SetupPage, FamiliesWithoutAVariationUseTheirDefaultLine) {
