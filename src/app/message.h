@@ -228,16 +228,21 @@ struct EventOccurred {
 struct StartEngine {
     bool operator==(const StartEngine&) const = default;
 };
+// The engine worker's messages name the start they belong to (`App::engine_starts`); those of an
+// older start are ignored.
 struct StopEngine {
-    bool window_closing = false;  // the worker's answer to "EXIT"
+    bool window_closing = false;          // the worker's answer to "EXIT"
+    std::optional<std::uint64_t> worker;  // none: the user's stop
     bool operator==(const StopEngine&) const = default;
 };
 struct EngineOutput {
     EngineAnalysis analysis;
+    std::uint64_t worker = 0;
     bool operator==(const EngineOutput&) const = default;
 };
 struct EngineReady {
     EngineSender sender;
+    std::uint64_t worker = 0;
     bool operator==(const EngineReady&) const = default;
 };
 struct EngineFileChosen {

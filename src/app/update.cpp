@@ -33,7 +33,7 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen,
+    msg::PuzzlePgnPathChosen, msg::PgnDatabaseChosen,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
@@ -45,7 +45,7 @@ constexpr bool kNotYetHandled = is_one_of<
 // clang-format on
 
 template <class M>
-constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
 
 template <class M>
 constexpr bool kPuzzleMessage =
@@ -82,9 +82,12 @@ Task on(App& app, msg::SettingsSaved m) {
     return Task::none();
 }
 
+// With the engine on but its worker still in the handshake, the close waits for the worker's
+// EngineReady (then "EXIT" goes) or its StopEngine (then the window closes as without an engine).
 Task on_close_request(App& app) {
+    app.close_pending = !app.engine_stopped && !app.engine_sender;
+    if (app.close_pending) return Task::none();
     if (!app.engine_stopped) {
-        if (!app.engine_sender) return Task::none();  // the worker's EngineReady is still to come
         if (app.engine_sender->send("EXIT")) return Task::none();
         // The worker has gone by itself: nobody will answer, so close as without an engine.
         std::fprintf(stderr, "Error stopping engine.\n");
@@ -322,7 +325,7 @@ Message translate_toolbar(ToolbarMessage m) {
             else if constexpr (std::is_same_v<T, tm::StartEngine>)
                 return msg::StartEngine{};
             else if constexpr (std::is_same_v<T, tm::StopEngine>)
-                return msg::StopEngine{false};
+                return msg::StopEngine{false, std::nullopt};
             else if constexpr (std::is_same_v<T, tm::Takeback>)
                 return msg::Takeback{};
             else if constexpr (std::is_same_v<T, tm::Prev>)
@@ -355,7 +358,11 @@ Task on(App& app, msg::Toolbar m) {
 
 // The worker's answer to "EXIT" closes the window; every other stop is the engine handler's.
 Task on(App& app, msg::StopEngine m) {
-    if (!m.window_closing) return vs_engine_dispatch(app, m);
+    if (!m.window_closing) {
+        Task task = vs_engine_dispatch(app, m);
+        return app.close_pending ? on_close_request(app) : task;
+    }
+    if (!from_current_engine(app, m.worker)) return Task::none();
     stop_engine_game(app);
     save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
                          app.settings_page.maximized);
@@ -370,6 +377,9 @@ Task update(App& app, Message message) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (kNotYetHandled<M>) {
                 return Task::none();
+            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
+                Task task = vs_engine_dispatch(app, Message(std::move(m)));
+                return app.close_pending ? on_close_request(app) : task;
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
             } else if constexpr (kPuzzleMessage<M>) {
