@@ -344,7 +344,11 @@ ui::Element<Message> setup_page_view(const BoardEditor& editor,
                     .spacing(30)})
             .spacing(20)
             .padding(20);
-    return container(scrollable(std::move(content)))
+    // Wider than the smallest window: the page scrolls both ways.
+    return container(scrollable(std::move(content))
+                         .direction(ui::ScrollDirection::Both)
+                         .width(ui::Fill)
+                         .height(ui::Fill))
         .width(ui::Fill)
         .height(ui::Fill)
         .style(box(ui::Color::white(), ui::Color::transparent(), 0, 0));
