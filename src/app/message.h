@@ -356,7 +356,8 @@ struct LoadPgnPath {
     bool operator==(const LoadPgnPath&) const = default;
 };
 struct OpenGame {
-    std::size_t index = 0;  // below 1000 a loaded game, from 1000 on a masters' top game
+    std::size_t index = 0;  // into the loaded games, or into the masters' top games
+    bool master = false;    // a masters' top game of the online explorer
     bool operator==(const OpenGame&) const = default;
 };
 struct RefreshPositionTasks {
@@ -420,6 +421,7 @@ struct FetchLichessGames {
 };
 struct LichessGamesFetched {
     std::optional<std::string> pgn;
+    std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -431,6 +433,7 @@ struct FetchChessComGames {
 };
 struct ChessComGamesFetched {
     std::optional<std::string> pgn;
+    std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {

@@ -12,6 +12,9 @@
 #include "board/pieces.h"
 #include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
+#include "games/downloads.h"
+#include "games/game_collection.h"
+#include "games/report_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/db.h"
@@ -33,15 +36,13 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen, msg::PgnDatabaseChosen,
+    msg::PuzzlePgnPathChosen,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-    msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-    msg::PgnTextChanged, msg::LoadPgnText,
-    msg::LichessUsernameChanged, msg::LichessColorChanged,
-    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
-    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished, msg::Report, msg::OpenReport>;
+    msg::OpenGame,
+    msg::LoadPgnText,
+    msg::MasterGameFetched, msg::ReviewGame,
+    msg::ReviewFinished>;
 // clang-format on
 
 template <class M>
@@ -75,11 +76,12 @@ Task on(App& app, msg::SettingsSaved m) {
     app.search_tab.theme_choice.language = lang;
     app.search_tab.opening_choice.language = lang;
     app.language_copy = lang;
+    std::optional<std::string> database = m.config->pgn_database_path;
     page.working_config = std::move(*m.config);
     app.piece_images = load_piece_set(page.piece_theme);
     app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
-    // Loading the configured PGN database comes with the reference database.
-    return Task::none();
+    if (!database) return Task::none();
+    return load_games_task(std::move(*database), LoadVariant::AfterSave);
 }
 
 // With the engine on but its worker still in the handshake, the close waits for the worker's
@@ -139,8 +141,68 @@ Task on(App& app, msg::SaveAndClose m) {
 }
 
 Task on(App& app, msg::RefreshPositionTasks) {
-    // Loading the configured PGN database joins this batch with the reference database.
-    return Task::batch({opening_name_for_game(app)});
+    std::vector<Task> tasks{opening_name_for_game(app)};
+    if (const auto& database = app.settings_page.working_config.pgn_database_path)
+        tasks.push_back(load_games_task(*database, LoadVariant::AtStart));
+    return Task::batch(std::move(tasks));
+}
+
+Task on(App& app, msg::PgnDatabaseChosen m) {
+    return on_pgn_database_chosen(app, std::move(m.path));
+}
+Task on(App&, msg::OpenPgnFile) {
+    return pick_pgn_file();
+}
+Task on(App& app, msg::PgnFileChosen m) {
+    return on_pgn_file_chosen(app, std::move(m.path));
+}
+Task on(App& app, msg::LoadPgnPath) {
+    return on_load_pgn_path(app);
+}
+Task on(App& app, msg::GamesLoaded m) {
+    set_pgn_games(app, std::move(m.games));
+    return Task::none();
+}
+Task on(App& app, msg::PgnTextChanged m) {
+    app.pasted_pgn_text = std::move(m.text);
+    return Task::none();
+}
+
+Task on(App& app, msg::LichessUsernameChanged m) {
+    app.lichess_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::LichessColorChanged m) {
+    app.lichess_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchLichessGames) {
+    return on_fetch_lichess_games(app);
+}
+Task on(App& app, msg::LichessGamesFetched m) {
+    return on_lichess_games_fetched(app, std::move(m));
+}
+Task on(App& app, msg::ChessComUsernameChanged m) {
+    app.chesscom_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::ChessComColorChanged m) {
+    app.chesscom_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchChessComGames) {
+    return on_fetch_chesscom_games(app);
+}
+Task on(App& app, msg::ChessComGamesFetched m) {
+    return on_chesscom_games_fetched(app, std::move(m));
+}
+
+Task on(App& app, msg::OpenReport) {
+    app.report_open = true;
+    return Task::none();
+}
+Task on(App& app, msg::Report m) {
+    return report_update(app, std::move(m.message));
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

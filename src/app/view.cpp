@@ -8,6 +8,7 @@
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "board/setup_editor.h"
+#include "games/dashboard.h"
 #include "l10n/lang.h"
 #include "puzzles/db.h"
 #include "puzzles/puzzle_pages.h"
@@ -221,11 +222,10 @@ ui::Element<Message> view(const App& app) {
             return engine_dialog(app);
         case Screen::UpdateBanner:
             return with_toolbar(app, update_banner(*app.update_info));
-        // The report dashboard comes with its own screen.
         case Screen::Setup:
             return with_toolbar(app, setup_page_view(app.board_editor, app.piece_images));
         case Screen::Report:
-            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+            return with_toolbar(app, report_dashboard(app));
         case Screen::MainLayout:
             return with_toolbar(app, main_layout(app));
         case Screen::PuzzleDbDialog:

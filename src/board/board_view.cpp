@@ -17,6 +17,8 @@
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "games/db_page.h"
+#include "games/downloads.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -532,10 +534,13 @@ Element page_content(const App& app, PanelPages& pages) {
             return std::move(pages.current_puzzle);
         case Page::AboutApp:
             return container(about_page()).width(ui::Fill).padding(10);
-        case Page::Notation:
         case Page::ReferenceDb:
+            return reference_db_panel(app);
         case Page::Explorer:
+            return game_browser(app);
         case Page::DownloadGames:
+            return download_games_page(app);
+        case Page::Notation:
             return empty_page();
     }
     return empty_page();

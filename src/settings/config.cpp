@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/data_folder.h"
+#include "runtime/files.h"
 #include "settings/json_records.h"
 
 namespace velmora {
@@ -267,10 +268,6 @@ std::string path_text(const fs::path& path) {
     return Json::parse(json_string(path.string())).get<std::string>();
 }
 
-std::string error_text(int error) {
-    return std::system_category().message(error);
-}
-
 // The whole file, or nothing; `open_error` is the errno of a failed open, else 0.
 std::optional<std::string> read_file(const fs::path& path, int& open_error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -290,17 +287,6 @@ std::optional<std::string> read_file(const fs::path& path, int& open_error) {
     }
     ::close(fd);
     return text;
-}
-
-// The errno of the first failure, or 0.
-int write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
 }  // namespace
@@ -337,22 +323,16 @@ std::optional<TessaroConfig> read_settings_file() {
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const fs::path target = settings_file_path();
-    // mkostemp creates the file with mode 0600.
-    std::string temp =
-        (target.parent_path() / fmt::format(".{}.XXXXXX", target.filename().string())).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return {SettingsWriteStatus::CreateFailed, error_text(errno)};
-
-    int error = write_all(fd, settings_json(config));
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return {SettingsWriteStatus::WriteFailed, error_text(error)};
+    const auto result = runtime::replace_file(settings_file_path(), settings_json(config));
+    switch (result.status) {
+        case runtime::ReplaceResult::Status::Written:
+            return {};
+        case runtime::ReplaceResult::Status::CreateFailed:
+            return {SettingsWriteStatus::CreateFailed, result.error};
+        case runtime::ReplaceResult::Status::WriteFailed:
+            break;
     }
-    return {};
+    return {SettingsWriteStatus::WriteFailed, result.error};
 }
 
 TessaroConfig load_settings() {

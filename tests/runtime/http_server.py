@@ -13,6 +13,7 @@ Prints the port it listens on, then serves until killed:
   /<how>/files/<name> the same file served badly, except for names ending in ".sha256":
                      short (announces the length, sends half, closes), nolength (no length, closes
                      at the end), stall (announces the length, sends half, then stays silent)
+  /api/..., /pub/... the game services of game_services.py
 Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files.
 """
 import argparse
@@ -21,6 +22,8 @@ import ssl
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+import game_services
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -43,6 +46,8 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
+        if game_services.handle(self, url.path, url.query):
+            return
         if url.path.startswith("/status/"):
             status = int(url.path[len("/status/"):])
             self.reply(status, f"status {status}")
