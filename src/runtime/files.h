@@ -1,22 +1,28 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+// Whole-file reads and writes for the program's own files in the data folder.
 namespace velmora::runtime {
 
-struct ReplaceResult {
-    enum class Status { Written, CreateFailed, WriteFailed };
-    Status status = Status::Written;
-    std::string error;  // the system's error text when not written
+// The whole file, or nothing; `open_error` (when given) gets the errno of a failed open, else 0.
+std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
 
-    bool ok() const { return status == Status::Written; }
+enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
+
+struct FileWriteResult {
+    FileWriteStatus status = FileWriteStatus::Written;
+    std::string error;  // system error text when not written
+
+    bool ok() const { return status == FileWriteStatus::Written; }
 };
 
-// Replaces the file whole: the bytes go to a new temporary file beside it (mode 0600), which is
-// then renamed over it, so a reader sees either the old file or the new one. On failure the old file
-// is left as it was and no temporary file remains.
-ReplaceResult replace_file(const std::filesystem::path& path, std::string_view bytes);
+// Replaces `target` with `bytes` in one step: a temporary file beside it (mode 0600), synced, then
+// renamed over it. Readers see the old file or the new one, never a part; on failure the old file
+// is left as it was.
+FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace velmora::runtime

@@ -36,6 +36,9 @@ struct Response {
 // The Content-Length header as a number; nothing when it is missing or not a number.
 std::optional<std::uint64_t> content_length(const Headers& headers);
 
+// The standard reason phrase of a status code ("Too Many Requests" for 429); empty when it has none.
+std::string_view reason_phrase(long status);
+
 Response get(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 Response head(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 

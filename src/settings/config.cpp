@@ -1,15 +1,11 @@
 #include "settings/config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -268,27 +264,6 @@ std::string path_text(const fs::path& path) {
     return Json::parse(json_string(path.string())).get<std::string>();
 }
 
-// The whole file, or nothing; `open_error` is the errno of a failed open, else 0.
-std::optional<std::string> read_file(const fs::path& path, int& open_error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    open_error = fd < 0 ? errno : 0;
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 TessaroConfig default_settings() {
@@ -317,27 +292,27 @@ std::string settings_json(const TessaroConfig& config) {
 
 std::optional<TessaroConfig> read_settings_file() {
     int open_error = 0;
-    const auto text = read_file(settings_file_path(), open_error);
+    const auto text = runtime::read_file(settings_file_path(), &open_error);
     if (!text) return std::nullopt;
     return parse_settings(*text);
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const auto result = runtime::replace_file(settings_file_path(), settings_json(config));
-    switch (result.status) {
-        case runtime::ReplaceResult::Status::Written:
+    const auto written = runtime::replace_file(settings_file_path(), settings_json(config));
+    switch (written.status) {
+        case runtime::FileWriteStatus::Written:
             return {};
-        case runtime::ReplaceResult::Status::CreateFailed:
-            return {SettingsWriteStatus::CreateFailed, result.error};
-        case runtime::ReplaceResult::Status::WriteFailed:
+        case runtime::FileWriteStatus::CreateFailed:
+            return {SettingsWriteStatus::CreateFailed, written.error};
+        case runtime::FileWriteStatus::WriteFailed:
             break;
     }
-    return {SettingsWriteStatus::WriteFailed, result.error};
+    return {SettingsWriteStatus::WriteFailed, written.error};
 }
 
 TessaroConfig load_settings() {
     int open_error = 0;
-    const auto text = read_file(settings_file_path(), open_error);
+    const auto text = runtime::read_file(settings_file_path(), &open_error);
     if (text) {
         if (auto config = parse_settings(*text)) return *config;
         return default_settings();

@@ -32,13 +32,13 @@ TEST(ReplaceFile, WritesANewFileOrReplacesTheOldOneWhole) {
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
     TempDir dir;
     const auto missing = replace_file(dir / "no-such-folder" / "x.txt", "data");
-    EXPECT_EQ(missing.status, ReplaceResult::Status::CreateFailed);
+    EXPECT_EQ(missing.status, FileWriteStatus::CreateFailed);
     EXPECT_FALSE(missing.error.empty());
 
     fs::create_directory(dir / "taken");
     fs::create_directory(dir / "taken" / "inside");  // a folder that is not empty cannot be replaced
     const auto taken = replace_file(dir / "taken", "data");
-    EXPECT_EQ(taken.status, ReplaceResult::Status::WriteFailed);
+    EXPECT_EQ(taken.status, FileWriteStatus::WriteFailed);
     EXPECT_FALSE(taken.error.empty());
     EXPECT_TRUE(fs::is_directory(dir / "taken" / "inside"));
     EXPECT_EQ(entries(dir.path()), 1u);

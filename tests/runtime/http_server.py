@@ -14,10 +14,20 @@ Prints the port it listens on, then serves until killed:
                      short (announces the length, sends half, closes), nolength (no length, closes
                      at the end), stall (announces the length, sends half, then stays silent)
   /api/..., /pub/... the game services of game_services.py
-Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files.
+  /masters?fen=..., /game/export/<id>
+                     answered as the script file says (see below); every such request is logged
+  /log               the logged requests as a JSON array of {"line", "headers", "time"} (request
+                     line, headers in order as [name, value] pairs, monotonic seconds); /log?clear=1
+                     also empties the log
+Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files; [--script FILE]
+names a JSON object read anew on every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
+else. Each value: {"status": n (200), "body": text, "delay": seconds before answering, "drop": true
+(close without an answer), "truncate": true (announce more bytes than the body has)}.
 """
 import argparse
+import json
 import os
+import threading
 import ssl
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -26,8 +36,46 @@ from urllib.parse import parse_qs, urlsplit
 import game_services
 
 
+SCRIPT = None
+LOG = []
+LOG_LOCK = threading.Lock()
+
+
+def scripted(key):
+    try:
+        with open(SCRIPT, encoding="utf-8") as f:
+            script = json.load(f)
+    except (OSError, ValueError, TypeError):
+        script = {}
+    return script.get(key, script.get("default", {"status": 404, "body": "not found"}))
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def log_request_seen(self):
+        with LOG_LOCK:
+            LOG.append({"line": self.requestline, "headers": list(self.headers.items()),
+                        "time": time.monotonic()})
+
+    def answer_scripted(self, key):
+        self.log_request_seen()
+        step = scripted(key)
+        time.sleep(step.get("delay", 0))
+        if step.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        data = step.get("body", "").encode()
+        self.send_response(step.get("status", 200))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data) + (100 if step.get("truncate") else 0)))
+        self.end_headers()
+        self.wfile.write(data)
+        self.wfile.flush()
+        if step.get("truncate"):
+            self.close_connection = True
+            self.connection.shutdown(2)
 
     def log_message(self, *args):
         pass
@@ -48,7 +96,17 @@ class Handler(BaseHTTPRequestHandler):
         query = parse_qs(url.query)
         if game_services.handle(self, url.path, url.query):
             return
-        if url.path.startswith("/status/"):
+        if url.path == "/masters":
+            self.answer_scripted(query.get("fen", [""])[0])
+        elif url.path.startswith("/game/export/"):
+            self.answer_scripted("game:" + url.path[len("/game/export/"):])
+        elif url.path == "/log":
+            with LOG_LOCK:
+                body = json.dumps(LOG)
+                if "clear" in query:
+                    LOG.clear()
+            self.reply(200, body)
+        elif url.path.startswith("/status/"):
             status = int(url.path[len("/status/"):])
             self.reply(status, f"status {status}")
         elif url.path == "/headers":
@@ -140,10 +198,13 @@ class Server(ThreadingHTTPServer):
 
 
 def main():
+    global SCRIPT
     parser = argparse.ArgumentParser()
+    parser.add_argument("--script")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--files")
     args = parser.parse_args()
+    SCRIPT = args.script
     server = Server(("127.0.0.1", 0), Handler)
     server.files = args.files
     if args.tls:

@@ -17,8 +17,7 @@
 
 namespace velmora::test {
 
-// tests/runtime/http_server.py on 127.0.0.1 (its arguments after the script), answering like the game
-// services and the download hosts; killed when it goes.
+// tests/runtime/http_server.py on 127.0.0.1 (its arguments after the script), killed when it goes.
 class LoopbackServer {
   public:
     explicit LoopbackServer(std::vector<std::string> extra = {}) {
@@ -32,10 +31,7 @@ class LoopbackServer {
 
     bool running() const { return !port_.empty(); }
     const std::string& port() const { return port_; }
-    std::string base_url() const { return "http://127.0.0.1:" + port_; }
-    std::string url(const std::string& path, const std::string& scheme = "http") const {
-        return scheme + "://127.0.0.1:" + port_ + path;
-    }
+    std::string base_url() const { return base(); }
 
     // A request as the server saw it.
     struct Request {
@@ -58,6 +54,11 @@ class LoopbackServer {
             out.push_back(std::move(request));
         }
         return out;
+    }
+
+    std::string base(const std::string& scheme = "http") const { return scheme + "://127.0.0.1:" + port_; }
+    std::string url(const std::string& path, const std::string& scheme = "http") const {
+        return base(scheme) + path;
     }
 
   private:
