@@ -268,6 +268,7 @@ struct PuzzleDbDownloaded {
 };
 struct PuzzleDbDownloadProgress {
     std::string text;
+    bool failed = false;  // the download ended without a puzzle file; the dialog offers it again
     bool operator==(const PuzzleDbDownloadProgress&) const = default;
 };
 struct PuzzleNumberChanged {

@@ -5,11 +5,13 @@
 #include <type_traits>
 
 #include "app/settings_tab.h"
+#include "app/update_check.h"
 #include "board/board_view.h"
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
 #include "board/review_controller.h"
+#include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
 #include "board/vs_pgn_controller.h"
 #include "games/downloads.h"
@@ -18,6 +20,7 @@
 #include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/db.h"
 #include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
@@ -36,11 +39,8 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen, msg::ToggleFavorite,
-    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
-    msg::OpenSetup, msg::SetupPage,
-    msg::UpdateCheckFinished, msg::EngineInstall>;
+    msg::PuzzlePgnPathChosen,
+    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen>;
 // clang-format on
 
 template <class M>
@@ -340,6 +340,46 @@ Task on(App& app, msg::SettingsTab m) {
 }
 
 Task on(App&, msg::EngineCommandSent) {
+    return Task::none();
+}
+
+Task on(App& app, msg::OpenSetup) {
+    open_setup(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::SetupPage m) {
+    return setup_page_update(app, std::move(m.message));
+}
+
+Task on(App& app, msg::UpdateCheckFinished m) {
+    on_update_check_finished(app, m.info);
+    return Task::none();
+}
+
+Task on(App& app, msg::EngineInstall m) {
+    return on_engine_install(app, std::move(m.event));
+}
+
+Task on(App& app, msg::ToggleFavorite) {
+    toggle_favorite(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::StartPuzzleDbDownload) {
+    app.puzzle_db_downloading = true;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloadProgress m) {
+    app.download_status_text = std::move(m.text);
+    if (m.failed) app.puzzle_db_downloading = false;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloaded) {
+    app.puzzle_db_downloading = false;
+    app.puzzle_db_exists = true;
     return Task::none();
 }
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sound.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "board/pgn.h"
@@ -168,7 +169,7 @@ Task check_and_make_pgn_move(App& app) {
     app.user_arrows.clear();
     app.evals.push_back(app.eval_score);
     app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
-    // The move's sound (OnePiece) plays here once the program has sounds.
+    play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);
     send_position_to_engine(app);
     return opening_name_for_game(app);
