@@ -1,15 +1,11 @@
 #include "settings/config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/data_folder.h"
+#include "runtime/files.h"
 #include "settings/json_records.h"
 
 namespace velmora {
@@ -267,42 +264,6 @@ std::string path_text(const fs::path& path) {
     return Json::parse(json_string(path.string())).get<std::string>();
 }
 
-std::string error_text(int error) {
-    return std::system_category().message(error);
-}
-
-// The whole file, or nothing; `open_error` is the errno of a failed open, else 0.
-std::optional<std::string> read_file(const fs::path& path, int& open_error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    open_error = fd < 0 ? errno : 0;
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
-// The errno of the first failure, or 0.
-int write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 }  // namespace
 
 TessaroConfig default_settings() {
@@ -330,34 +291,28 @@ std::string settings_json(const TessaroConfig& config) {
 }
 
 std::optional<TessaroConfig> read_settings_file() {
-    int open_error = 0;
-    const auto text = read_file(settings_file_path(), open_error);
+    const auto text = runtime::read_file(settings_file_path());
     if (!text) return std::nullopt;
     return parse_settings(*text);
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const fs::path target = settings_file_path();
-    // mkostemp creates the file with mode 0600.
-    std::string temp =
-        (target.parent_path() / fmt::format(".{}.XXXXXX", target.filename().string())).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return {SettingsWriteStatus::CreateFailed, error_text(errno)};
-
-    int error = write_all(fd, settings_json(config));
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return {SettingsWriteStatus::WriteFailed, error_text(error)};
+    const auto written =
+        runtime::replace_file(settings_file_path(), settings_json(config), runtime::FileMode::Private);
+    switch (written.status) {
+        case runtime::FileWriteStatus::Written:
+            return {};
+        case runtime::FileWriteStatus::CreateFailed:
+            return {SettingsWriteStatus::CreateFailed, written.error};
+        case runtime::FileWriteStatus::WriteFailed:
+            break;
     }
-    return {};
+    return {SettingsWriteStatus::WriteFailed, written.error};
 }
 
 TessaroConfig load_settings() {
     int open_error = 0;
-    const auto text = read_file(settings_file_path(), open_error);
+    const auto text = runtime::read_file(settings_file_path(), &open_error);
     if (text) {
         if (auto config = parse_settings(*text)) return *config;
         return default_settings();
