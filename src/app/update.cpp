@@ -10,6 +10,8 @@
 #include "board/modes.h"
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
+#include "games/export.h"
+#include "games/screenshot.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/opener.h"
@@ -29,11 +31,11 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
-    msg::RedoPuzzle, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen, msg::SearchFinished,
-    msg::PuzzlePgnPathChosen, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+    msg::RedoPuzzle, msg::SearchFinished,
+    msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
     msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
-    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    msg::PgnAutoMove,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
     msg::PgnTextChanged, msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
@@ -169,6 +171,37 @@ Task on(App& app, msg::PlayMoveText m) {
 }
 Task on(App& app, msg::RestoreMainLine) {
     return on_restore_main_line(app);
+}
+
+// Exports and saving the game.
+Task on(App&, msg::SaveGamePgn) {
+    return pick_game_save_path();
+}
+Task on(App& app, msg::GamePgnPathChosen m) {
+    on_game_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::AppendGamePgn) {
+    return pick_pgn_to_append();
+}
+Task on(App& app, msg::AppendPgnPathChosen m) {
+    on_append_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::ScreenshotTaken m) {
+    return pick_screenshot_path(std::move(m.screenshot), m.board);
+}
+Task on(App&, msg::ScreenshotPathChosen m) {
+    on_screenshot_path_chosen(m);
+    return Task::none();
+}
+Task on(App& app, msg::PdfPathChosen m) {
+    on_pdf_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App& app, msg::PuzzlePgnPathChosen m) {
+    on_puzzle_pgn_path_chosen(app, m.path);
+    return Task::none();
 }
 
 Task on(App& app, msg::SquareClicked m) {
