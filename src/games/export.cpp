@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "games/pdf.h"
+#include "games/screenshot.h"
 #include "l10n/lang.h"
 #include "runtime/files.h"
 #include "runtime/hosts.h"
@@ -308,6 +309,8 @@ std::optional<std::string> game_pgn(std::span<const Position> positions, Color u
     if (positions.empty()) return std::nullopt;
     std::vector<std::string> sans;
     for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+        // A puzzle from Black's move keeps its first position twice, for the "..." it numbers with.
+        if (positions[i + 1] == positions[i]) continue;
         std::optional<Move> played;
         for (Move m : positions[i].legal_moves()) {
             if (positions[i].play(m) == positions[i + 1]) played = m;
@@ -404,6 +407,13 @@ Task pick_pgn_to_append() {
     return runtime::pick_file<Message>(std::move(dialog), [](std::optional<std::string> path) -> Message {
         return msg::AppendPgnPathChosen{std::move(path)};
     });
+}
+
+Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message) {
+    if (std::holds_alternative<puzzle_tab_msg::Screenshot>(message)) return take_board_screenshot(app);
+    if (std::holds_alternative<puzzle_tab_msg::ExportPdf>(message)) return pick_pdf_path();
+    if (std::holds_alternative<puzzle_tab_msg::ExportPgn>(message)) return pick_puzzle_pgn_path();
+    return Task::none();
 }
 
 void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path) {

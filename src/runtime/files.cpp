@@ -63,6 +63,7 @@ std::optional<std::string> read_file(const fs::path& path, int* open_error) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            if (open_error) *open_error = errno;
             ::close(fd);
             return std::nullopt;
         }

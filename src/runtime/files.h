@@ -7,7 +7,7 @@
 
 namespace velmora::runtime {
 
-// The whole file, or nothing; `open_error`, when given, is the errno of a failed open, else 0.
+// The whole file, or nothing; `open_error`, when given, is the errno of a failed open or read, else 0.
 std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
 
 enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
