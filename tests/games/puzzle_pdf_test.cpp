@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/boot.h"
+#include "app/subscription.h"
+#include "app/update.h"
 #include "export_fixtures.h"
 #include "games/export.h"
 #include "pdf_read.h"
+#include "runtime/headless.h"
+#include "settings/config.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 
@@ -267,6 +272,55 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
     for (const auto& e : fs::directory_iterator(sandbox.path())) {
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary is left: " << e.path();
     }
+}
+
+TEST(PdfPageCount, TheSettingsTextOrFifty) {
+    struct Case {
+        const char* text;
+        std::uint32_t pages;
+    };
+    const Case cases[] = {
+        {"3", 3},    {"+3", 3},  {"0", 0},   {"4294967295", 4294967295u}, {"", 50},  {"abc", 50}, {"-3", 50},
+        {"3.5", 50}, {" 5", 50}, {"5 ", 50}, {"4294967296", 50},          {"+", 50}, {"++3", 50},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pdf_page_count(c.text), c.pages) << '"' << c.text << '"';
+}
+
+TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
+    fs::create_directory(sandbox.path() / "font");
+    fs::copy_file(font_path_, sandbox.path() / "font" / "Alpha.ttf");
+    App app = boot(true, default_settings());
+    app.puzzles = test::many_puzzles(20);
+    app.current_language = Language::French;
+    app.settings_page.pdf_pages_text = "1";
+    using Runner = runtime::HeadlessRunner<App, Message>;
+    Runner r(std::move(app), Runner::Functions{update, subscription});
+    r.settle();
+    const fs::path path = sandbox.path() / "sheet.pdf";
+    r.host().file_answers = {path.string(), std::nullopt};
+
+    r.start(puzzle_tab_export(r.state(), puzzle_tab_msg::ExportPdf{}));
+    ASSERT_EQ(r.host().dialogs.size(), 1u);
+    const runtime::FileDialog& dialog = r.host().dialogs[0];
+    EXPECT_EQ(dialog.kind, runtime::FileDialog::Kind::Save);
+    EXPECT_EQ(dialog.suggested_name, "puzzles.pdf");
+    EXPECT_EQ(dialog.title, "");
+    ASSERT_EQ(dialog.filters.size(), 1u);
+    EXPECT_EQ(dialog.filters[0].name, "pdf");
+    EXPECT_EQ(dialog.filters[0].extensions, std::vector<std::string>{"pdf"});
+    EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
+    EXPECT_NE(text_of(path).find("1. Trait aux Noirs, dernier coup e4"), std::string::npos);
+
+    // A page text that is no number gives 50 pages at most: all 20 puzzles on four pages, one of solutions.
+    r.state().settings_page.pdf_pages_text = "";
+    r.send(msg::PdfPathChosen{path.string()});
+    EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 4 + 1);
+
+    // Cancelled: the file stays.
+    const std::string before = test::file_text(path);
+    r.start(puzzle_tab_export(r.state(), puzzle_tab_msg::ExportPdf{}));
+    EXPECT_EQ(r.host().dialogs.size(), 2u);
+    EXPECT_EQ(test::file_text(path), before);
 }
 
 }  // namespace
