@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "puzzles/puzzles.h"
+#include "runtime/host.h"
 
 namespace velmora::test {
 
@@ -88,6 +91,17 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 inline std::filesystem::path staged_chess_font() {
     const auto font = std::filesystem::path(VELMORA_SOURCE_DIR) / "build" / "assets" / "font" / "Alpha.ttf";
     return std::filesystem::exists(font) ? font : std::filesystem::path();
+}
+
+// A save dialog with no title, the suggested name and one filter, named `filter`, of `extensions`.
+inline void expect_save_dialog(const runtime::FileDialog& dialog, const std::string& suggested_name,
+                               const std::string& filter, const std::vector<std::string>& extensions) {
+    EXPECT_EQ(dialog.kind, runtime::FileDialog::Kind::Save);
+    EXPECT_EQ(dialog.suggested_name, suggested_name);
+    EXPECT_EQ(dialog.title, "");
+    ASSERT_EQ(dialog.filters.size(), 1u);
+    EXPECT_EQ(dialog.filters[0].name, filter);
+    EXPECT_EQ(dialog.filters[0].extensions, extensions);
 }
 
 }  // namespace velmora::test

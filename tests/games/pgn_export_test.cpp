@@ -170,13 +170,7 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
 
     r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::ExportPgn{}));
     ASSERT_EQ(r->host().dialogs.size(), 1u);
-    const runtime::FileDialog& dialog = r->host().dialogs[0];
-    EXPECT_EQ(dialog.kind, runtime::FileDialog::Kind::Save);
-    EXPECT_EQ(dialog.suggested_name, "puzzles.pgn");
-    EXPECT_EQ(dialog.title, "");
-    ASSERT_EQ(dialog.filters.size(), 1u);
-    EXPECT_EQ(dialog.filters[0].name, "pgn");
-    EXPECT_EQ(dialog.filters[0].extensions, std::vector<std::string>{"pgn"});
+    test::expect_save_dialog(r->host().dialogs[0], "puzzles.pgn", "pgn", {"pgn"});
 
     const std::string text = test::file_text(at("puzzles.pgn"));
     EXPECT_NE(text.find("1. e4 e5 2. Nf3 Nc6 *\n\n[Event"), std::string::npos) << text;
@@ -305,11 +299,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
 
     r->click(msg::SaveGamePgn{});
     ASSERT_EQ(r->host().dialogs.size(), 1u);
-    EXPECT_EQ(r->host().dialogs[0].kind, runtime::FileDialog::Kind::Save);
-    EXPECT_EQ(r->host().dialogs[0].suggested_name, "game.pgn");
-    ASSERT_EQ(r->host().dialogs[0].filters.size(), 1u);
-    EXPECT_EQ(r->host().dialogs[0].filters[0].name, "pgn");
-    EXPECT_EQ(r->host().dialogs[0].filters[0].extensions, std::vector<std::string>{"pgn"});
+    test::expect_save_dialog(r->host().dialogs[0], "game.pgn", "pgn", {"pgn"});
     const std::string saved = test::file_text(at("game.pgn"));
     EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
 

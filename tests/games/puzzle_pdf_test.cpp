@@ -301,13 +301,7 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
 
     r.start(puzzle_tab_export(r.state(), puzzle_tab_msg::ExportPdf{}));
     ASSERT_EQ(r.host().dialogs.size(), 1u);
-    const runtime::FileDialog& dialog = r.host().dialogs[0];
-    EXPECT_EQ(dialog.kind, runtime::FileDialog::Kind::Save);
-    EXPECT_EQ(dialog.suggested_name, "puzzles.pdf");
-    EXPECT_EQ(dialog.title, "");
-    ASSERT_EQ(dialog.filters.size(), 1u);
-    EXPECT_EQ(dialog.filters[0].name, "pdf");
-    EXPECT_EQ(dialog.filters[0].extensions, std::vector<std::string>{"pdf"});
+    test::expect_save_dialog(r.host().dialogs[0], "puzzles.pdf", "pdf", {"pdf"});
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
     EXPECT_NE(text_of(path).find("1. Trait aux Noirs, dernier coup e4"), std::string::npos);
 

@@ -212,12 +212,7 @@ TEST_F(Screenshots, TheBoardIsSavedThroughTheSaveDialog) {
 
     r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::Screenshot{}));
     ASSERT_EQ(r->host().dialogs.size(), 1u);
-    const runtime::FileDialog& dialog = r->host().dialogs[0];
-    EXPECT_EQ(dialog.kind, runtime::FileDialog::Kind::Save);
-    EXPECT_EQ(dialog.suggested_name, "");
-    ASSERT_EQ(dialog.filters.size(), 1u);
-    EXPECT_EQ(dialog.filters[0].name, "jpg");
-    EXPECT_EQ(dialog.filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg"}));
+    test::expect_save_dialog(r->host().dialogs[0], "", "jpg", {"jpg", "jpeg"});
 
     const Decoded d = decode(test::file_text(path));
     ASSERT_TRUE(d.ok);
