@@ -56,8 +56,6 @@ class PuzzlePdf : public ::testing::Test {
         return squeezed(r.output);
     }
 
-    // The test program's own folder, where the rendered page is kept; taken before the sandbox moves.
-    fs::path artefacts_ = fs::current_path();
     test::Sandbox sandbox;
     fs::path font_path_;
     std::string font_;
@@ -208,7 +206,8 @@ TEST_F(PuzzlePdf, FrenchIsWrittenInWinAnsiAndChineseFallsBackToEnglish) {
 // The first page drawn at 40 dpi in grey: dark pixels where the diagrams are.
 TEST_F(PuzzlePdf, TheFirstPageRendersWithDiagrams) {
     const fs::path path = sheet(test::many_puzzles(6), 50);
-    const fs::path png = artefacts_ / "puzzle-sheet-page1";
+    fs::create_directories(VELMORA_SCREENSHOT_DIR);
+    const fs::path png = fs::path(VELMORA_SCREENSHOT_DIR) / "puzzle-sheet-page1";
     const auto drawn =
         run_command("pdftoppm -r 40 -f 1 -l 1 -singlefile -png " + quoted(path) + " " + quoted(png));
     ASSERT_EQ(drawn.status, 0) << drawn.output;
