@@ -42,7 +42,9 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + target.filename().string() + ".";
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
         for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
         temp = (folder / name).string();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
