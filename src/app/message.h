@@ -475,6 +475,13 @@ struct EngineInstall {
 struct EngineCommandSent {
     bool operator==(const EngineCommandSent&) const = default;
 };
+// Where a running puzzle search stands.
+struct SearchProgress {
+    std::uint64_t scanned = 0;  // bytes of the puzzle file read
+    std::uint64_t total = 0;    // its size
+    std::uint64_t matched = 0;  // puzzles kept
+    bool operator==(const SearchProgress&) const = default;
+};
 
 }  // namespace msg
 
@@ -497,7 +504,7 @@ using MessageVariant = std::variant<
     msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
     msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
-    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent>;
+    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

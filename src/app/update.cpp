@@ -14,6 +14,7 @@
 #include "games/screenshot.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -30,11 +31,9 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::SearchTab, msg::CurrentPuzzleTab, msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle,
-    msg::RedoPuzzle, msg::SearchFinished,
-    msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+    M, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::PuzzleNumberChanged, msg::GoToPuzzle, msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
+    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove,
     msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
     msg::PgnTextChanged, msg::LoadPgnText,
@@ -46,6 +45,12 @@ constexpr bool kNotYetHandled = is_one_of<
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+
+template <class M>
+constexpr bool kPuzzleMessage =
+    is_one_of<M, msg::SearchTab, msg::SearchProgress, msg::SearchFinished, msg::CurrentPuzzleTab,
+              msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PuzzleNumberChanged,
+              msg::GoToPuzzle>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -357,6 +362,8 @@ Task update(App& app, Message message) {
                 return Task::none();
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
+            } else if constexpr (kPuzzleMessage<M>) {
+                return puzzle_update(app, Message(std::move(m)));
             } else {
                 return on(app, std::move(m));
             }

@@ -8,6 +8,7 @@
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
+#include "puzzles/puzzle_pages.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -129,12 +130,20 @@ Element puzzle_db_dialog(const App& app) {
 // The toolbar's two rows above the main layout.
 constexpr float kToolbarHeight = 100;
 
-// The board with the side panel, below the toolbar. The contents of the first three pages come with
-// the puzzle pages.
+// The board with the side panel, below the toolbar; the first three pages come from the puzzle pages.
 Element main_layout(const App& app) {
-    auto blank = [] { return Element(container(space()).width(ui::Fill).height(ui::Fill)); };
+    const Puzzle* puzzle = app.puzzle_index < app.puzzles.size() ? &app.puzzles[app.puzzle_index] : nullptr;
+    PanelPages pages{
+        search_page(app.search_tab).map([](SearchTabMessage m) -> Message {
+            return msg::SearchTab{std::move(m)};
+        }),
+        settings_page_view(app.settings_page).map([](SettingsMessage m) -> Message {
+            return msg::SettingsTab{std::move(m)};
+        }),
+        current_puzzle_page({puzzle, app.puzzle_fen, app.language_copy})
+            .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; })};
     return board_view(app, app.settings_page.window_width, app.settings_page.window_height - kToolbarHeight,
-                      PanelPages{blank(), blank(), blank()});
+                      std::move(pages));
 }
 
 Element with_toolbar(const App& app, Element screen) {

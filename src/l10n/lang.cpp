@@ -1,6 +1,7 @@
 #include "l10n/lang.h"
 
 #include "settings/themes.h"
+#include "text/text.h"
 
 #include <array>
 #include <cstdint>
@@ -118,29 +119,6 @@ std::size_t index_of(Language language) {
     return static_cast<std::size_t>(language);
 }
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned char lead = byte(i);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -176,7 +154,7 @@ fluent::Bundle load_translation_bundle(Language language, const std::filesystem:
     const LanguageFile& file = kLanguageFiles.at(index_of(language));
     fluent::Bundle empty{std::string(file.code)};
     auto source = read_file(translation_file(language, root));
-    if (!source || !is_valid_utf8(*source)) {
+    if (!source || !text::is_utf8(*source)) {
         errors << file.read_failure << '\n';
         return empty;
     }

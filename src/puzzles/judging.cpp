@@ -49,10 +49,20 @@ std::optional<Move> legal_move(const Position& pos, const MoveSquares& squares) 
     return std::nullopt;
 }
 
-std::optional<Move> legal_move(const Position& pos, std::string_view uci) {
+}  // namespace
+
+std::optional<Move> puzzle_move(const Position& pos, std::string_view uci) {
     const auto squares = read_squares(uci);
     return squares ? legal_move(pos, *squares) : std::nullopt;
 }
+
+std::optional<SquarePair> uci_move_squares(std::string_view uci) {
+    const auto squares = read_squares(uci);
+    if (!squares) return std::nullopt;
+    return SquarePair{chess::index(squares->from), chess::index(squares->to)};
+}
+
+namespace {
 
 // The king dropped on its own rook in a corner castles to that side; any other pair stays as given.
 int castling_destination(const Position& pos, int from, int to) {
@@ -75,9 +85,8 @@ std::string uci_of(const App& app, const Position& pos, int from, int to) {
     return move_to_uci(pos, app.search_tab.promotion_piece, from, to);
 }
 
-// Puzzle moves.
+}  // namespace
 
-// Plays a solution move on `puzzle_board` and records it in the puzzle's history.
 void play_puzzle_move(App& app, Move move, std::string_view uci) {
     const Position& before = app.puzzle_board;
     std::string san = uci_move_text(before, uci, app.current_language).value_or(std::string(uci));
@@ -87,6 +96,10 @@ void play_puzzle_move(App& app, Move move, std::string_view uci) {
     app.san_moves.push_back(std::move(san));
     app.english_moves.push_back(std::move(english));
 }
+
+namespace {
+
+// Puzzle moves.
 
 Task finish_puzzle(App& app) {
     const bool auto_load_next = app.settings_page.working_config.auto_load_next;
@@ -132,7 +145,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
     if (!expected) return Task::none();
 
     const std::string uci = uci_of(app, app.puzzle_board, from, to);
-    const auto move = legal_move(app.puzzle_board, uci);
+    const auto move = puzzle_move(app.puzzle_board, uci);
     const bool mates = move && app.puzzle_board.play(*move).is_checkmate();
     if (!mates && !(move && read_squares(uci) == expected)) {
         refuse_puzzle_move(app);
@@ -142,7 +155,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
     play_puzzle_move(app, *move, uci);
     ++app.next_move_index;
     const std::optional<Move> reply = app.next_move_index < line.size()
-                                          ? legal_move(app.puzzle_board, line[app.next_move_index])
+                                          ? puzzle_move(app.puzzle_board, line[app.next_move_index])
                                           : std::nullopt;
     if (mates || !reply) return finish_puzzle(app);
 
@@ -159,7 +172,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
 
 // The legal move of `board` from `from` to `to`, a pawn promoting to the preselected piece.
 std::optional<Move> game_move(const App& app, int from, int to) {
-    return legal_move(app.board, uci_of(app, app.board, from, to));
+    return puzzle_move(app.board, uci_of(app, app.board, from, to));
 }
 
 Task play_game_move(App& app, int from, int to) {
@@ -211,7 +224,7 @@ Task trainer_move(App& app, int from, int to) {
         app.drawing_arrow = false;
         return Task::none();
     }
-    if (const auto move = legal_move(app.board, uci)) {
+    if (const auto move = puzzle_move(app.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
         app.status_text = "Correct Book Move!";
         refresh_trainer_book(app);

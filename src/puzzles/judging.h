@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "app/app.h"
 #include "app/message.h"
+#include "chess/position.h"
 
 namespace velmora {
 
@@ -17,5 +21,16 @@ namespace velmora {
 // Returns the position tasks when the game moved, StepForward when the move reached the recorded
 // next position, otherwise no task.
 Task handle_puzzle_move(App& app, int from, int to);
+
+// The legal move of `pos` that a UCI text names: origin and destination from characters 1-4, the
+// promotion from a fifth (`uci_promotion_role`); none otherwise.
+std::optional<chess::Move> puzzle_move(const chess::Position& pos, std::string_view uci);
+
+// Origin and destination (a1 = 0) of a UCI text; none when characters 1-4 are not two squares.
+std::optional<SquarePair> uci_move_squares(std::string_view uci);
+
+// Plays a legal move of `puzzle_board` and records it: the new position on the history, the move's
+// texts (falling back to `uci`) on both move lists.
+void play_puzzle_move(App& app, chess::Move move, std::string_view uci);
 
 }  // namespace velmora

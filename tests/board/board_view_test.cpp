@@ -662,6 +662,7 @@ TEST_F(BoardView, CapturedPiecesAndMaterialLead) {
 
     App app = booted();
     app.board = pos;
+    app.page = Page::CurrentPuzzle;  // a side page without images of its own
     const auto root = view(app);
     EXPECT_TRUE(ui::has_text(root, " +43"));
     // The bottom bar (White) shows Black's fifteen missing pieces as 16-pixel images, queen first.

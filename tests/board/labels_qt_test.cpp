@@ -10,6 +10,7 @@
 
 #include "app/boot.h"
 #include "app/theme.h"
+#include "app/update.h"
 #include "app/view.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
@@ -130,8 +131,47 @@ void no_engine(App& app) {
     app.settings_page.engine_path_text.clear();
 }
 
+// A puzzle on the board and its page open, with a long theme list.
+void current_puzzle(App& app) {
+    Puzzle p;
+    p.puzzle_id = "0009B";
+    p.fen = "r2qr1k1/b1p2ppp/pp4n1/P1P1p3/4P1n1/B2P2Pb/3NBP1P/RN1QR1K1 b - - 1 16";
+    p.moves = "b6c5 e2g4 h3g4 d1g4";
+    p.rating = 1112;
+    p.rd = 74;
+    p.popularity = -83;
+    p.nb_plays = 569;
+    p.themes = "advantage middlegame short discoveredAttack hangingPiece";
+    p.game_url = "https://lichess.org/4MWQCxQ6/black#31";
+    update(app, msg::SearchFinished{std::vector<Puzzle>{p}});
+    app.page = Page::CurrentPuzzle;
+}
+
+void settings_page(App& app) {
+    app.page = Page::Settings;
+}
+
+// A family with its variation list and side buttons, the longest variation chosen.
+void opening_chosen(App& app) {
+    app.search_tab.opening_choice = {app.search_tab.language, OpeningFamily::Sicilian};
+    app.search_tab.variation_choice = {
+        {"Sicilian_Defense_Nyezhmetdinov-Rossolimo_Attack", OpeningFamily::Sicilian},
+        app.search_tab.language};
+}
+
+void searching(App& app) {
+    app.search_tab.searching = true;
+    app.search_tab.scanned_count = 969767714;
+    app.search_tab.total_count = 969767714;
+    app.search_tab.matched_count = 4500000;
+}
+
 const Scene kScenes[] = {
     {"puzzle", BoardMode::Puzzle, nothing},
+    {"puzzle solving, its page open", BoardMode::Puzzle, current_puzzle},
+    {"settings page", BoardMode::Puzzle, settings_page},
+    {"opening family chosen", BoardMode::Puzzle, opening_chosen},
+    {"search running", BoardMode::Puzzle, searching},
     {"analysis", BoardMode::Analysis, nothing},
     {"analysis under way", BoardMode::Analysis, busy_game},
     {"against the engine", BoardMode::VsEngine, busy_game},

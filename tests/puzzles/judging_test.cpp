@@ -12,6 +12,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "support/app_fixtures.h"
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -21,27 +22,17 @@ using chess::Color;
 using chess::Piece;
 using chess::Square;
 using Strings = std::vector<std::string>;
+using test::kAfterE4;
+using test::kBackRank;
+using test::kBlackSolves;
+using test::kStart;
+using test::kWhiteSolves;
+using test::make_puzzle;
 
-constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
-constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-Puzzle make_puzzle(const char* id, const char* fen, const char* moves) {
-    Puzzle p;
-    p.puzzle_id = id;
-    p.fen = fen;
-    p.moves = moves;
-    return p;
-}
-
-// The opponent is Black: White solves with Nf3, Black replies Nc6, White ends with Bb5.
-const Puzzle kWhiteSolves = make_puzzle("W", kAfterE4, "e7e5 g1f3 b8c6 f1b5");
-// The opponent is White: Black solves with e5, White replies Nf3, Black ends with Nc6.
-const Puzzle kBlackSolves = make_puzzle("B", kStart, "e2e4 e7e5 g1f3 b8c6");
 // Back rank: the solution's Rd8 and the other mate Re8 both finish it.
-const Puzzle kMate = make_puzzle("M", "6k1/p4ppp/8/8/8/8/5PPP/3RR1K1 b - - 0 1", "a7a6 d1d8");
+const Puzzle kMate = make_puzzle("M", kBackRank, "a7a6 d1d8");
 // A quiet first solver move while a mate is on the board.
-const Puzzle kMateSkipped =
-    make_puzzle("S", "6k1/p4ppp/8/8/8/8/5PPP/3RR1K1 b - - 0 1", "a7a6 d1d7 h7h6 d7d8");
+const Puzzle kMateSkipped = make_puzzle("S", kBackRank, "a7a6 d1d7 h7h6 d7d8");
 const Puzzle kPromotion = make_puzzle("P", "7k/4P3/8/8/8/8/7r/K7 b - - 0 1", "h2h3 e7e8q h8h7 e8e4");
 
 class Judging : public ::testing::Test {

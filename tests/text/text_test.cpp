@@ -127,5 +127,30 @@ TEST(Text, StartsWithIgnoringCase) {
     EXPECT_FALSE(starts_with_ignoring_case("file:///tmp", "http://"));
 }
 
+TEST(Text, Utf8) {
+    struct Case {
+        std::string_view text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Sicilian_Defense", true},
+        {"D\xC3\xA9"
+         "fense \xE7\x8E\x8B \xF0\x9F\x94\x8D",
+         true},
+        {"\xFF", false},
+        {"caf\xC3", false},           // cut short
+        {"\xC3\x28", false},          // no continuation byte
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xE0\x80\xAF", false},      // overlong, three bytes
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\x80", false},              // a lone continuation byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_utf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
+}
+
 }  // namespace
 }  // namespace velmora::text

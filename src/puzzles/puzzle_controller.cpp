@@ -1,0 +1,200 @@
+#include "puzzles/puzzle_controller.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "board/notation.h"
+#include "l10n/lang.h"
+#include "puzzles/judging.h"
+#include "puzzles/search_tab_update.h"
+#include "runtime/opener.h"
+#include "text/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Board marks, analysis texts and the move lists of the game before it.
+void clear_for_new_puzzle(App& app) {
+    app.user_arrows.clear();
+    app.drawing_arrow = false;
+    app.hint_square.reset();
+    app.hint_arrow.reset();
+    app.best_move_arrow.reset();
+    app.engine_eval_text.clear();
+    app.engine_best_move.clear();
+    app.engine_lines.clear();
+    app.san_moves.clear();
+    app.english_moves.clear();
+    app.san_redo.clear();
+    app.english_redo.clear();
+    app.redo_positions.clear();
+    app.review_labels.clear();
+    app.side_lines.clear();
+}
+
+const Puzzle* current_puzzle(const App& app) {
+    return app.puzzle_index < app.puzzles.size() ? &app.puzzles[app.puzzle_index] : nullptr;
+}
+
+// The opponent's first move, played by itself; the solver answers from the position after it.
+void set_up(App& app, const PuzzleStart& start) {
+    const chess::Position& p = start.position;
+    app.puzzle_board = p;
+    app.position_history = {p};
+    if (p.side_to_move() == chess::Color::Black) {
+        // Numbers the opponent's move as Black's reply; the history keeps one entry more than the lists.
+        app.san_moves.push_back("...");
+        app.english_moves.push_back("...");
+        app.position_history.push_back(p);
+    }
+    const std::string& first = start.moves.front();
+    if (const auto squares = uci_move_squares(first)) {
+        app.last_move_from = squares->first;
+        app.last_move_to = squares->second;
+    }
+    play_puzzle_move(app, start.first, first);
+    app.puzzle_side = app.puzzle_board.side_to_move();
+    app.status_text = translate(app.current_language,
+                                app.puzzle_side == chess::Color::Black ? "black_to_move" : "white_to_move");
+    app.puzzle_fen = fix_fen_en_passant(app.puzzle_board.to_fen());
+    app.puzzle_status = PuzzleStatus::Solving;
+    app.mode = BoardMode::Puzzle;
+    if (!app.engine_stopped && app.engine_sender) app.engine_sender->send(app.puzzle_fen);
+}
+
+Task show_hint(App& app) {
+    const Puzzle* puzzle = current_puzzle(app);
+    if (!puzzle) return Task::none();
+    const auto line = text::split_whitespace(puzzle->moves);
+    const auto squares =
+        app.next_move_index < line.size() ? uci_move_squares(line[app.next_move_index]) : std::nullopt;
+    if (squares) {
+        app.hint_square = squares->first;
+        app.hint_arrow = *squares;
+    } else {
+        app.hint_square.reset();
+        app.hint_arrow.reset();
+    }
+    return Task::none();
+}
+
+Task next_puzzle(App& app) {
+    if (app.puzzle_index + 1 < app.puzzles.size()) {
+        advance_puzzle_index(app);
+        start_puzzle(app, false);
+    }
+    return Task::none();
+}
+
+Task previous_puzzle(App& app) {
+    if (app.puzzle_index > 0 && app.mode == BoardMode::Puzzle) {
+        --app.puzzle_index;
+        app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
+        start_puzzle(app, false);
+    }
+    return Task::none();
+}
+
+Task go_to_puzzle(App& app) {
+    const auto number = read_puzzle_number(app.puzzle_number_text);
+    if (number && *number >= 1 && *number <= app.puzzles.size()) app.puzzle_index = *number - 1;
+    start_puzzle(app, false);
+    return Task::none();
+}
+
+Task current_puzzle_tab(PuzzleTabMessage message) {
+    namespace pt = puzzle_tab_msg;
+    if (auto* copy = std::get_if<pt::CopyLink>(&message))
+        return runtime::write_clipboard<Message>(copy->link);
+    // Only http and https addresses reach the system opener.
+    if (auto* open = std::get_if<pt::OpenLink>(&message)) runtime::open_url(open->link);
+    // The fields show the puzzle's values again at the next view; screenshots and exports come with
+    // the exports.
+    return Task::none();
+}
+
+}  // namespace
+
+std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view moves) {
+    auto read = chess::Position::from_fen(fen);
+    if (!read) return std::nullopt;
+    std::vector<std::string> line;
+    for (std::string_view move : text::split_whitespace(moves)) line.emplace_back(move);
+    if (line.empty()) return std::nullopt;
+    const auto first = puzzle_move(*read.position, line.front());
+    if (!first) return std::nullopt;
+    return PuzzleStart{*read.position, std::move(line), *first};
+}
+
+void advance_puzzle_index(App& app) {
+    ++app.puzzle_index;
+    app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
+}
+
+void start_puzzle(App& app, bool advance) {
+    clear_for_new_puzzle(app);
+    app.next_move_index = 1;
+    if (advance) advance_puzzle_index(app);
+    const Puzzle* puzzle = current_puzzle(app);
+    if (!puzzle) return;
+    if (const auto start = puzzle_start(puzzle->fen, puzzle->moves)) {
+        set_up(app, *start);
+        return;
+    }
+    // The search drops such rows, but a stored puzzle may still be broken: nothing to solve, and
+    // Next and Previous still move on. The board keeps the last position, now with no moves before
+    // it; the current-puzzle page shows the record's own FEN.
+    app.position_history = {app.puzzle_board};
+    app.puzzle_fen = puzzle->fen;
+    app.puzzle_status = PuzzleStatus::NoMorePuzzles;
+    app.last_move_from.reset();
+    app.last_move_to.reset();
+    app.status_text = fmt::format("Puzzle {} cannot be played: its position or first move is not valid.",
+                                  puzzle->puzzle_id);
+}
+
+std::optional<std::size_t> read_puzzle_number(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::size_t number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+Task puzzle_update(App& app, Message message) {
+    return std::visit(
+        [&](auto&& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, msg::ShowHint>) {
+                return show_hint(app);
+            } else if constexpr (std::is_same_v<M, msg::NextPuzzle>) {
+                return next_puzzle(app);
+            } else if constexpr (std::is_same_v<M, msg::PreviousPuzzle>) {
+                return previous_puzzle(app);
+            } else if constexpr (std::is_same_v<M, msg::RedoPuzzle>) {
+                start_puzzle(app, false);
+            } else if constexpr (std::is_same_v<M, msg::PuzzleNumberChanged>) {
+                app.puzzle_number_text = std::move(m.text);
+            } else if constexpr (std::is_same_v<M, msg::GoToPuzzle>) {
+                return go_to_puzzle(app);
+            } else if constexpr (std::is_same_v<M, msg::SearchTab>) {
+                return search_tab_update(app.search_tab, std::move(m.message));
+            } else if constexpr (std::is_same_v<M, msg::SearchProgress>) {
+                on_search_progress(app.search_tab, m);
+            } else if constexpr (std::is_same_v<M, msg::SearchFinished>) {
+                return on_search_finished(app, std::move(m));
+            } else if constexpr (std::is_same_v<M, msg::CurrentPuzzleTab>) {
+                return current_puzzle_tab(std::move(m.message));
+            }
+            return Task::none();
+        },
+        std::move(message));
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "chess/position.h"
+
+namespace velmora {
+
+// Where a puzzle starts: its FEN read, its moves split, and the opponent's first move legal there.
+struct PuzzleStart {
+    chess::Position position;
+    std::vector<std::string> moves;
+    chess::Move first;
+};
+
+// Nothing when the FEN does not read or the first move is not a legal move of it.
+std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view moves);
+
+// Starts the puzzle at `puzzle_index` (after moving to the next one when `advance` is set): the board
+// marks and move lists cleared, its position set up, the opponent's first move played and the solver
+// prompted; a running engine gets the new position. A puzzle that cannot start is reported by its id
+// in `status_text` and leaves nothing to solve.
+void start_puzzle(App& app, bool advance);
+
+// `puzzle_index` += 1, with `puzzle_number_text` the new 1-based number.
+void advance_puzzle_index(App& app);
+
+// The number a go-to text names: an optional "+", then decimal digits only; nothing otherwise.
+std::optional<std::size_t> read_puzzle_number(std::string_view text);
+
+// The solving flow's messages (ShowHint, NextPuzzle, PreviousPuzzle, RedoPuzzle, PuzzleNumberChanged,
+// GoToPuzzle), the search's (SearchTab, SearchProgress, SearchFinished) and the current-puzzle page's
+// (CurrentPuzzleTab).
+Task puzzle_update(App& app, Message message);
+
+}  // namespace velmora

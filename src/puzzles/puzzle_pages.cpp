@@ -1,0 +1,329 @@
+#include "puzzles/puzzle_pages.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "app/styles.h"
+#include "l10n/lang.h"
+#include "puzzles/search_labels.h"
+#include "runtime/hosts.h"
+#include "ui/ui.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr float kHeading = 18;
+
+std::vector<ThemeChoice> theme_choices(Language language) {
+    std::vector<ThemeChoice> choices;
+    for (PuzzleTheme theme : all_puzzle_themes()) choices.push_back({language, theme});
+    return choices;
+}
+
+std::vector<OpeningChoice> opening_choices(Language language) {
+    std::vector<OpeningChoice> choices;
+    for (OpeningFamily family : all_opening_families()) choices.push_back({language, family});
+    return choices;
+}
+
+template <class T, std::size_t N>
+std::vector<T> values_of(std::span<const T, N> all) {
+    return std::vector<T>(all.begin(), all.end());
+}
+
+}  // namespace
+
+namespace search_view {
+
+VELMORA_UI_WIDGETS(SearchTabMessage)
+namespace st = search_tab_msg;
+
+Element heading(const char* title) {
+    return text(title).size(kHeading);
+}
+
+// A label and its value above a slider that shows the value clamped to the slider's range.
+template <class Make>
+Element bounded_slider(std::string label, std::string shown, std::int32_t value, std::int32_t low,
+                       std::int32_t high, Make make) {
+    return column({row({text(std::move(label)), horizontal_space(), text(std::move(shown))}),
+                   slider(low, high, std::clamp(value, low, high),
+                          [make](std::int32_t v) -> SearchTabMessage { return make(v); })
+                       .step(1)})
+        .spacing(4);
+}
+
+Element thresholds(const SearchTabState& tab) {
+    const Language lang = tab.language;
+    return column({heading("Performance & ELO Thresholds"),
+                   bounded_slider(translate(lang, "min_rating"), fmt::format("{} ELO", tab.min_rating),
+                                  tab.min_rating, 0, 3000,
+                                  [](std::int32_t v) { return st::MinRatingChanged{v}; }),
+                   bounded_slider(translate(lang, "max_rating"), fmt::format("{} ELO", tab.max_rating),
+                                  tab.max_rating, 0, 3000,
+                                  [](std::int32_t v) { return st::MaxRatingChanged{v}; }),
+                   bounded_slider(translate(lang, "min_popularity"), fmt::format("{}%", tab.min_popularity),
+                                  tab.min_popularity, -100, 100,
+                                  [](std::int32_t v) { return st::MinPopularityChanged{v}; })})
+        .spacing(10);
+}
+
+Element labelled(std::string label, Element control) {
+    return column({text(std::move(label)), std::move(control)}).spacing(4);
+}
+
+// The variation and side lists only once a family is chosen: with Any the search tests neither.
+Element context_filters(const SearchTabState& tab) {
+    const Language lang = tab.language;
+    auto filters =
+        column({heading("Tactical Context Filters"),
+                labelled(translate(lang, "tactics_theme"),
+                         pick_list(
+                             theme_choices(lang), tab.theme_choice,
+                             [](ThemeChoice c) -> SearchTabMessage { return st::ThemeSelected{c}; },
+                             theme_filter_label)
+                             .text_size(14)
+                             .width(ui::Fill)
+                             .id("theme")),
+                labelled(translate(lang, "in_opening"),
+                         pick_list(
+                             opening_choices(lang), tab.opening_choice,
+                             [](OpeningChoice c) -> SearchTabMessage { return st::OpeningSelected{c}; },
+                             opening_filter_label)
+                             .text_size(14)
+                             .width(ui::Fill)
+                             .id("opening"))})
+            .spacing(10);
+    const OpeningFamily family = tab.opening_choice.family;
+    if (family == OpeningFamily::Any) return filters;
+    filters.push(labelled(
+        translate(lang, "variation"),
+        pick_list(
+            variation_choices(family, lang), tab.variation_choice,
+            [](VariationChoice c) -> SearchTabMessage { return st::VariationSelected{std::move(c)}; },
+            variation_filter_label)
+            .text_size(14)
+            .width(ui::Fill)
+            .id("variation")));
+    auto side = [&](const char* key, std::uint8_t value) -> Element {
+        return radio(translate(lang, key), value, tab.side,
+                     [](std::uint8_t v) -> SearchTabMessage { return st::SideSelected{v}; });
+    };
+    filters.push(labelled(translate(lang, "side"),
+                          row({side("any", 0), side("white", 1), side("black", 2)}).spacing(12)));
+    return filters;
+}
+
+// Queen, knight, rook, bishop; the chosen piece's button drawn in the highlight style.
+Element promotion_buttons(const SearchTabState& tab) {
+    auto buttons = row().spacing(8);
+    for (std::uint8_t piece : {std::uint8_t(4), std::uint8_t(1), std::uint8_t(3), std::uint8_t(2)}) {
+        const std::string path =
+            piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
+        buttons.push(
+            button(svg(ui::SvgHandle::from_path(path)).width(40).height(40))
+                .width(50)
+                .height(50)
+                .padding(5)
+                .style(piece == tab.promotion_piece ? styles::themed_button : ui::defaults::button_text)
+                .on_press(st::PromotionPieceSelected{piece}));
+    }
+    return labelled(translate(tab.language, "promotion_piece"), std::move(buttons));
+}
+
+Element filters(const SearchTabState& tab) {
+    auto source = [&](const char* label, bool value) -> Element {
+        return radio(label, value, tab.use_favorites,
+                     [](bool v) -> SearchTabMessage { return st::SourceSelected{v}; });
+    };
+    return scrollable(column({heading("Database Source Selection"),
+                              row({source("🌐 Puzzles DB", false), source("⭐ Favorites", true)}).spacing(16),
+                              thresholds(tab), context_filters(tab), promotion_buttons(tab),
+                              button(fmt::format("🔍 {}", translate(tab.language, "btn_search")))
+                                  .padding(8, 20)
+                                  .style(styles::themed_button)
+                                  .on_press(st::Search{})})
+                          .spacing(16)
+                          .padding(10))
+        .height(ui::Fill);
+}
+
+Element progress(const SearchTabState& tab) {
+    const std::uint64_t percent = tab.total_count == 0 ? 0 : tab.scanned_count * 100 / tab.total_count;
+    return column(
+               {progress_bar(0, 100, static_cast<float>(percent)),
+                text("🔍 Database Analytics Active").size(kHeading),
+                text(fmt::format("Scanned: {} / {}", tab.scanned_count, tab.total_count)),
+                text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
+                text("Background query execution running safely. You can browse other features concurrently.")
+                    .size(13)})
+        .spacing(12)
+        .padding(10);
+}
+
+}  // namespace search_view
+
+namespace settings_view {
+
+VELMORA_UI_WIDGETS(SettingsMessage)
+namespace sm = settings_msg;
+
+Element section(const char* icon, const char* title) {
+    return row({text(icon).size(kHeading), text(title).size(kHeading)}).spacing(8);
+}
+
+Element labelled(std::string label, Element control) {
+    return column({text(std::move(label)), std::move(control)}).spacing(4);
+}
+
+Element paths(const SettingsPage& page) {
+    const Language lang = page.language;
+    return column({section("📁", "Directories, Engines & APIs"),
+                   labelled(translate(lang, "engine_path"),
+                            row({text_input("Path to chess engine...", page.engine_path_text)
+                                     .on_input([](std::string t) -> SettingsMessage {
+                                         return sm::EnginePathChanged{std::move(t)};
+                                     })
+                                     .id("engine-path"),
+                                 button(translate(lang, "select")).on_press(sm::SelectEngineFile{})})
+                                .spacing(8)),
+                   labelled(translate(lang, "pgn_path"),
+                            row({text_input("Path to master database...", page.pgn_path.value_or(""))
+                                     .on_input([](std::string t) -> SettingsMessage {
+                                         return sm::PgnPathChanged{std::move(t)};
+                                     })
+                                     .id("pgn-path"),
+                                 button(translate(lang, "select")).on_press(sm::SelectPgnDatabase{})})
+                                .spacing(8)),
+                   // The token is a secret: typed and pasted like any text, never shown.
+                   labelled("Lichess Personal API Token", text_input("lip_...", page.token_text)
+                                                              .secure(true)
+                                                              .on_input([](std::string t) -> SettingsMessage {
+                                                                  return sm::ApiTokenChanged{std::move(t)};
+                                                              })
+                                                              .id("api-token"))})
+        .spacing(10);
+}
+
+Element appearance(const SettingsPage& page) {
+    const Language lang = page.language;
+    return column({section("🎨", "Board Appearance"),
+                   labelled(translate(lang, "piece_theme"),
+                            pick_list(
+                                values_of(all_piece_themes()), page.piece_theme,
+                                [](PieceTheme t) -> SettingsMessage { return sm::SetPieceTheme{t}; },
+                                [](PieceTheme t) { return std::string(display_text(t)); })
+                                .width(180)
+                                .id("piece-theme")),
+                   labelled(translate(lang, "board_theme"),
+                            pick_list(
+                                values_of(all_board_themes()), page.board_theme,
+                                [](BoardTheme t) -> SettingsMessage { return sm::SetBoardTheme{t}; },
+                                [](BoardTheme t) { return std::string(display_text(t)); })
+                                .width(180)
+                                .id("board-theme"))})
+        .spacing(10);
+}
+
+Element preferences(const SettingsPage& page) {
+    const Language lang = page.language;
+    std::vector<LanguageChoice> languages;
+    for (Language l : all_languages()) languages.push_back({lang, l});
+    return column({section("⚙️", "General Preferences"),
+                   labelled(translate(lang, "language"),
+                            pick_list(
+                                std::move(languages), LanguageChoice{lang, page.selected_language},
+                                [](LanguageChoice c) -> SettingsMessage { return sm::SetLanguage{c}; },
+                                [](const LanguageChoice& c) {
+                                    return translate(c.display_language, language_key(c.language));
+                                })
+                                .id("language")),
+                   labelled(translate(lang, "pdf_number_of_pages"),
+                            text_input("", page.pdf_pages_text)
+                                .width(100)
+                                .on_input([](std::string t) -> SettingsMessage {
+                                    return sm::PdfPagesChanged{std::move(t)};
+                                })
+                                .id("pdf-pages")),
+                   row({text(translate(lang, "get_first_puzzles1")),
+                        text_input("", page.puzzle_count_text)
+                            .width(100)
+                            .on_input([](std::string t) -> SettingsMessage {
+                                return sm::PuzzleCountChanged{std::move(t)};
+                            })
+                            .id("puzzle-count"),
+                        text(translate(lang, "get_first_puzzles2"))})
+                       .spacing(8)
+                       .align_y(ui::Align::Center),
+                   button(translate(lang, "save"))
+                       .padding(8, 20)
+                       .style(styles::themed_button)
+                       .on_press(sm::SaveSettings{})})
+        .spacing(10);
+}
+
+}  // namespace settings_view
+
+namespace puzzle_view {
+
+VELMORA_UI_WIDGETS(PuzzleTabMessage)
+namespace pt = puzzle_tab_msg;
+
+// A value in a field that cannot be changed, with its copy button and, for addresses, an open button.
+Element value_row(std::string value, std::string id, bool openable, Language lang) {
+    auto r =
+        row({text_input("", value)
+                 .on_input([](std::string t) -> PuzzleTabMessage { return pt::LinkEdited{std::move(t)}; })
+                 .id(std::move(id)),
+             button(translate(lang, "copy")).on_press(pt::CopyLink{value})})
+            .spacing(8);
+    if (openable) r.push(button(translate(lang, "open")).on_press(pt::OpenLink{value}));
+    return r;
+}
+
+Element details(const Puzzle& puzzle, const std::string& fen, Language lang) {
+    auto line = [&](const char* key, std::int32_t value) -> Element {
+        return text(translate(lang, key) + std::to_string(value));
+    };
+    return column({text(translate(lang, "puzzle_link")),
+                   value_row(puzzle_link(puzzle), "puzzle-link", true, lang), text(translate(lang, "fen")),
+                   value_row(fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
+                   line("rd", puzzle.rd), line("popularity", puzzle.popularity),
+                   line("times_played", puzzle.nb_plays), text(translate(lang, "themes")),
+                   text(puzzle.themes), text(translate(lang, "url")),
+                   value_row(puzzle.game_url, "game-url", true, lang),
+                   row({button(translate(lang, "screenshot")).on_press(pt::Screenshot{}),
+                        button(translate(lang, "export_pdf_btn")).on_press(pt::ExportPdf{}),
+                        button(translate(lang, "export_pgn")).on_press(pt::ExportPgn{})})
+                       .spacing(8)})
+        .spacing(8)
+        .padding(10);
+}
+
+}  // namespace puzzle_view
+
+ui::Element<SearchTabMessage> search_page(const SearchTabState& tab) {
+    return tab.searching ? search_view::progress(tab) : search_view::filters(tab);
+}
+
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
+    using namespace settings_view;
+    return scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+        .height(ui::Fill);
+}
+
+ui::Element<PuzzleTabMessage> current_puzzle_page(const CurrentPuzzleProps& props) {
+    if (!props.puzzle) return puzzle_view::text(translate(props.language, "no_puzzle"));
+    return puzzle_view::scrollable(puzzle_view::details(*props.puzzle, props.fen, props.language))
+        .height(ui::Fill);
+}
+
+std::string puzzle_link(const Puzzle& puzzle) {
+    return fmt::format("{}/training/{}", runtime::hosts::kLichess, puzzle.puzzle_id);
+}
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+#include "puzzles/search_tab_update.h"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "l10n/lang.h"
+#include "puzzles/puzzle_controller.h"
+#include "puzzles/search.h"
+#include "settings/config.h"
+
+namespace velmora {
+
+namespace {
+
+namespace st = search_tab_msg;
+
+PuzzleSearchFilter filter_of(const SearchTabState& tab) {
+    PuzzleSearchFilter filter;
+    filter.variation = tab.variation_choice.variation;
+    filter.min_rating = tab.min_rating;
+    filter.max_rating = tab.max_rating;
+    filter.min_popularity = tab.min_popularity;
+    filter.side = tab.side;
+    filter.opening = tab.opening_choice.family;
+    filter.theme = tab.theme_choice.theme;
+    return filter;
+}
+
+std::optional<OpeningSide> opening_side(std::uint8_t side) {
+    if (side > static_cast<std::uint8_t>(OpeningSide::Black)) return std::nullopt;
+    return static_cast<OpeningSide>(side);
+}
+
+// Into the settings file as it stands, replaced atomically; nothing when it does not read.
+void save_filters(const PuzzleSearchFilter& filter) {
+    auto config = read_settings_file();
+    if (!config) return;
+    config->last_min_rating = filter.min_rating;
+    config->last_max_rating = filter.max_rating;
+    config->last_min_popularity = filter.min_popularity;
+    config->last_theme = filter.theme;
+    config->last_opening = filter.opening;
+    config->last_variation = filter.variation;
+    config->last_opening_side = opening_side(filter.side);
+    write_settings_file(*config);
+}
+
+Task start_search(SearchTabState& tab) {
+    tab.scanned_count = tab.total_count = tab.matched_count = 0;
+    tab.searching = true;
+    PuzzleSearchFilter filter = filter_of(tab);
+    save_filters(filter);
+    filter.result_limit = load_settings().search_results_limit;
+    // The favourites come with their database; until then that source finds nothing.
+    if (tab.use_favorites) return Task::done(msg::SearchFinished{std::nullopt});
+    return search_puzzle_file(std::move(filter), settings().puzzle_db_location);
+}
+
+}  // namespace
+
+Task search_tab_update(SearchTabState& tab, SearchTabMessage message) {
+    return std::visit(
+        [&](auto&& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, st::MinRatingChanged>) {
+                tab.min_rating = m.value;
+            } else if constexpr (std::is_same_v<M, st::MaxRatingChanged>) {
+                tab.max_rating = m.value;
+            } else if constexpr (std::is_same_v<M, st::MinPopularityChanged>) {
+                tab.min_popularity = m.value;
+            } else if constexpr (std::is_same_v<M, st::ThemeSelected>) {
+                tab.theme_choice = m.choice;
+            } else if constexpr (std::is_same_v<M, st::OpeningSelected>) {
+                tab.opening_choice = m.choice;
+                tab.variation_choice = VariationChoice{Variation{}, tab.language};
+            } else if constexpr (std::is_same_v<M, st::VariationSelected>) {
+                tab.variation_choice = std::move(m.choice);
+            } else if constexpr (std::is_same_v<M, st::SideSelected>) {
+                tab.side = m.side;
+            } else if constexpr (std::is_same_v<M, st::PromotionPieceSelected>) {
+                tab.promotion_piece = m.piece;
+            } else if constexpr (std::is_same_v<M, st::Search>) {
+                return start_search(tab);
+            } else {
+                static_assert(std::is_same_v<M, st::SourceSelected>);
+                tab.use_favorites = m.favorites;
+            }
+            return Task::none();
+        },
+        std::move(message));
+}
+
+void on_search_progress(SearchTabState& tab, const msg::SearchProgress& progress) {
+    if (!tab.searching) return;
+    tab.scanned_count = progress.scanned;
+    tab.total_count = progress.total;
+    tab.matched_count = progress.matched;
+}
+
+Task on_search_finished(App& app, msg::SearchFinished finished) {
+    app.selected_square.reset();
+    app.search_tab.searching = false;
+    if (finished.puzzles) fmt::print("FOUND PUZZLES = {}\n", finished.puzzles->size());
+    app.mode = BoardMode::Puzzle;
+    if (!app.engine_stopped && app.engine_sender) app.engine_sender->send("STOP");
+    if (!finished.puzzles || finished.puzzles->empty()) {
+        app.last_move_from.reset();
+        app.last_move_to.reset();
+        app.puzzle_status = PuzzleStatus::NoMorePuzzles;
+        app.status_text = translate(app.current_language, "no_puzzle_found");
+        return Task::none();
+    }
+    app.puzzles = std::move(*finished.puzzles);
+    app.puzzle_index = 0;
+    app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
+    start_puzzle(app, false);
+    return Task::none();
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "puzzles/puzzles.h"
+
+namespace velmora::test {
+
+inline constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+inline constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Black to move; White's rooks on d1 and e1 face a king shut in by its own pawns.
+inline constexpr const char* kBackRank = "6k1/p4ppp/8/8/8/8/5PPP/3RR1K1 b - - 0 1";
+
+inline Puzzle make_puzzle(const char* id, const char* fen, const char* moves) {
+    Puzzle p;
+    p.puzzle_id = id;
+    p.fen = fen;
+    p.moves = moves;
+    return p;
+}
+
+// The opponent is Black: White solves with Nf3, Black replies Nc6, White ends with Bb5.
+inline const Puzzle kWhiteSolves = make_puzzle("W", kAfterE4, "e7e5 g1f3 b8c6 f1b5");
+// The opponent is White: Black solves with e5, White replies Nf3, Black ends with Nc6.
+inline const Puzzle kBlackSolves = make_puzzle("B", kStart, "e2e4 e7e5 g1f3 b8c6");
+
+}  // namespace velmora::test
