@@ -69,17 +69,6 @@ std::optional<PieceType> uci_promotion_role(std::string_view uci) {
     }
 }
 
-std::optional<chess::Move> uci_legal_move(const Position& board, std::string_view uci) {
-    if (uci.size() < 4) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    const PieceType promotion = uci_promotion_role(uci).value_or(PieceType::None);
-    for (chess::Move m : board.legal_moves())
-        if (m.from() == *from && m.to() == *to && m.promotion() == promotion) return m;
-    return std::nullopt;
-}
-
 std::string promotion_text(Language language, char letter) {
     switch (letter) {
         case 'B':

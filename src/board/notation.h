@@ -16,10 +16,6 @@ std::string move_to_uci(const chess::Position& board, int promotion_selector, in
 // The promotion piece of a UCI text: none below five characters, else r, n, b or (anything else) queen.
 std::optional<chess::PieceType> uci_promotion_role(std::string_view uci);
 
-// The legal move of `board` from and to the squares of the text's first four characters, promoting to
-// `uci_promotion_role` of the text; none when there is no such move.
-std::optional<chess::Move> uci_legal_move(const chess::Position& board, std::string_view uci);
-
 // The move as the notation list shows it, with translated piece words; none when the text is not a
 // move from an occupied square.
 std::optional<std::string> uci_move_text(const chess::Position& board, std::string_view uci,

@@ -15,6 +15,7 @@
 #include "games/pdf.h"
 #include "games/screenshot.h"
 #include "l10n/lang.h"
+#include "puzzles/judging.h"
 #include "runtime/files.h"
 #include "runtime/hosts.h"
 #include "text/text.h"
@@ -51,7 +52,7 @@ PuzzleLine read_puzzle_line(const Puzzle& puzzle, std::size_t number) {
     line.ucis = text::split_whitespace(puzzle.moves);
     if (line.ucis.empty()) throw fail("no moves");
     for (std::string_view uci : line.ucis) {
-        const auto move = uci_legal_move(line.positions.back(), uci);
+        const auto move = puzzle_move(line.positions.back(), uci);
         if (!move) throw fail(fmt::format("\"{}\" is not a move of its position", uci));
         line.moves.push_back(*move);
         line.positions.push_back(line.positions.back().play(*move));

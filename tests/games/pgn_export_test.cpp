@@ -11,14 +11,17 @@
 #include "app/boot.h"
 #include "app/subscription.h"
 #include "app/update.h"
+#include "app/view.h"
 #include "chess/uci.h"
 #include "export_fixtures.h"
 #include "games/export.h"
+#include "l10n/lang.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -168,7 +171,7 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
     auto r = runner(std::move(app));
     r->host().file_answers = {at("puzzles.pgn").string(), std::nullopt};
 
-    r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::ExportPgn{}));
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     test::expect_save_dialog(r->host().dialogs[0], "puzzles.pgn", "pgn", {"pgn"});
 
@@ -178,9 +181,45 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
               (std::vector{uci_line(test::white_first()), uci_line(test::black_first())}));
 
     // Cancelled: the file stays as it is.
-    r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::ExportPgn{}));
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
     EXPECT_EQ(r->host().dialogs.size(), 2u);
     EXPECT_EQ(test::file_text(at("puzzles.pgn")), text);
+}
+
+// The current-puzzle page's three buttons open their save dialogs (all cancelled here).
+TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
+    // An engine file, so that the main layout shows instead of the engine dialog.
+    test::write_text(at("engine"), "#!/bin/sh\n");
+    TessaroConfig config = default_settings();
+    config.engine_path = at("engine").string();
+    config.lang = Language::French;
+    App app = boot(true, config);
+    app.window_id = 1;
+    auto r = runner(std::move(app));
+    r->send(msg::SearchFinished{std::vector{test::white_first()}});
+    r->send(msg::SelectPage{Page::CurrentPuzzle});
+    r->host().screenshot_answer = runtime::Screenshot{std::vector<std::uint8_t>(4 * 10 * 10), 10, 10, 1};
+    struct Case {
+        const char* key;
+        const char* suggested_name;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {"screenshot", "", {"jpg", "jpeg"}},
+        {"export_pdf_btn", "puzzles.pdf", {"pdf"}},
+        {"export_pgn", "puzzles.pgn", {"pgn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto root = view(r->state());
+        const auto* button = ui::find_button(root, translate(Language::French, c.key));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->on_press);
+        const std::size_t before = r->host().dialogs.size();
+        r->click(*button->on_press);
+        ASSERT_EQ(r->host().dialogs.size(), before + 1);
+        test::expect_save_dialog(r->host().dialogs.back(), c.suggested_name, c.extensions[0], c.extensions);
+    }
 }
 
 TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {

@@ -298,7 +298,7 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     const fs::path path = sandbox.path() / "sheet.pdf";
     r.host().file_answers = {path.string(), std::nullopt};
 
-    r.start(puzzle_tab_export(r.state(), puzzle_tab_msg::ExportPdf{}));
+    r.click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
     ASSERT_EQ(r.host().dialogs.size(), 1u);
     test::expect_save_dialog(r.host().dialogs[0], "puzzles.pdf", "pdf", {"pdf"});
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
@@ -311,7 +311,7 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
 
     // Cancelled: the file stays.
     const std::string before = test::file_text(path);
-    r.start(puzzle_tab_export(r.state(), puzzle_tab_msg::ExportPdf{}));
+    r.click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
     EXPECT_EQ(r.host().dialogs.size(), 2u);
     EXPECT_EQ(test::file_text(path), before);
 }

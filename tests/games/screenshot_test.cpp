@@ -210,7 +210,7 @@ TEST_F(Screenshots, TheBoardIsSavedThroughTheSaveDialog) {
     const fs::path path = sandbox.path() / "board.jpg";
     r->host().file_answers = {path.string()};
 
-    r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::Screenshot{}));
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::Screenshot{}});
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     test::expect_save_dialog(r->host().dialogs[0], "", "jpg", {"jpg", "jpeg"});
 
@@ -226,7 +226,7 @@ TEST_F(Screenshots, TheBoardIsSavedThroughTheSaveDialog) {
     EXPECT_GT(d.rgb[d.rgb.size() - 3], 150);
 
     // Cancelled: nothing more is written.
-    r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::Screenshot{}));
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::Screenshot{}});
     EXPECT_EQ(r->host().dialogs.size(), 2u);
 }
 
@@ -234,7 +234,7 @@ TEST_F(Screenshots, NothingIsTakenOrWrittenWithoutAWindowOrABoard) {
     {
         auto r = runner(std::nullopt);
         r->host().screenshot_answer = window_shot(100, 100, PixelRect{});
-        r->start(puzzle_tab_export(r->state(), puzzle_tab_msg::Screenshot{}));
+        r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::Screenshot{}});
         EXPECT_TRUE(r->host().dialogs.empty());
     }
     auto r = runner(1);
