@@ -12,19 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/boot.h"
-#include "settings/config.h"
 #include "app/update.h"
 #include "app/view.h"
 #include "runtime/headless.h"
 #include "runtime/loop.h"
+#include "support/bench_support.h"
 #include "ui/lower.h"
 
 namespace {
@@ -32,12 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace velmora;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
 
 std::vector<PgnGame> games(std::size_t count) {
     std::vector<PgnGame> out(count);
@@ -73,17 +65,8 @@ std::vector<Puzzle> puzzles(std::size_t count) {
     return out;
 }
 
-template <class F>
-std::vector<double> time_each(int count, F f) {
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const auto start = Clock::now();
-        f(i);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return ms;
-}
+using bench::percentile;
+using bench::time_each;
 
 void print(const char* what, const std::vector<double>& ms) {
     std::printf("%-58s median %8.4f ms, p99 %8.4f ms\n", what, percentile(ms, 0.5), percentile(ms, 0.99));
@@ -94,20 +77,10 @@ void print(const char* what, const std::vector<double>& ms) {
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
 
-    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    const fs::path scratch = ::mkdtemp(pattern.data());
-    setenv("HOME", scratch.c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    std::ofstream(scratch / "engine") << "#!/bin/sh\n";
-    std::error_code ec;
-    fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations",
-                                 scratch / "translations", ec);
-    fs::current_path(scratch);
+    const bench::ScratchFolder scratch;
+    scratch.link(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations", "translations");
 
-    TessaroConfig config = default_settings();
-    config.engine_path = (scratch / "engine").string();
-    App app = boot(true, config);
-    app.mode = BoardMode::Analysis;
+    App app = bench::booted_app(scratch);
     app.pgn_db_games = games(3000);
     app.loaded_games = *app.pgn_db_games;
     app.puzzles = puzzles(3000);
@@ -184,7 +157,5 @@ int main(int argc, char** argv) {
         std::printf("closing with %zu jobs of 1.5 s running or queued: %.1f ms\n", jobs,
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(scratch);
     return 0;
 }

@@ -5,33 +5,18 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "app/boot.h"
 #include "app/theme.h"
 #include "app/view.h"
-#include "settings/config.h"
+#include "support/bench_support.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -39,26 +24,16 @@ int main(int argc, char** argv) {
     const fs::path assets = argc > 2 ? fs::path(argv[2]) : fs::path(VELMORA_SOURCE_DIR) / "build" / "assets";
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    // Settings and data go to a scratch folder, never the user's.
-    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    const fs::path scratch = ::mkdtemp(pattern.data());
-    setenv("HOME", scratch.c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    std::ofstream(scratch / "engine") << "#!/bin/sh\n";
+    const bench::ScratchFolder scratch;
     // A run folder: the piece images and the translations.
-    std::error_code ec;
-    fs::create_directory_symlink(fs::absolute(assets / "pieces"), scratch / "pieces", ec);
-    fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations",
-                                 scratch / "translations", ec);
-    fs::current_path(scratch);
+    scratch.link(assets / "pieces", "pieces");
+    scratch.link(fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations", "translations");
     if (!fs::exists("pieces/tamsel/wK.svg"))
         std::fprintf(stderr, "no piece images under %s\n", assets.c_str());
 
     TessaroConfig config = default_settings();
-    config.engine_path = (scratch / "engine").string();
     config.show_coordinates = true;
-    App app = boot(true, config);
-    app.mode = BoardMode::Analysis;
+    App app = bench::booted_app(scratch, config);
     app.page = Page::AboutApp;
     app.user_arrows = {{12, 28}, {6, 21}, {51, 35}, {62, 45}};
     app.last_move_from = 12;
@@ -73,22 +48,19 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 20; ++i) pass();  // mount once, fill the caches
 
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(passes));
-    for (int i = 0; i < passes; ++i) {
-        // Every other pass a piece is selected and an arrow is being drawn, as after a click.
-        const bool busy = i % 2 == 1;
-        app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
-        app.drawing_arrow = busy;
-        app.arrow_start = 1;
-        app.arrow_end = 18;
-        const auto start = Clock::now();
-        pass();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        QCoreApplication::processEvents();  // paint and layout outside the timed part
-    }
+    const auto ms = bench::time_each(
+        passes,
+        [&](int i) {
+            // Every other pass a piece is selected and an arrow is being drawn, as after a click.
+            const bool busy = i % 2 == 1;
+            app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
+            app.drawing_arrow = busy;
+            app.arrow_start = 1;
+            app.arrow_end = 18;
+            pass();
+        },
+        [](int) { QCoreApplication::processEvents(); });  // paint and layout outside the timed part
     std::printf("view + lower + reconcile, %d passes: median %.3f ms, p99 %.3f ms\n", passes,
-                percentile(ms, 0.5), percentile(ms, 0.99));
-    fs::remove_all(scratch);
+                bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
     return 0;
 }

@@ -81,6 +81,8 @@ struct App {
     EngineSettings engine_settings;
     std::optional<EngineSender> engine_sender;
     bool engine_stopped = true;
+    std::uint64_t engine_starts = 0;  // counts the starts: each start gets a worker of its own
+    bool close_pending = false;       // a close request waits for the worker's handshake or its end
     std::string engine_eval_text;
     std::vector<std::string> engine_lines;
     std::string engine_best_move;

@@ -230,16 +230,21 @@ struct EventOccurred {
 struct StartEngine {
     bool operator==(const StartEngine&) const = default;
 };
+// The engine worker's messages name the start they belong to (`App::engine_starts`); those of an
+// older start are ignored.
 struct StopEngine {
-    bool window_closing = false;  // the worker's answer to "EXIT"
+    bool window_closing = false;          // the worker's answer to "EXIT"
+    std::optional<std::uint64_t> worker;  // none: the user's stop
     bool operator==(const StopEngine&) const = default;
 };
 struct EngineOutput {
     EngineAnalysis analysis;
+    std::uint64_t worker = 0;
     bool operator==(const EngineOutput&) const = default;
 };
 struct EngineReady {
     EngineSender sender;
+    std::uint64_t worker = 0;
     bool operator==(const EngineReady&) const = default;
 };
 struct EngineFileChosen {
@@ -352,7 +357,8 @@ struct LoadPgnPath {
     bool operator==(const LoadPgnPath&) const = default;
 };
 struct OpenGame {
-    std::size_t index = 0;  // below 1000 a loaded game, from 1000 on a masters' top game
+    std::size_t index = 0;  // into the loaded games, or into the masters' top games
+    bool master = false;    // a masters' top game of the online explorer
     bool operator==(const OpenGame&) const = default;
 };
 struct RefreshPositionTasks {

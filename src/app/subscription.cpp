@@ -1,5 +1,7 @@
 #include "app/subscription.h"
 
+#include "board/eval.h"
+
 namespace velmora {
 
 namespace {
@@ -24,6 +26,8 @@ runtime::Subscriptions<Message> subscription(const App& app) {
             if (!pointer && std::holds_alternative<runtime::event::PointerMoved>(event)) return std::nullopt;
             return msg::EventOccurred{event};
         }));
+    // A copy of the settings: the worker never reads the state again.
+    if (!app.engine_stopped) sources.push_back(engine_worker_init(app.engine_settings, app.engine_starts));
     return sources;
 }
 

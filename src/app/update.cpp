@@ -11,6 +11,7 @@
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
 #include "games/export.h"
+#include "games/game_collection.h"
 #include "games/screenshot.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -31,12 +32,12 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::EngineOutput, msg::PgnDatabaseChosen, msg::ToggleFavorite,
+    M, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove,
-    msg::OpenPgnFile, msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::GamesLoaded,
-    msg::PgnTextChanged, msg::LoadPgnText,
+    msg::OpenGame,
+    msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
     msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
@@ -44,7 +45,7 @@ constexpr bool kNotYetHandled = is_one_of<
 // clang-format on
 
 template <class M>
-constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady>;
+constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
 
 template <class M>
 constexpr bool kPuzzleMessage =
@@ -74,16 +75,20 @@ Task on(App& app, msg::SettingsSaved m) {
     app.search_tab.theme_choice.language = lang;
     app.search_tab.opening_choice.language = lang;
     app.language_copy = lang;
+    std::optional<std::string> database = m.config->pgn_database_path;
     page.working_config = std::move(*m.config);
     app.piece_images = load_piece_set(page.piece_theme);
     app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
-    // Loading the configured PGN database comes with the reference database.
-    return Task::none();
+    if (!database) return Task::none();
+    return load_games_task(std::move(*database), LoadVariant::AfterSave);
 }
 
+// With the engine on but its worker still in the handshake, the close waits for the worker's
+// EngineReady (then "EXIT" goes) or its StopEngine (then the window closes as without an engine).
 Task on_close_request(App& app) {
+    app.close_pending = !app.engine_stopped && !app.engine_sender;
+    if (app.close_pending) return Task::none();
     if (!app.engine_stopped) {
-        if (!app.engine_sender) return Task::none();  // the worker's EngineReady is still to come
         if (app.engine_sender->send("EXIT")) return Task::none();
         // The worker has gone by itself: nobody will answer, so close as without an engine.
         std::fprintf(stderr, "Error stopping engine.\n");
@@ -135,8 +140,31 @@ Task on(App& app, msg::SaveAndClose m) {
 }
 
 Task on(App& app, msg::RefreshPositionTasks) {
-    // Loading the configured PGN database joins this batch with the reference database.
-    return Task::batch({opening_name_for_game(app)});
+    std::vector<Task> tasks{opening_name_for_game(app)};
+    if (const auto& database = app.settings_page.working_config.pgn_database_path)
+        tasks.push_back(load_games_task(*database, LoadVariant::AtStart));
+    return Task::batch(std::move(tasks));
+}
+
+Task on(App& app, msg::PgnDatabaseChosen m) {
+    return on_pgn_database_chosen(app, std::move(m.path));
+}
+Task on(App&, msg::OpenPgnFile) {
+    return pick_pgn_file();
+}
+Task on(App& app, msg::PgnFileChosen m) {
+    return on_pgn_file_chosen(app, std::move(m.path));
+}
+Task on(App& app, msg::LoadPgnPath) {
+    return on_load_pgn_path(app);
+}
+Task on(App& app, msg::GamesLoaded m) {
+    set_pgn_games(app, std::move(m.games));
+    return Task::none();
+}
+Task on(App& app, msg::PgnTextChanged m) {
+    app.pasted_pgn_text = std::move(m.text);
+    return Task::none();
 }
 
 Task on(App& app, msg::GameSearchChanged m) {
@@ -312,7 +340,7 @@ Message translate_toolbar(ToolbarMessage m) {
             else if constexpr (std::is_same_v<T, tm::StartEngine>)
                 return msg::StartEngine{};
             else if constexpr (std::is_same_v<T, tm::StopEngine>)
-                return msg::StopEngine{false};
+                return msg::StopEngine{false, std::nullopt};
             else if constexpr (std::is_same_v<T, tm::Takeback>)
                 return msg::Takeback{};
             else if constexpr (std::is_same_v<T, tm::Prev>)
@@ -345,7 +373,11 @@ Task on(App& app, msg::Toolbar m) {
 
 // The worker's answer to "EXIT" closes the window; every other stop is the engine handler's.
 Task on(App& app, msg::StopEngine m) {
-    if (!m.window_closing) return vs_engine_dispatch(app, m);
+    if (!m.window_closing) {
+        Task task = vs_engine_dispatch(app, m);
+        return app.close_pending ? on_close_request(app) : task;
+    }
+    if (!from_current_engine(app, m.worker)) return Task::none();
     stop_engine_game(app);
     save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
                          app.settings_page.maximized);
@@ -360,6 +392,9 @@ Task update(App& app, Message message) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (kNotYetHandled<M>) {
                 return Task::none();
+            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
+                Task task = vs_engine_dispatch(app, Message(std::move(m)));
+                return app.close_pending ? on_close_request(app) : task;
             } else if constexpr (kEngineMessage<M>) {
                 return vs_engine_dispatch(app, Message(std::move(m)));
             } else if constexpr (kPuzzleMessage<M>) {

@@ -7,11 +7,17 @@
 #include <memory>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "app/styles.h"
 #include "app/theme.h"
 #include "app/view.h"
+#include "board/eval.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "games/db_page.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -477,6 +483,42 @@ Element page_selector(const App& app) {
         .padding(4, 8, 4, 8);
 }
 
+constexpr ui::Color kEvalGood = ui::rgb(0.1f, 0.6f, 0.1f);
+constexpr ui::Color kEvalBad = ui::rgb(0.8f, 0.2f, 0.1f);
+
+// A line's button plays the line's first move, when the user may play it now.
+std::optional<Message> line_press(const App& app, std::string_view line) {
+    const auto move = chess::parse_uci(app.board, line_first_move(line));
+    if (!move || !user_may_move(app, app.board.side_to_move())) return std::nullopt;
+    return msg::PlayMoveText{chess::to_san(app.board, *move)};
+}
+
+// The engine's evaluation, best move and lines, shown while it has an evaluation.
+Element analysis_display(const App& app) {
+    const std::string& eval = app.engine_eval_text;
+    const bool mate = eval.find("Mate") != std::string::npos;
+    const bool ahead = read_float(eval).value_or(0.0f) > 0;
+    auto summary =
+        row({text(ahead && !mate ? "+" + eval : eval).size(18).color(mate || ahead ? kEvalGood : kEvalBad),
+             text("Best: " + app.engine_best_move).size(14).color(kLeadText)})
+            .spacing(15);
+    auto lines = column();
+    for (std::size_t i = 0; i < app.engine_lines.size(); ++i) {
+        const std::string& line = app.engine_lines[i];
+        if (line.empty()) continue;
+        lines.push(button(text(fmt::format("{}. {}", i + 1, line)).size(13))
+                       .style(styles::themed_button)
+                       .padding(4, 8, 4, 8)
+                       .on_press_maybe(line_press(app, line))
+                       .id(fmt::format("engine-line-{}", i + 1)));
+    }
+    return column({std::move(summary),
+                   container(scrollable(std::move(lines)).height(ui::Fill)).height(100).padding(0, 8, 0, 8)})
+        .padding(8)
+        .spacing(4)
+        .id("analysis");
+}
+
 Element empty_page() {
     return container(space()).width(ui::Fill).height(ui::Fill);
 }
@@ -491,9 +533,11 @@ Element page_content(const App& app, PanelPages& pages) {
             return std::move(pages.current_puzzle);
         case Page::AboutApp:
             return container(about_page()).width(ui::Fill).padding(10);
-        case Page::Notation:
         case Page::ReferenceDb:
+            return reference_db_panel(app);
         case Page::Explorer:
+            return game_browser(app);
+        case Page::Notation:
         case Page::DownloadGames:
             return empty_page();
     }
@@ -507,10 +551,9 @@ Element side_panel(const App& app, PanelPages& pages) {
             .width(kPanelWidth)
             .height(ui::Fill);
     }
-    return column({page_selector(app), page_content(app, pages)})
-        .spacing(0)
-        .width(kPanelWidth)
-        .height(ui::Fill);
+    auto panel = column({page_selector(app)});
+    if (!app.engine_eval_text.empty()) panel.push(analysis_display(app));
+    return std::move(panel).push(page_content(app, pages)).spacing(0).width(kPanelWidth).height(ui::Fill);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "board/history.h"
 #include "board/notation.h"
+#include "board/vs_engine_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 
@@ -105,9 +106,7 @@ void set_mode(App& app, BoardMode mode) {
     switch (mode) {
         case BoardMode::VsEngine:
             if (engine_file_exists(app)) {
-                // engine_stopped is cleared once subscription() lists the engine worker: until then
-                // no worker would answer, and the close request would wait for one for ever.
-                app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+                turn_engine_on(app);
                 return;
             }
             refresh_last_move_and_opening(app);

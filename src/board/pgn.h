@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -22,5 +25,37 @@ struct PgnGame {
 
     bool operator==(const PgnGame&) const = default;
 };
+
+// A piece of movetext: a token (move, move number, NAG, result), the text of a comment in braces
+// or the text of a top-level side line in parentheses.
+struct PgnItem {
+    enum class Kind : std::uint8_t { Token, Comment, SideLine };
+    Kind kind = Kind::Token;
+    std::string text;  // trimmed, never empty
+
+    bool operator==(const PgnItem&) const = default;
+};
+
+// The items of a movetext in order. Blanks, "." and brackets separate tokens; brackets inside a
+// comment are dropped from its text; a comment inside a side line is an item of its own, ahead of
+// the side line; a closing bracket with nothing open is ignored; an unclosed comment or side line at
+// the end is lost.
+std::vector<PgnItem> tokenize_pgn_movetext(std::string_view movetext);
+
+// False for the tokens that are no moves: move numbers, NAGs ("$1"), digits and game results.
+bool is_move_token(std::string_view token);
+
+// A move token without "+", "#", "!" and "?", castling written with letters.
+std::string clean_move_token(std::string_view token);
+
+inline constexpr std::size_t kMaxPgnGames = 3000;
+
+// The games of a PGN text, at most kMaxPgnGames, each replayed up to its first illegal move; games
+// without a legal move are left out. Never fails; a stop request ends it with the games so far.
+std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop = {});
+
+// Every game of the text in order, with no cut, handed to `take` until it returns false. A game
+// that `take` does not move away lends its memory to the next one.
+void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&)>& take);
 
 }  // namespace velmora

@@ -1,6 +1,88 @@
 #include "board/vs_engine_controller.h"
 
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "board/eval.h"
+#include "board/history.h"
+#include "board/notation.h"
+#include "chess/types.h"
+#include "openings/opening_names.h"
+
 namespace velmora {
+
+namespace {
+
+// Pawns from White's side: a mate text (with "M") is worth 100 for the side it favours.
+float score_of(std::string_view eval_text) {
+    if (eval_text.find('M') != std::string_view::npos)
+        return eval_text.find('-') != std::string_view::npos ? -100.0f : 100.0f;
+    return read_float(eval_text).value_or(0.0f);
+}
+
+// The legal moves of `board` from the UCI text's first square to its second, whatever promotion.
+std::optional<SquarePair> legal_squares(const chess::Position& board, std::string_view uci) {
+    if (uci.size() <= 3) return std::nullopt;
+    const auto from = chess::parse_square(uci.substr(0, 2));
+    const auto to = chess::parse_square(uci.substr(2, 2));
+    if (!from || !to) return std::nullopt;
+    for (chess::Move m : board.legal_moves()) {
+        if (m.from() == *from && m.to() == *to) return SquarePair{chess::index(*from), chess::index(*to)};
+    }
+    return std::nullopt;
+}
+
+bool engine_to_move(const App& app) {
+    return app.mode == BoardMode::VsEngine && app.board.side_to_move() != app.user_color &&
+           app.play_side != PlaySide::BothSides;
+}
+
+// Plays the engine's move; none when the game refuses it (a promotion it does not name, say).
+std::optional<Task> play_engine_move(App& app, const std::string& uci, SquarePair squares) {
+    const chess::PieceType promotion = uci_promotion_role(uci).value_or(chess::PieceType::None);
+    std::optional<chess::Move> move;
+    for (chess::Move m : app.board.legal_moves()) {
+        if (chess::index(m.from()) == squares.first && chess::index(m.to()) == squares.second &&
+            m.promotion() == promotion)
+            move = m;
+    }
+    if (!move) return std::nullopt;
+
+    record_move(app, *move, uci_texts(app, uci));
+    app.redo_evals.clear();
+    app.evals.push_back(app.eval_score);
+    refresh_last_move_and_opening(app);
+    // The move's sound plays here once the program has sounds.
+    send_position_to_engine(app);
+    // Nothing of the old position stays on screen while the engine thinks about the new one.
+    app.best_move_arrow.reset();
+    app.pv_arrows = {};
+    app.engine_eval_text.clear();
+    app.engine_lines.clear();
+    return opening_name_for_game(app);
+}
+
+Task start_engine(App& app) {
+    std::error_code ec;
+    if (app.engine_stopped && std::filesystem::exists(app.engine_settings.engine_path, ec))
+        turn_engine_on(app);
+    return Task::none();
+}
+
+}  // namespace
+
+void turn_engine_on(App& app) {
+    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    app.engine_stopped = false;
+    ++app.engine_starts;
+    // Commands go to the new worker only: the old queue may still be read by a worker on its way out.
+    app.engine_sender.reset();
+}
+
+bool from_current_engine(const App& app, std::optional<std::uint64_t> worker) {
+    return !worker || *worker == app.engine_starts;
+}
 
 void stop_engine_game(App& app) {
     if (app.engine_sender) app.engine_sender->send("STOP");
@@ -13,17 +95,50 @@ void stop_engine_game(App& app) {
     app.eval_score = 0.0f;
 }
 
-Task vs_engine_dispatch(App& app, Message message) {
-    if (std::holds_alternative<msg::StopEngine>(message)) {
-        stop_engine_game(app);
-        return Task::none();
+Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
+    if (app.mode == BoardMode::Puzzle || app.engine_stopped) return Task::none();
+    app.engine_lines = analysis.pv_lines;
+    if (analysis.eval_text) {
+        app.engine_eval_text = *analysis.eval_text;
+        app.eval_score = score_of(*analysis.eval_text);
     }
-    if (auto* ready = std::get_if<msg::EngineReady>(&message)) {
-        app.engine_sender = std::move(ready->sender);
-        return Task::none();
+    // Lines of the position before a change name no legal move of this one: they draw nothing.
+    app.pv_arrows = {};
+    for (std::size_t i = 0; i < app.pv_arrows.size() && i < analysis.pv_lines.size(); ++i)
+        app.pv_arrows[i] = legal_squares(app.board, line_first_move(analysis.pv_lines[i]));
+
+    if (!analysis.best_move) return Task::none();
+    const std::string& best = *analysis.best_move;
+    const auto squares = legal_squares(app.board, best);
+    if (!squares) return Task::none();
+    app.best_move_arrow = squares;
+    if (engine_to_move(app)) {
+        if (auto task = play_engine_move(app, best, *squares)) return std::move(*task);
     }
-    // Starting the engine and applying its analysis come with the engine worker.
+    app.engine_best_move = best;
     return Task::none();
+}
+
+Task vs_engine_dispatch(App& app, Message message) {
+    return std::visit(
+        [&](auto& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, msg::StartEngine>) {
+                return start_engine(app);
+            } else if constexpr (std::is_same_v<M, msg::StopEngine>) {
+                if (from_current_engine(app, m.worker)) stop_engine_game(app);
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
+                if (from_current_engine(app, m.worker)) app.engine_sender = std::move(m.sender);
+                return Task::none();
+            } else if constexpr (std::is_same_v<M, msg::EngineOutput>) {
+                if (!from_current_engine(app, m.worker)) return Task::none();
+                return handle_engine_output(app, m.analysis);
+            } else {
+                return Task::none();
+            }
+        },
+        static_cast<MessageVariant&>(message));
 }
 
 }  // namespace velmora

@@ -39,6 +39,11 @@ struct CountSink {
     void promotions(Bitboard targets, int) { count += 4 * popcount(targets); }
 };
 
+struct CountSinkFor {
+    std::size_t count = 0;
+    void add(Move) { ++count; }
+};
+
 template <Color Us>
 class Generator {
   public:
@@ -53,6 +58,55 @@ class Generator {
           occupied_(us_ | them_),
           king_(pos.king_square(Us)),
           checkers_(pos.attackers_to(king_, occupied_) & them_) {}
+
+    // Only the moves of one piece type to one square, castling left out.
+    template <class Sink>
+    void generate_to(Sink& sink, PieceType pt, Square to) {
+        if (pt == PieceType::King) {
+            if (contains(king_attacks(king_) & ~us_, to) &&
+                !pos_.is_attacked(to, Them, occupied_ ^ square_bb(king_)))
+                sink.add(Move(king_, to));
+            return;
+        }
+        if (more_than_one(checkers_)) return;
+        find_pins();
+        target_ = (checkers_ ? between(king_, lsb(checkers_)) | checkers_ : ~us_) & square_bb(to);
+        switch (pt) {
+            case PieceType::Pawn:
+                pawn_moves(sink);
+                if (to == pos_.en_passant_square()) en_passant(sink);
+                break;
+            case PieceType::Knight:
+                for (Bitboard b = ours(PieceType::Knight) & ~pinned_ & knight_attacks(to); b;)
+                    sink.piece_moves(pop_lsb(b), target_);
+                break;
+            case PieceType::Bishop:
+                slider_moves<PieceType::Bishop>(sink);
+                break;
+            case PieceType::Rook:
+                slider_moves<PieceType::Rook>(sink);
+                break;
+            case PieceType::Queen:
+                slider_moves<PieceType::Queen>(sink);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The legal castling moves; none in check.
+    template <class Sink>
+    void generate_castling(Sink& sink) const {
+        if (!checkers_) castling(sink);
+    }
+
+    // Whether an en-passant capture is legal (a double check leaves none).
+    bool has_en_passant() const {
+        if (more_than_one(checkers_)) return false;
+        CountSinkFor sink;
+        en_passant(sink);
+        return sink.count > 0;
+    }
 
     template <class Sink>
     void generate(Sink& sink) {
@@ -245,11 +299,33 @@ bool Position::is_legal(Move m) const {
     return legal_moves().contains(m);
 }
 
-bool Position::can_capture_en_passant() const {
-    if (en_passant_ == Square::None) return false;
-    for (Move m : legal_moves())
-        if (m.kind() == MoveKind::EnPassant) return true;
-    return false;
+MoveList Position::legal_moves_to(PieceType pt, Square to) const {
+    MoveList list;
+    ListSink sink{list};
+    if (side_ == Color::White)
+        Generator<Color::White>(*this).generate_to(sink, pt, to);
+    else
+        Generator<Color::Black>(*this).generate_to(sink, pt, to);
+    return list;
+}
+
+std::optional<Move> Position::legal_castling(bool short_side) const {
+    MoveList list;
+    ListSink sink{list};
+    if (side_ == Color::White)
+        Generator<Color::White>(*this).generate_castling(sink);
+    else
+        Generator<Color::Black>(*this).generate_castling(sink);
+    for (Move m : list)
+        if ((m.to() > m.from()) == short_side) return m;
+    return std::nullopt;
+}
+
+bool Position::has_legal_en_passant() const {
+    // Most double steps land beside no pawn that could take: no need to look at checks and pins.
+    if (!(pawn_attacks(~side_, en_passant_) & pieces(side_, PieceType::Pawn))) return false;
+    return side_ == Color::White ? Generator<Color::White>(*this).has_en_passant()
+                                 : Generator<Color::Black>(*this).has_en_passant();
 }
 
 }  // namespace velmora::chess

@@ -58,8 +58,12 @@ class Position {
     // Number of legal moves, without building the list (what perft counts at its leaves).
     std::size_t count_legal_moves() const;
     bool is_legal(Move m) const;
+    // The legal moves of one kind of piece to one square, castling left out: what a SAN text names.
+    MoveList legal_moves_to(PieceType pt, Square to) const;
+    // The castling move to the king's side (short) or the queen's side, when it is legal.
+    std::optional<Move> legal_castling(bool short_side) const;
     // True when the side to move has a legal en-passant capture.
-    bool can_capture_en_passant() const;
+    bool can_capture_en_passant() const { return en_passant_ != Square::None && has_legal_en_passant(); }
 
     // Plays a legal move. Anything else leaves the position in an unspecified state.
     void make_move(Move m);
@@ -79,6 +83,7 @@ class Position {
     bool operator==(const Position&) const = default;
 
   private:
+    bool has_legal_en_passant() const;
     struct Empty {};
     explicit Position(Empty);
     void put_piece(Piece p, Square s);

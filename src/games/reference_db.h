@@ -6,6 +6,8 @@
 
 namespace velmora {
 
+struct App;
+
 // One next move of the current position with its statistics.
 struct ExplorerRow {
     std::string move_text;  // SAN
@@ -14,11 +16,29 @@ struct ExplorerRow {
     bool operator==(const ExplorerRow&) const = default;
 };
 
-// A game that reached the current position; a click opens it with `OpenGame`(game_index).
+// A game that reached the current position; a click opens it with `OpenGame`.
 struct ExplorerGameEntry {
     std::string line;
-    std::size_t game_index = 0;  // index into the loaded games, or 1000 + a masters' top game
+    std::size_t game_index = 0;  // into the loaded games, or into the masters' top games
+    bool master = false;         // a masters' top game of the online explorer
     bool operator==(const ExplorerGameEntry&) const = default;
 };
+
+// Games that continued from a position with one move, and how they ended.
+struct PgnMoveStats {
+    std::uint64_t games = 0;
+    std::uint64_t white_wins = 0;
+    std::uint64_t black_wins = 0;
+    std::uint64_t draws = 0;
+    bool operator==(const PgnMoveStats&) const = default;
+};
+
+// "W:{:.0}% D:{:.0}% L:{:.0}%" of the stats, shares in 32-bit floating point, halves to even.
+std::string explorer_row_summary(const PgnMoveStats& stats);
+
+// Looks the board up in the loaded games: adds to the game list (at most 30 distinct lines) and the
+// arrows, and replaces the rows, best move and summary when some game continues from the position.
+// Empties nothing itself.
+void pgn_db_explorer(App& app);
 
 }  // namespace velmora

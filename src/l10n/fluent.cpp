@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace velmora::fluent {
 
@@ -26,25 +27,6 @@ bool is_id_start(char c) {
 }
 bool is_id_char(char c) {
     return is_id_start(c) || is_digit(c) || c == '_' || c == '-';
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 struct SyntaxError {
@@ -450,7 +432,7 @@ class Parser {
             cp = cp * 16 + static_cast<std::uint32_t>(digit);
         }
         std::string out;
-        append_utf8(out, cp);
+        text::append_utf8(out, cp);
         return out;
     }
 

@@ -7,6 +7,7 @@
 #include "board/engine_commands.h"
 #include "board/notation.h"
 #include "chess/san.h"
+#include "games/reference_db.h"
 #include "runtime/scramble.h"
 #include "text/text.h"
 
@@ -176,7 +177,9 @@ void refresh_last_move_and_opening(App& app, std::string_view table) {
     app.explorer_game_list.clear();
     app.explorer_rows.clear();
     app.explorer_summary.clear();
-    if (app.mode != BoardMode::Puzzle) app.explorer_best_move.clear();
+    if (app.mode == BoardMode::Puzzle) return;
+    app.explorer_best_move.clear();
+    if (!app.explorer_on) pgn_db_explorer(app);
 }
 
 Task opening_name_for_game(App& app) {

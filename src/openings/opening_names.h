@@ -62,7 +62,8 @@ std::optional<int> last_move_square(const chess::Position& before, const chess::
 std::optional<int> last_move_origin(const chess::Position& before, const chess::Position& after);
 
 // After a position change: both ends of the last-move mark from the last two positions, the label
-// from the game's moves, the explorer lists emptied.
+// from the game's moves, the explorer lists emptied and, outside puzzles with the online explorer
+// off, filled from the loaded games.
 void refresh_last_move_and_opening(App& app);
 void refresh_last_move_and_opening(App& app, std::string_view table);
 

@@ -235,6 +235,21 @@ class Receiver {
         return state_->items.empty() && state_->senders == 0;
     }
 
+    // Closes the queue and gives what was still in it: every send either made it into these values
+    // or fails.
+    std::deque<T> close_and_take() {
+        std::deque<T> left;
+        if (!state_) return left;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->receiver_alive = false;
+            left.swap(state_->items);
+        }
+        state_->not_full.notify_all();
+        state_.reset();
+        return left;
+    }
+
   private:
     template <class U>
     friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);

@@ -30,8 +30,22 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Writes everything; a reader that has gone away gives false instead of killing us with SIGPIPE.
-bool write_all(int fd, std::string_view data) {
+void signal_fd(int fd) {
+    const std::uint64_t one = 1;
+    if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) return;  // a full counter wakes all the same
+}
+
+void drain_fd(int fd) {
+    std::uint64_t count = 0;
+    if (::read(fd, &count, sizeof count) < 0) return;  // nothing was left
+}
+
+enum class Wait { ForRoom, Never };
+
+// Writes everything to the non-blocking `fd`; a reader that has gone away gives false instead of
+// killing us with SIGPIPE. A full pipe is waited out (waking on `wake`, which a stop request
+// signals) or, with Wait::Never, gives false.
+bool write_all(int fd, std::string_view data, Wait wait, int wake, const std::stop_token& stop) {
     sigset_t pipe_signal;
     sigset_t old_mask;
     sigemptyset(&pipe_signal);
@@ -45,13 +59,23 @@ bool write_all(int fd, std::string_view data) {
     bool broken = false;
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            broken = errno == EPIPE;
-            ok = false;
-            break;
+        if (n >= 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+            continue;
         }
-        data.remove_prefix(static_cast<std::size_t>(n));
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN && wait == Wait::ForRoom && !stop.stop_requested()) {
+            pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+            if (::poll(p, wake >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+                ok = false;
+                break;
+            }
+            if (wake >= 0 && (p[1].revents & POLLIN)) drain_fd(wake);
+            continue;  // room, a broken pipe (the write says which) or a wake
+        }
+        broken = errno == EPIPE;
+        ok = false;
+        break;
     }
     if (broken && !was_pending) {
         timespec zero{};
@@ -59,16 +83,6 @@ bool write_all(int fd, std::string_view data) {
     }
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     return ok;
-}
-
-void signal_fd(int fd) {
-    const std::uint64_t one = 1;
-    if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) return;  // a full counter wakes all the same
-}
-
-void drain_fd(int fd) {
-    std::uint64_t count = 0;
-    if (::read(fd, &count, sizeof count) < 0) return;  // nothing was left
 }
 
 std::optional<std::string> take_line(std::string& buffer) {
@@ -137,6 +151,8 @@ SpawnResult spawn(const std::string& path, const std::vector<std::string>& args)
         ::close(out[0]);
         return {std::nullopt, fmt::format("{}: {}", path, std::strerror(rc))};
     }
+    // Writes wait in poll, where a stop request can reach them.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     return {Child(pid, in[1], out[0]), {}};
 }
 
@@ -149,6 +165,8 @@ Child::Child(Child&& other) noexcept
       status_(other.status_),
       output_ended_(other.output_ended_),
       buffer_(std::move(other.buffer_)),
+      line_limit_(other.line_limit_),
+      skipping_(other.skipping_),
       stop_lines_(std::move(other.stop_lines_)),
       grace_(other.grace_) {}
 
@@ -163,6 +181,8 @@ Child& Child::operator=(Child&& other) noexcept {
         status_ = other.status_;
         output_ended_ = other.output_ended_;
         buffer_ = std::move(other.buffer_);
+        line_limit_ = other.line_limit_;
+        skipping_ = other.skipping_;
         stop_lines_ = std::move(other.stop_lines_);
         grace_ = other.grace_;
     }
@@ -181,13 +201,15 @@ void Child::release() {
     pid_ = -1;
 }
 
-bool Child::write_line(std::string_view line) {
-    if (input_ < 0) return false;
+bool Child::write_line(std::string_view line, std::stop_token stop) {
+    if (input_ < 0 || stop.stop_requested()) return false;
     std::string whole;
     whole.reserve(line.size() + 1);
     whole.append(line);
     whole.push_back('\n');
-    return write_all(input_, whole);
+    const int wake = wake_fd(stop);
+    std::stop_callback on_stop(stop, [wake] { signal_fd(wake); });
+    return write_all(input_, whole, Wait::ForRoom, wake, stop);
 }
 
 std::optional<std::string> Child::read_line(milliseconds timeout, std::stop_token stop) {
@@ -198,12 +220,40 @@ std::optional<std::string> Child::read_line(std::stop_token stop) {
     return read_until(std::nullopt, stop);
 }
 
+// The eventfd a stop request of `stop` signals; -1 when no stop can come.
+int Child::wake_fd(const std::stop_token& stop) {
+    if (!stop.stop_possible()) return -1;
+    if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return wake_;
+}
+
+// The next whole line of the buffer that is within the limit.
+std::optional<std::string> Child::next_line() {
+    while (auto line = take_line(buffer_)) {
+        if (line_limit_ == 0 || line->size() <= line_limit_) return line;
+    }
+    if (line_limit_ != 0 && buffer_.size() > line_limit_) {
+        buffer_.clear();
+        skipping_ = true;
+    }
+    return std::nullopt;
+}
+
+void Child::absorb(std::string_view data) {
+    if (skipping_) {
+        const auto end = data.find('\n');
+        if (end == std::string_view::npos) return;
+        data.remove_prefix(end + 1);
+        skipping_ = false;
+    }
+    buffer_.append(data);
+}
+
 std::optional<std::string> Child::read_until(std::optional<Clock::time_point> deadline,
                                              const std::stop_token& stop) {
-    if (auto line = take_line(buffer_)) return line;
+    if (auto line = next_line()) return line;
     if (stop.stop_requested()) return std::nullopt;
-    if (stop.stop_possible() && wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const int wake = stop.stop_possible() ? wake_ : -1;
+    const int wake = wake_fd(stop);
     std::stop_callback on_stop(stop, [wake] { signal_fd(wake); });
     while (!output_ended_ && output_ >= 0) {
         int wait_ms = -1;
@@ -227,8 +277,8 @@ std::optional<std::string> Child::read_until(std::optional<Clock::time_point> de
             output_ended_ = true;
             break;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(n));
-        if (auto line = take_line(buffer_)) return line;
+        absorb(std::string_view(chunk, static_cast<std::size_t>(n)));
+        if (auto line = next_line()) return line;
     }
     if (buffer_.empty()) return std::nullopt;
     // The output ended without a final line end: what is left is the last line.
@@ -285,8 +335,11 @@ void Child::set_stop_lines(std::vector<std::string> lines, milliseconds grace) {
 
 Child::Stopped Child::stop(const std::vector<std::string>& lines, milliseconds grace) {
     if (pid_ <= 0 || reap(false)) return Stopped::Exited;
+    // A child that does not read its input gets no stop lines: a full pipe is not waited for.
     for (const auto& line : lines) {
-        if (!write_line(line)) break;
+        std::string whole(line);
+        whole.push_back('\n');
+        if (input_ < 0 || !write_all(input_, whole, Wait::Never, -1, {})) break;
     }
     close_input();
     if (wait_for_exit(grace)) return Stopped::Exited;

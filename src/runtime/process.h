@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -27,8 +28,9 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child();
 
-    // Writes `line` and a line end, whole; false once the child no longer reads its input.
-    bool write_line(std::string_view line);
+    // Writes `line` and a line end, whole, waiting while the pipe is full; false once the child no
+    // longer reads its input, or when `stop` is requested before everything went out.
+    bool write_line(std::string_view line, std::stop_token stop = {});
 
     // The next line of output without its line end; none when no line was complete within
     // `timeout`, when `stop` was requested (the wait wakes at once), or the output has ended.
@@ -38,6 +40,10 @@ class Child {
     // output ends.
     std::optional<std::string> read_line(std::stop_token stop);
     bool output_ended() const { return output_ended_; }
+
+    // Lines longer than `bytes` are dropped whole, as they arrive: the reads skip them, so a child
+    // that never ends its line cannot make the buffer grow without bound. 0: no limit.
+    void set_line_limit(std::size_t bytes) { line_limit_ = bytes; }
 
     bool is_running();
     // The exit code once the child has ended; 128 + the signal number when a signal ended it.
@@ -60,6 +66,9 @@ class Child {
 
     std::optional<std::string> read_until(std::optional<std::chrono::steady_clock::time_point> deadline,
                                           const std::stop_token& stop);
+    std::optional<std::string> next_line();
+    void absorb(std::string_view data);
+    int wake_fd(const std::stop_token& stop);
     bool reap(bool wait);
     bool wait_for_exit(std::chrono::milliseconds timeout);
     void close_input();
@@ -73,6 +82,8 @@ class Child {
     int status_ = 0;
     bool output_ended_ = false;
     std::string buffer_;
+    std::size_t line_limit_ = 0;
+    bool skipping_ = false;  // inside a line over the limit: everything up to its end is dropped
     std::vector<std::string> stop_lines_;
     std::chrono::milliseconds grace_{0};
 };

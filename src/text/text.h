@@ -11,7 +11,9 @@
 
 namespace velmora::text {
 
-bool is_space(char c);
+inline bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);

@@ -27,6 +27,10 @@ using MapFn = std::shared_ptr<const std::function<Out(Msg)>>;
 template <class Msg>
 using Dispatch = std::shared_ptr<const std::function<void(Msg)>>;
 
+// Defined in ui/lower.h.
+template <class Msg>
+Node lower_tree(const Element<Msg>& e, const Dispatch<Msg>& d);
+
 template <class Out, class Msg>
 std::optional<Out> map_value(const std::optional<Msg>& m, const MapFn<Out, Msg>& f) {
     if (!m) return std::nullopt;
@@ -262,6 +266,24 @@ struct Canvas {
     }
 };
 
+// Rows are built on demand from `row`; the tree holds none of them.
+template <class Msg>
+struct VirtualList {
+    VirtualListProps props;
+    std::function<Element<Msg>(std::size_t)> row;
+
+    // The element of row i (0 <= i < props.count), as the renderer builds it when the row comes into view.
+    Element<Msg> row_at(std::size_t i) const { return row(i); }
+    template <class Out>
+    VirtualList<Out> map(const detail::MapFn<Out, Msg>& f) const {
+        return {props,
+                [g = row, f](std::size_t i) { return g(i).map([f](Msg m) { return (*f)(std::move(m)); }); }};
+    }
+    node::VirtualList lower(const detail::Dispatch<Msg>& d) const {
+        return {props, [g = row, d](std::size_t i) { return detail::lower_tree(g(i), d); }};
+    }
+};
+
 }  // namespace widget
 
 // A value tree of widgets whose events carry messages of type Msg. Copies share their nodes, so
@@ -275,7 +297,7 @@ class Element {
                      widget::Checkbox<Msg>, widget::Toggler<Msg>, widget::Radio<Msg>, widget::Slider<Msg>,
                      node::ProgressBar, node::Container, node::Row, node::Column, node::Stack,
                      node::Scrollable, widget::MouseArea<Msg>, node::Space, node::Rule, node::Tooltip,
-                     node::Svg, node::Image, widget::Canvas<Msg>>;
+                     node::Svg, node::Image, widget::Canvas<Msg>, widget::VirtualList<Msg>>;
 
     // An empty space.
     Element() : Element(Widget(std::in_place_type<node::Space>)) {}
@@ -696,6 +718,22 @@ class Scrollable : public Builder<Scrollable<Msg>, Msg, node::Scrollable> {
     VELMORA_UI_SETTER(style, ScrollableStyleFn, style)
 };
 
+template <class Msg>
+class VirtualList : public Builder<VirtualList<Msg>, Msg, widget::VirtualList<Msg>> {
+  public:
+    using Self = VirtualList;
+    VirtualList(std::size_t count, float row_height, std::function<Element<Msg>(std::size_t)> row)
+        : Builder<VirtualList, Msg, widget::VirtualList<Msg>>() {
+        auto& w = this->w();
+        w.props.count = count;
+        w.props.row_height = row_height;
+        w.row = std::move(row);
+    }
+    VELMORA_UI_SETTER(width, Length, props.width)
+    VELMORA_UI_SETTER(height, Length, props.height)
+    VELMORA_UI_SETTER(spacing, float, props.spacing)
+};
+
 // Sends messages for pointer events over its content. While a button is held, releases and
 // enter/exit go to the mouse area under the pointer, not to the one that was pressed.
 template <class Msg>
@@ -805,6 +843,12 @@ Container<Msg> container(Element<Msg> content) {
 template <class Msg>
 Scrollable<Msg> scrollable(Element<Msg> content) {
     return Scrollable<Msg>(std::move(content));
+}
+// A scrolling column of `count` rows, each `row_height` pixels high, built by `row` only while in view.
+template <class Msg>
+VirtualList<Msg> virtual_list(std::size_t count, float row_height,
+                              std::function<Element<Msg>(std::size_t)> row) {
+    return VirtualList<Msg>(count, row_height, std::move(row));
 }
 template <class Msg>
 Button<Msg> button(Element<Msg> content) {

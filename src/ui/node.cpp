@@ -88,6 +88,9 @@ std::pair<Length, Length> declared_lengths(const Node::Widget& w) {
                           [](const node::Canvas& c) {
                               return std::pair{c.props.width, c.props.height};
                           },
+                          [](const node::VirtualList& l) {
+                              return std::pair{l.props.width, l.props.height};
+                          },
                       },
                       w);
 }

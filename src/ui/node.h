@@ -70,12 +70,23 @@ struct Canvas {
 
 }  // namespace node
 
+struct Node;
+
+namespace node {
+// Rows are lowered on demand: the renderer asks for the ones in view.
+struct VirtualList {
+    VirtualListProps props;
+    std::function<Node(std::size_t)> row;
+};
+}  // namespace node
+
 // The tree the renderer mounts. Built by ui::lower from an Element.
 struct Node {
-    using Widget = std::variant<node::Text, node::Button, node::TextInput, node::PickList, node::Checkbox,
-                                node::Toggler, node::Radio, node::Slider, node::ProgressBar, node::Container,
-                                node::Row, node::Column, node::Stack, node::Scrollable, node::MouseArea,
-                                node::Space, node::Rule, node::Tooltip, node::Svg, node::Image, node::Canvas>;
+    using Widget =
+        std::variant<node::Text, node::Button, node::TextInput, node::PickList, node::Checkbox, node::Toggler,
+                     node::Radio, node::Slider, node::ProgressBar, node::Container, node::Row, node::Column,
+                     node::Stack, node::Scrollable, node::MouseArea, node::Space, node::Rule, node::Tooltip,
+                     node::Svg, node::Image, node::Canvas, node::VirtualList>;
 
     Widget widget;
     std::vector<Node> children;

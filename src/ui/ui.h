@@ -40,6 +40,10 @@
     [[maybe_unused]] inline ::velmora::ui::Scrollable<Msg> scrollable(Element c) {                        \
         return ::velmora::ui::scrollable<Msg>(std::move(c));                                              \
     }                                                                                                     \
+    [[maybe_unused]] inline ::velmora::ui::VirtualList<Msg> virtual_list(                                 \
+        std::size_t count, float row_height, std::function<Element(std::size_t)> row) {                   \
+        return ::velmora::ui::virtual_list<Msg>(count, row_height, std::move(row));                       \
+    }                                                                                                     \
     [[maybe_unused]] inline ::velmora::ui::Button<Msg> button(Element c) {                                \
         return ::velmora::ui::button<Msg>(std::move(c));                                                  \
     }                                                                                                     \

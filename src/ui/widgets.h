@@ -43,6 +43,7 @@ enum class Kind : std::uint8_t {
     Svg,
     Image,
     Canvas,
+    VirtualList,
 };
 
 struct TextProps {
@@ -187,6 +188,15 @@ struct ImageProps {
     ContentFit fit = ContentFit::Contain;
     float opacity = 1;
     bool operator==(const ImageProps&) const = default;
+};
+
+// A column of `count` rows of one height, of which only the rows in view are built and mounted.
+struct VirtualListProps {
+    std::size_t count = 0;
+    float row_height = 30;
+    float spacing = 0;
+    Length width = Fill, height = Fill;
+    bool operator==(const VirtualListProps&) const = default;
 };
 
 struct CanvasProps {

@@ -10,12 +10,14 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/eval.h"
 #include "board/notation.h"
 #include "l10n/lang.h"
 #include "runtime/channel.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
+#include "support/engines.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -46,6 +48,20 @@ class Shell : public ::testing::Test {
     std::unique_ptr<Runner> runner(App app) {
         auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
         r->settle();  // lists the event listener, as the window does before it shows
+        return r;
+    }
+
+    // For tests that play the engine worker over a queue of their own: the real one is not listed.
+    std::unique_ptr<Runner> runner_playing_the_worker(App app) {
+        auto without_worker = [](const App& a) {
+            auto sources = subscription(a);
+            std::erase_if(sources, [&](const auto& s) {
+                return s.id == engine_worker_id(a.engine_settings, a.engine_starts);
+            });
+            return sources;
+        };
+        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, without_worker});
+        r->settle();
         return r;
     }
 
@@ -142,22 +158,29 @@ TEST_F(Shell, ClosingWithoutEngineSavesTheLastSizeAndClosesTheWindow) {
 }
 
 TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {
-    auto r = runner(booted());
+    auto r = runner_playing_the_worker(booted());
     auto [sender, commands] = runtime::make_channel<std::string>(100);
     r->state().engine_stopped = false;
 
-    // Before the worker has answered its handshake there is nobody to tell: the window stays.
-    r->event(runtime::event::CloseRequested{});
-    EXPECT_FALSE(r->host().closed);
-
-    r->send(msg::EngineReady{sender});
+    // Before the worker has answered its handshake there is nobody to tell: the close waits for it.
     r->event(runtime::event::Resized{900, 700});
     r->event(runtime::event::CloseRequested{});
+    EXPECT_FALSE(r->host().closed);
+    EXPECT_TRUE(r->state().close_pending);
+
+    // An older start's worker is not the one to tell.
+    auto [old_sender, old_commands] = runtime::make_channel<std::string>(100);
+    r->state().engine_starts = 1;
+    r->send(msg::EngineReady{old_sender, 0});
+    EXPECT_FALSE(old_commands.try_recv());
+
+    r->send(msg::EngineReady{sender, 1});
     EXPECT_EQ(commands.try_recv(), "EXIT");
+    EXPECT_FALSE(commands.try_recv());
     EXPECT_FALSE(r->host().closed);
 
     // The worker answers once its engine has gone.
-    r->send(msg::StopEngine{true});
+    r->send(msg::StopEngine{true, 1});
     EXPECT_TRUE(r->host().closed);
     EXPECT_TRUE(r->state().engine_stopped);
     EXPECT_EQ(commands.try_recv(), "STOP");
@@ -166,10 +189,10 @@ TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {
 }
 
 TEST_F(Shell, StoppingTheEngineKeepsTheWindowOpen) {
-    auto r = runner(booted());
+    auto r = runner_playing_the_worker(booted());
     auto [sender, commands] = runtime::make_channel<std::string>(100);
     r->state().engine_stopped = false;
-    r->send(msg::EngineReady{sender});
+    r->send(msg::EngineReady{sender, 0});
     r->state().engine_eval_text = "0.35";
     r->send(msg::Toolbar{toolbar_msg::StopEngine{}});
     EXPECT_EQ(commands.try_recv(), "STOP");
@@ -368,7 +391,10 @@ TEST_F(Shell, SettingsNumberBoxesKeepOnlyNumbers) {
     }
 }
 
+// The whole road with a real worker: the mode starts the engine, the close request ends it.
 TEST_F(Shell, ClosingAfterChoosingTheEngineModeClosesTheWindow) {
+    const fs::path log = sandbox.path() / "engine.log";
+    test::write_script(engine_path(), test::uci_engine_body(log));
     App app = booted();
     app.mode = BoardMode::Analysis;
     auto r = runner(std::move(app));
@@ -378,18 +404,23 @@ TEST_F(Shell, ClosingAfterChoosingTheEngineModeClosesTheWindow) {
     ASSERT_TRUE(engine->on_select);
     r->click(*engine->on_select);
     ASSERT_EQ(r->state().mode, BoardMode::VsEngine);
+    EXPECT_FALSE(r->state().engine_stopped);
+    ASSERT_TRUE(
+        r->wait_until([](const App& a) { return a.engine_sender.has_value(); }, std::chrono::seconds(60)));
 
     r->event(runtime::event::CloseRequested{});
-    EXPECT_TRUE(r->host().closed);
+    EXPECT_TRUE(r->wait_until([&] { return r->host().closed; }, std::chrono::seconds(60)));
     EXPECT_TRUE(fs::exists(sandbox.data_folder() / "settings.json"));
+    EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
+    EXPECT_NE(test::read_text(log).find("stop\nquit\n"), std::string::npos);
 }
 
 TEST_F(Shell, ClosingWhenTheEngineWorkerHasGoneClosesAsWithoutEngine) {
-    auto r = runner(booted());
+    auto r = runner_playing_the_worker(booted());
     {
         auto [sender, commands] = runtime::make_channel<std::string>(100);
         r->state().engine_stopped = false;
-        r->send(msg::EngineReady{sender});
+        r->send(msg::EngineReady{sender, 0});
     }  // the worker ended by itself and dropped its queue
     ::testing::internal::CaptureStderr();
     r->event(runtime::event::CloseRequested{});
@@ -449,10 +480,10 @@ TEST_F(Shell, EngineCommandsOfConsecutiveUpdatesArriveInOrder) {
     App app = booted();
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
-    auto r = runner(std::move(app));
+    auto r = runner_playing_the_worker(std::move(app));
     auto [sender, commands] = runtime::make_channel<std::string>(100);
     r->state().engine_stopped = false;
-    r->send(msg::EngineReady{sender});
+    r->send(msg::EngineReady{sender, 0});
     r->send(msg::PlayMoveText{"e4"});
     r->send(msg::PlayMoveText{"e5"});
     while (commands.try_recv()) {

@@ -170,10 +170,9 @@ TEST_F(Modes, StopIsDroppedWhenTheEngineQueueIsFull) {
     EXPECT_EQ(std::count(queued.begin(), queued.end(), "STOP"), 0);
 }
 
-// The engine's start position is stored when its file exists; the engine itself stays off until
-// subscription() lists its worker, so that a close request never waits for a worker that is not there.
-TEST_F(Modes, TheEngineModeTakesTheStartPositionWhenTheEngineFileExists) {
-    app.engine_stopped = true;
+// With an engine file the mode starts the engine on the current position, as a start of its own:
+// a fresh worker, whose queue is not yet known.
+TEST_F(Modes, TheEngineModeStartsTheEngineWhenTheEngineFileExists) {
     const auto engine = sandbox.path() / "engine";
     std::ofstream(engine) << "#!/bin/sh\n";
     struct Case {
@@ -190,13 +189,35 @@ TEST_F(Modes, TheEngineModeTakesTheStartPositionWhenTheEngineFileExists) {
         SCOPED_TRACE(c.name);
         app.mode = BoardMode::Puzzle;
         app.engine_stopped = true;
+        app.engine_starts = 4;
+        app.engine_sender = sender;
         app.engine_settings.engine_path = c.path;
         app.engine_settings.start_fen = "unchanged";
         update(app, msg::SetMode{BoardMode::VsEngine});
-        EXPECT_TRUE(app.engine_stopped);
+        EXPECT_EQ(app.engine_stopped, !c.starts);
+        EXPECT_EQ(app.engine_starts, c.starts ? 5u : 4u);
+        EXPECT_EQ(app.engine_sender.has_value(), !c.starts);
         EXPECT_EQ(app.engine_settings.start_fen,
                   c.starts ? fix_fen_en_passant(app.puzzle_board.to_fen()) : std::string("unchanged"));
     }
+}
+
+// "Engine" chosen while the engine runs: the old worker is told to stop, a new start follows.
+TEST_F(Modes, ChoosingTheEngineModeAgainRestartsTheEngine) {
+    const auto engine = sandbox.path() / "engine";
+    std::ofstream(engine) << "#!/bin/sh\n";
+    app.mode = BoardMode::VsEngine;
+    app.engine_settings.engine_path = engine.string();
+    app.engine_starts = 1;
+    update(app, msg::SetMode{BoardMode::VsEngine});
+    EXPECT_EQ(drain(receiver), Strings{"STOP"});
+    EXPECT_FALSE(app.engine_stopped);
+    EXPECT_EQ(app.engine_starts, 2u);
+    // The first worker's answer to its "STOP" leaves the new engine on.
+    update(app, msg::StopEngine{false, 1});
+    EXPECT_FALSE(app.engine_stopped);
+    update(app, msg::StopEngine{false, 2});
+    EXPECT_TRUE(app.engine_stopped);
 }
 
 TEST_F(Modes, PlayAlongAndAnalysisReturnTheirPositionTasks) {

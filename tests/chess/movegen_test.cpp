@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "chess/perft.h"
 #include "chess/position.h"
@@ -84,6 +86,42 @@ void expect_count_matches_list(const Position& pos, int depth) {
 
 TEST(LegalMoves, CountAgreesWithList) {
     for (const PerftCase& c : kPerftCases) expect_count_matches_list(position(c.fen), 2);
+}
+
+// Every position of the perft positions' trees to depth 2.
+template <class F>
+void walk(const Position& pos, int depth, F&& check) {
+    check(pos);
+    if (depth == 0) return;
+    for (Move m : pos.legal_moves()) walk(pos.play(m), depth - 1, check);
+}
+
+// The targeted generator SAN reading uses, and the en-passant test of the position key, against the
+// full move list.
+TEST(LegalMoves, TargetedListsFollowTheFullList) {
+    for (const PerftCase& c : kPerftCases) {
+        SCOPED_TRACE(c.name);
+        walk(position(c.fen), 2, [](const Position& pos) {
+            const MoveList all = pos.legal_moves();
+            bool en_passant = false;
+            for (Move m : all) en_passant |= m.kind() == MoveKind::EnPassant;
+            ASSERT_EQ(pos.can_capture_en_passant(), en_passant) << pos.to_fen();
+            for (int pt = 0; pt < 6; ++pt) {
+                for (int sq = 0; sq < 64; ++sq) {
+                    std::vector<Move> expected, got;
+                    for (Move m : all)
+                        if (m.to() == Square(sq) && m.kind() != MoveKind::Castling &&
+                            type_of(pos.piece_at(m.from())) == PieceType(pt))
+                            expected.push_back(m);
+                    for (Move m : pos.legal_moves_to(PieceType(pt), Square(sq))) got.push_back(m);
+                    std::sort(expected.begin(), expected.end(),
+                              [](Move a, Move b) { return to_uci(a) < to_uci(b); });
+                    std::sort(got.begin(), got.end(), [](Move a, Move b) { return to_uci(a) < to_uci(b); });
+                    ASSERT_EQ(got, expected) << pos.to_fen() << " piece " << pt << " to " << sq;
+                }
+            }
+        });
+    }
 }
 
 TEST(LegalMoves, IsLegalFollowsTheList) {

@@ -59,6 +59,34 @@ TEST(PolyglotKey, EnPassantFileOnlyForALegalCapture) {
     }
 }
 
+// The key worked out from the previous one agrees with the key computed anew, over positions with
+// castling, en passant, promotions and captures.
+TEST(PolyglotKey, KeyAfterAMoveMatchesTheFullKey) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        const Position root = position(fen);
+        for (Move a : root.legal_moves()) {
+            Position one = root;
+            const std::uint64_t key_one = polyglot_play(one, a, polyglot_key(root));
+            ASSERT_EQ(key_one, polyglot_key(one)) << to_uci(a);
+            ASSERT_EQ(one, root.play(a)) << to_uci(a);
+            for (Move b : one.legal_moves()) {
+                Position two = one;
+                const std::uint64_t key_two = polyglot_play(two, b, key_one);
+                ASSERT_EQ(key_two, polyglot_key(two)) << to_uci(a) << " " << to_uci(b);
+            }
+        }
+    }
+}
+
 TEST(PositionKey, SamePositionSameKeyWhateverTheClocks) {
     Position start = Position::startpos();
     Position back = after(start, {"g1f3", "g8f6", "f3g1", "f6g8"});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -161,6 +164,84 @@ TEST(San, EveryLegalMoveReadsBackFromItsSan) {
             }
             MoveList moves = pos.legal_moves();
             pos.make_move(moves[rng() % moves.size()]);
+        }
+    }
+}
+
+// The one legal move (castling aside) of a piece kind to a square, from the given file or rank
+// and with the given promotion, out of the full move list; none when there are none or two.
+std::optional<Move> from_move_list(const Position& pos, PieceType pt, Square to, int file, int rank,
+                                   PieceType promotion) {
+    std::optional<Move> found;
+    for (Move m : pos.legal_moves()) {
+        if (m.kind() == MoveKind::Castling || m.to() != to || type_of(pos.piece_at(m.from())) != pt ||
+            m.promotion() != promotion || (file >= 0 && file_of(m.from()) != file) ||
+            (rank >= 0 && rank_of(m.from()) != rank))
+            continue;
+        if (found) return std::nullopt;
+        found = m;
+    }
+    return found;
+}
+
+// Every SAN a piece kind, a square and a file or rank can make reads as the full move list decides,
+// in positions with pins, checks, double checks and en-passant captures: the reader's shortcut
+// must never accept a move that leaves the king attacked, nor refuse one that is legal.
+TEST(San, ReadingFollowsTheFullMoveList) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+        "8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1",
+        "8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1",
+        "4k3/4r3/8/1b6/8/2N1Q3/3B4/4K3 w - - 0 1",
+        "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1",
+    };
+    std::vector<Position> positions;
+    for (const char* fen : fens) {
+        const Position root = position(fen);
+        positions.push_back(root);
+        for (Move a : root.legal_moves()) positions.push_back(root.play(a));
+    }
+    std::mt19937 rng(11);
+    for (int game = 0; game < 6; ++game) {
+        Position pos = Position::startpos();
+        for (int ply = 0; ply < 100 && pos.status() == GameStatus::Ongoing; ++ply) {
+            positions.push_back(pos);
+            MoveList moves = pos.legal_moves();
+            pos.make_move(moves[rng() % moves.size()]);
+        }
+    }
+    const auto expect_reads = [](const Position& pos, PieceType pt, Square to, int file, int rank) {
+        const bool last_rank = pt == PieceType::Pawn && (rank_of(to) == 0 || rank_of(to) == 7);
+        const PieceType promotion = last_rank ? PieceType::Queen : PieceType::None;
+        std::string san = pt == PieceType::Pawn ? "" : std::string(1, "PNBRQK"[int(pt)]);
+        if (file >= 0) san += char('a' + file);
+        if (rank >= 0) san += char('1' + rank);
+        if (pt == PieceType::Pawn && file >= 0) san += 'x';
+        san += square_name(to);
+        if (last_rank) san += "=Q";
+        const int from_file = pt == PieceType::Pawn && file < 0 ? file_of(to) : file;
+        EXPECT_EQ(parse_san(pos, san), from_move_list(pos, pt, to, from_file, rank, promotion))
+            << pos.to_fen() << " " << san;
+    };
+    for (const Position& pos : positions) {
+        for (int s = 0; s < 64; ++s) {
+            const Square to = square_at(s);
+            for (PieceType pt : {PieceType::Knight, PieceType::Bishop, PieceType::Rook, PieceType::Queen,
+                                 PieceType::King, PieceType::Pawn})
+                expect_reads(pos, pt, to, -1, -1);
+            for (int file : {file_of(to) - 1, file_of(to) + 1})
+                if (file >= 0 && file < 8) expect_reads(pos, PieceType::Pawn, to, file, -1);
+        }
+        for (Move m : pos.legal_moves()) {
+            const PieceType pt = type_of(pos.piece_at(m.from()));
+            if (pt == PieceType::Pawn || m.kind() == MoveKind::Castling) continue;
+            expect_reads(pos, pt, m.to(), file_of(m.from()), -1);
+            expect_reads(pos, pt, m.to(), -1, rank_of(m.from()));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "board/pgn.h"
 #include "chess/san.h"
 #include "runtime/channel.h"
 #include "support/app_fixtures.h"
@@ -277,6 +278,31 @@ TEST(RefreshLastMoveAndOpening, SetsTheLabelAndEmptiesTheExplorerLists) {
     App left = game({"c4", "e5"});
     refresh_last_move_and_opening(left, kSmallTable);
     EXPECT_EQ(left.opening_label, "Starting Position");
+}
+
+TEST(RefreshLastMoveAndOpening, LooksTheLoadedGamesUpWithTheOnlineExplorerOff) {
+    struct Case {
+        const char* name;
+        BoardMode mode;
+        bool explorer_on;
+        bool looked_up;
+    };
+    const Case cases[] = {
+        {"analysis, explorer off", BoardMode::Analysis, false, true},
+        {"stored game, explorer off", BoardMode::PlayAlongPgn, false, true},
+        {"analysis, explorer on", BoardMode::Analysis, true, false},
+        {"puzzle", BoardMode::Puzzle, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = game({"e4", "e5"});
+        app.mode = c.mode;
+        app.explorer_on = c.explorer_on;
+        app.pgn_db_games = parse_pgn_games("1. e4 e5 2. Nf3 Nc6 *");
+        refresh_last_move_and_opening(app, kSmallTable);
+        EXPECT_EQ(app.explorer_best_move, c.looked_up ? "Nf3" : "");
+        EXPECT_EQ(app.explorer_rows.size(), c.looked_up ? 1u : 0u);
+    }
 }
 
 TEST(OpeningNameForGame, LabelFromTheNewestKnownPosition) {

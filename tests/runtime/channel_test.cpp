@@ -77,6 +77,27 @@ TEST(Channel, ClosesForSendersWhenTheReceiverGoes) {
     EXPECT_FALSE(tx.try_send(4));
 }
 
+// Every send either made it into what the closing receiver took, or failed: none is lost.
+TEST(Channel, ClosingAndTakingLosesNoAcceptedValue) {
+    for (int trial = 0; trial < 50; ++trial) {
+        auto [tx, rx] = make_channel<int>(100);
+        std::vector<int> accepted;
+        std::thread sender([&, tx = tx] {
+            for (int i = 0; i < 1000; ++i) {
+                if (tx.send(i)) accepted.push_back(i);
+            }
+        });
+        std::vector<int> taken;
+        while (taken.size() < 20) {
+            if (auto v = rx.recv()) taken.push_back(*v);
+        }
+        for (int v : rx.close_and_take()) taken.push_back(v);
+        sender.join();
+        EXPECT_EQ(taken, accepted);
+        EXPECT_TRUE(tx.closed());
+    }
+}
+
 TEST(Channel, SendersCompareByTheQueueTheyFeed) {
     auto [a, ra] = make_channel<int>(1);
     auto [b, rb] = make_channel<int>(1);

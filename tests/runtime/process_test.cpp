@@ -153,5 +153,33 @@ TEST(Process, WritingToAChildThatHasLeftFailsQuietly) {
     EXPECT_EQ(child.stop({"quit"}, 1s), Child::Stopped::Exited);
 }
 
+TEST(Process, LinesOverTheLimitAreDroppedWhole) {
+    // 200 kB without a line end, a short line, 70 kB ended at once, then the last short line.
+    Child child =
+        start("/bin/sh", {"-c",
+                          "i=0; while [ $i -lt 20000 ]; do printf 'abcdefghij'; i=$((i+1)); done; "
+                          "printf '\\nkept\\n'; i=0; while [ $i -lt 7000 ]; do printf '0123456789'; "
+                          "i=$((i+1)); done; printf '\\nlast\\n'"});
+    child.set_line_limit(64 * 1024);
+    EXPECT_EQ(child.read_line(30s), "kept");
+    EXPECT_EQ(child.read_line(30s), "last");
+    EXPECT_EQ(child.read_line(30s), std::nullopt);
+    EXPECT_TRUE(child.output_ended());
+}
+
+TEST(Process, AWriteToAChildThatDoesNotReadWakesOnAStopRequest) {
+    Child deaf = start("/bin/sh", {"-c", "trap '' TERM INT HUP; exec sleep 30"});
+    const std::string big(1 << 20, 'x');  // more than the pipe holds
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(30ms);
+        stop.request_stop();
+    });
+    EXPECT_FALSE(deaf.write_line(big, stop.get_token()));
+    stopper.join();
+    // The stop lines find the pipe full: the child is killed instead of waited on.
+    EXPECT_EQ(deaf.stop({"stop", "quit"}, 100ms), Child::Stopped::Killed);
+}
+
 }  // namespace
 }  // namespace velmora::runtime

@@ -31,8 +31,9 @@ INNER
 chmod +x "$log_dir/session.sh"
 
 unset XDG_DATA_HOME
+# xvfb-run -a picks the first free display but is racy; start the search at a random one.
 if ! HOME="$home" RUN_DIR="$run_dir" LOG_DIR="$log_dir" QT_QPA_PLATFORM=xcb \
-     xvfb-run -a -s "-screen 0 1280x800x24" "$log_dir/session.sh" "$@"; then
+     xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x800x24" "$log_dir/session.sh" "$@"; then
   echo "FAIL: no window titled 'Velmora v4.5.0' appeared, or what followed failed"
   cat "$log_dir/stderr.log" 2>/dev/null || true
   exit 1

@@ -212,6 +212,31 @@ TEST(Lower, ClosuresDispatchTheElementsMessages) {
     EXPECT_EQ(find(Kind::Container)->id, "footer");
 }
 
+// Rows of a virtual list are built on demand, and mapping and lowering reach them too.
+TEST(Element, VirtualListRowsAreMappedAndLoweredOnDemand) {
+    int built = 0;
+    auto list = virtual_list<ChildMsg>(1000, 24, [&built](std::size_t i) {
+        ++built;
+        return Element<ChildMsg>(button<ChildMsg>("row " + std::to_string(i)).on_press(ChildMsg{int(i)}));
+    });
+    const auto outer = column<Outer>({list.map([](ChildMsg m) { return Outer(Wrapped{m}); })});
+    EXPECT_EQ(built, 0);
+    const auto lists = find_widgets<widget::VirtualList<Outer>>(outer);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]->props.count, 1000u);
+    EXPECT_EQ(find_button(lists[0]->row_at(999), "row 999")->on_press, Outer(Wrapped{{999}}));
+
+    std::vector<Outer> sent;
+    const Node root = lower(outer, [&](Outer m) { sent.push_back(std::move(m)); });
+    ASSERT_EQ(root.children.size(), 1u);
+    const auto& lowered = std::get<node::VirtualList>(root.children[0].widget);
+    EXPECT_EQ(root.children[0].layout_height, Fill);
+    const Node row = lowered.row(7);
+    std::get<node::Button>(row.widget).on_press();
+    EXPECT_EQ(sent, std::vector<Outer>{Outer(Wrapped{{7}})});
+    EXPECT_EQ(built, 2);
+}
+
 TEST(Lower, CanvasWithoutUpdateLetsThePointerThrough) {
     struct Picture {
         void draw(Frame& f) const { f.fill_rectangle({0, 0}, {1, 1}, Color::black()); }

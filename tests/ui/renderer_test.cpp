@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <variant>
@@ -713,6 +714,105 @@ TEST(Renderer, WrappedTextGetsTheHeightOfAllItsLines) {
             EXPECT_TRUE(shows_every_line(h.find("long")));
         }
     }
+}
+
+// The texts showing in the viewport of a virtual list, top to bottom.
+std::vector<std::string> shown_rows(const qt::VirtualListView* list) {
+    std::vector<std::pair<int, std::string>> rows;
+    for (auto* w : list->viewport()->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const qt::TextView*>(w);
+        if (!t || !t->isVisible()) continue;
+        const QRect r(t->mapTo(list->viewport(), QPoint(0, 0)), t->size());
+        if (r.intersects(list->viewport()->rect())) rows.emplace_back(r.top(), t->text().toStdString());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (auto& [top, text] : rows) out.push_back(text);
+    return out;
+}
+
+// Rows named by their number when `keyed`.
+Element numbered_rows(std::size_t count, std::string prefix, bool keyed = false) {
+    return virtual_list(count, 30,
+                        [prefix, keyed](std::size_t i) {
+                            return Element(button(text(prefix + std::to_string(i)))
+                                               .width(ui::Fill)
+                                               .on_press(msg::Pressed{prefix + std::to_string(i)})
+                                               .id(keyed ? std::to_string(i) : std::string()));
+                        })
+        .spacing(2)
+        .id("list");
+}
+
+TEST(Renderer, VirtualListMountsOnlyTheRowsInView) {
+    Harness<Msg> h(400, 300);
+    const std::size_t before = h.app().renderer().widgets_created();
+    h.render(numbered_rows(3000, "row "));
+    // About ten rows of 32 pixels in 300: a button and a text each, and the list.
+    EXPECT_LT(h.app().renderer().widgets_created() - before, 40u);
+    auto* list = h.find_as<qt::VirtualListView>("list");
+    ASSERT_NE(list, nullptr);
+    auto rows = shown_rows(list);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "row 0");
+    EXPECT_LE(rows.size(), 11u);
+
+    // Scrolled to the end, the last rows show, still on the same few widgets.
+    const std::size_t mounted = h.app().renderer().widgets_created();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    rows = shown_rows(list);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "row 2999");
+    EXPECT_LT(h.app().renderer().widgets_created() - mounted, 10u);
+
+    // A row in view takes clicks as any button does.
+    QWidget* target = nullptr;
+    for (auto* w : list->viewport()->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const qt::TextView*>(w);
+        if (t && t->isVisible() && t->text() == "row 2999") target = w;
+    }
+    ASSERT_NE(target, nullptr);
+    h.click(target->mapTo(h.window(), target->rect().center()));
+    EXPECT_EQ(h.sent, std::vector<Msg>{msg::Pressed{"row 2999"}});
+
+    // A new list of fewer rows: the scroll position is clamped and the rows follow.
+    h.render(numbered_rows(5, "game "));
+    EXPECT_EQ(shown_rows(list), (std::vector<std::string>{"game 0", "game 1", "game 2", "game 3", "game 4"}));
+}
+
+// The visible text widget that shows `label` in the list's viewport.
+const QWidget* row_showing(const qt::VirtualListView* list, const std::string& label) {
+    for (auto* w : list->viewport()->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const qt::TextView*>(w);
+        if (t && t->isVisible() && t->text().toStdString() == label) return w;
+    }
+    return nullptr;
+}
+
+TEST(Renderer, VirtualListRowsWithIdsKeepTheirWidgetsWhileScrolling) {
+    Harness<Msg> h(400, 300);
+    h.render(numbered_rows(3000, "row ", true));
+    auto* list = h.find_as<qt::VirtualListView>("list");
+    ASSERT_NE(list, nullptr);
+    const QWidget* fifth = row_showing(list, "row 5");
+    ASSERT_NE(fifth, nullptr);
+
+    // One row further down: one row is new, the others move with their widgets.
+    const std::size_t mounted = h.app().renderer().widgets_created();
+    list->verticalScrollBar()->setValue(32);
+    settle();
+    const auto rows = shown_rows(list);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "row 1");
+    EXPECT_EQ(row_showing(list, "row 5"), fifth);
+    EXPECT_LE(h.app().renderer().widgets_created() - mounted, 2u);  // a button and its text
+
+    // The next view pass finds the same rows in place.
+    const std::size_t after_scroll = h.app().renderer().widgets_created();
+    h.render(numbered_rows(3000, "row ", true));
+    EXPECT_EQ(h.app().renderer().widgets_created(), after_scroll);
+    EXPECT_EQ(shown_rows(list), rows);
 }
 
 }  // namespace

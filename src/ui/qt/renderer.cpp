@@ -26,6 +26,9 @@ struct Mounted {
     std::optional<Length> width, height;
     std::optional<float> max_width, max_height;
     std::vector<std::unique_ptr<Mounted>> children;
+    // A virtual list's rows: children[i] shows row first_row + i.
+    std::optional<node::VirtualList> list;
+    std::size_t first_row = 0;
 };
 
 QSizePolicy::Policy policy(Length l) {
@@ -123,6 +126,8 @@ struct Renderer::Impl {
                 return new PictureView(parent);
             case Kind::Canvas:
                 return new CanvasView(parent);
+            case Kind::VirtualList:
+                return new VirtualListView(parent);
         }
         return new SpaceView(parent);
     }
@@ -131,11 +136,17 @@ struct Renderer::Impl {
         auto m = std::make_unique<Mounted>();
         m->kind = n.kind();
         m->widget = create(m->kind, parent);
+        if (m->kind == Kind::VirtualList) {
+            static_cast<VirtualListView*>(m->widget)->on_rows_changed = [this, list = m.get()] {
+                sync_list(*list);
+            };
+        }
         update(*m, n);
         return m;
     }
 
     static void destroy(std::unique_ptr<Mounted> m) {
+        if (m->kind == Kind::VirtualList) static_cast<VirtualListView*>(m->widget)->on_rows_changed = {};
         m->widget->hide();
         m->widget->deleteLater();
     }
@@ -187,6 +198,8 @@ struct Renderer::Impl {
                     static_cast<PictureView*>(w)->apply(x);
                 } else if constexpr (std::is_same_v<X, node::Canvas>) {
                     static_cast<CanvasView*>(w)->apply(x);
+                } else if constexpr (std::is_same_v<X, node::VirtualList>) {
+                    m.list = x;
                 }
             },
             n.widget);
@@ -381,6 +394,9 @@ struct Renderer::Impl {
             case Kind::Scrollable:
                 patch_scroll(m, n);
                 break;
+            case Kind::VirtualList:
+                sync_list(m);
+                break;
             default:
                 break;
         }
@@ -470,6 +486,30 @@ struct Renderer::Impl {
             m, n.children, std::min<std::size_t>(n.children.size(), 1),
             [&](int, Mounted& c, const Node&) { view->replace_content(c.widget); },
             [&](Mounted&) { view->replace_content(nullptr); }, [](int, Mounted&, const Node&) {});
+    }
+
+    // Mounts the rows now in view, reusing the widgets of the rows shown before.
+    void sync_list(Mounted& m) {
+        if (!m.list) return;
+        auto* view = static_cast<VirtualListView*>(m.widget);
+        const node::VirtualList& list = *m.list;
+        view->set_rows(list.props.count, list.props.row_height, list.props.spacing);
+        const auto [first, last] = view->rows_in_view();
+        std::vector<Node> rows;
+        rows.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i) rows.push_back(list.row(i));
+        m.first_row = first;
+        patch_list(
+            m, rows, rows.size(),
+            [&](int i, Mounted& c, const Node&) {
+                c.widget->setParent(view->viewport());
+                view->place(c.widget, first + static_cast<std::size_t>(i));
+                c.widget->show();
+            },
+            [](Mounted& c) { c.widget->hide(); },
+            [&](int i, Mounted& c, const Node&) {
+                view->place(c.widget, first + static_cast<std::size_t>(i));
+            });
     }
 
     void render(const Node& n, const Theme& theme) {

@@ -1323,4 +1323,57 @@ void CanvasView::leaveEvent(QEvent*) {
     send(CanvasEvent::Kind::Left, nullptr);
 }
 
+// ---- Virtual list
+
+VirtualListView::VirtualListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+}
+
+void VirtualListView::set_rows(std::size_t count, float row_height, float spacing) {
+    if (count == count_ && row_height == row_height_ && spacing == spacing_) return;
+    count_ = count;
+    row_height_ = std::max(row_height, 1.0f);
+    spacing_ = std::max(spacing, 0.0f);
+    update_range();
+}
+
+std::pair<std::size_t, std::size_t> VirtualListView::rows_in_view() const {
+    if (count_ == 0) return {0, 0};
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(top / pitch())));
+    const auto last = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / pitch())));
+    return {std::min(first, count_), std::min(std::max(last, first + 1), count_)};
+}
+
+void VirtualListView::place(QWidget* row_widget, std::size_t row) const {
+    const int y =
+        static_cast<int>(std::lround(static_cast<double>(row) * pitch())) - verticalScrollBar()->value();
+    const QRect r(0, y, viewport()->width(), static_cast<int>(std::lround(row_height_)));
+    if (row_widget->geometry() != r) row_widget->setGeometry(r);
+}
+
+void VirtualListView::update_range() {
+    const double total = count_ == 0 ? 0 : static_cast<double>(count_) * pitch() - spacing_;
+    const int viewport_height = viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(total)) - viewport_height));
+    verticalScrollBar()->setPageStep(viewport_height);
+    verticalScrollBar()->setSingleStep(static_cast<int>(std::lround(pitch())));
+}
+
+void VirtualListView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    update_range();
+    if (on_rows_changed) on_rows_changed();
+}
+
+void VirtualListView::scrollContentsBy(int, int) {
+    if (on_rows_changed) on_rows_changed();
+}
+
 }  // namespace velmora::ui::qt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "ui/frame.h"
@@ -452,6 +454,31 @@ class CanvasView : public QWidget {
     std::type_index state_type_ = typeid(void);
     Frame frame_{Size{}};
     int paints_ = 0;
+};
+
+// A scrolling column whose rows the renderer mounts only while they are in view; it places them
+// itself, one row height apart.
+class VirtualListView : public QAbstractScrollArea {
+  public:
+    VirtualListView(QWidget* parent);
+    void set_rows(std::size_t count, float row_height, float spacing);
+    // The rows [first, last) that show at least partly.
+    std::pair<std::size_t, std::size_t> rows_in_view() const;
+    // Puts a mounted row at its place in the viewport, across its whole width.
+    void place(QWidget* row_widget, std::size_t row) const;
+    // Called when other rows have come into view (scrolling, resizing).
+    std::function<void()> on_rows_changed;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    void update_range();
+    float pitch() const { return row_height_ + spacing_; }
+
+    std::size_t count_ = 0;
+    float row_height_ = 30, spacing_ = 0;
 };
 
 }  // namespace velmora::ui::qt

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/message.h"
+#include "board/engine.h"
+#include "runtime/subscription.h"
+
+namespace velmora {
+
+// The engine worker: runs the UCI engine at `settings.engine_path` as a child process, from the
+// handshake to its stop, analysing `start_fen` first and then every FEN it is sent. It answers
+// EngineReady with its command queue, publishes EngineOutput after each 50 ms of engine silence
+// (or 100 ms of talk), and StopEngine once it has stopped the engine. Its messages carry `start`.
+runtime::Subscription<Message> engine_worker_init(EngineSettings settings, std::uint64_t start);
+
+// The worker's subscription id: the three texts, each after its length, and the start.
+std::string engine_worker_id(const EngineSettings& settings, std::uint64_t start);
+
+// Applies one line of engine output to the analysis being gathered (evaluation, best move and
+// lines); `black_to_move` turns the engine's scores to White's point of view. Lines that are no
+// scored info lines leave it as it was.
+void read_engine_line(std::string_view line, bool black_to_move, EngineAnalysis& analysis);
+
+// The first move of a line of `EngineAnalysis::pv_lines` ("0.35 | e7e5 g1f3" gives "e7e5"); empty
+// when it has none.
+std::string_view line_first_move(std::string_view line);
+
+// The text as a finite 32-bit number ("0.35", "-2", "+1e3"); none for anything else.
+std::optional<float> read_float(std::string_view text);
+
+}  // namespace velmora

@@ -1,0 +1,234 @@
+#include "games/db_page.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace velmora {
+namespace {
+
+using Element = ui::Element<Message>;
+
+PgnGame game(std::string white, std::string black, std::string result, std::string date,
+             std::vector<std::string> moves = {"e4"}) {
+    PgnGame g;
+    g.white = std::move(white);
+    g.black = std::move(black);
+    g.result = std::move(result);
+    g.date = std::move(date);
+    g.moves = std::move(moves);
+    g.position_hashes.assign(g.moves.size(), 0);
+    return g;
+}
+
+std::string this_year() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return std::to_string(utc.tm_year + 1900);
+}
+
+// The message the first button reading `label` sends.
+std::optional<Message> press(const Element& view, std::string_view label) {
+    const auto* b = ui::find_button(view, label);
+    EXPECT_NE(b, nullptr) << label;
+    return b ? b->on_press : std::nullopt;
+}
+
+// The browser's list of games; its rows are built on demand.
+const ui::widget::VirtualList<Message>* game_rows(const Element& view) {
+    const auto lists = ui::find_widgets<ui::widget::VirtualList<Message>>(view);
+    return lists.empty() ? nullptr : lists.front();
+}
+
+// The numbers of the browser's rows, as shown in the "#" column.
+std::vector<std::string> row_numbers(const Element& view) {
+    std::vector<std::string> out;
+    const auto* list = game_rows(view);
+    if (!list) return out;
+    for (std::size_t k = 0; k < list->props.count; ++k) out.push_back(ui::texts(list->row_at(k)).front());
+    return out;
+}
+
+TEST(GuessEco, FromTheFirstTwoMoves) {
+    struct Case {
+        std::vector<std::string> moves;
+        const char* eco;
+    };
+    const Case cases[] = {
+        {{}, "A00"},
+        {{"e4"}, "B00"},
+        {{"e4", "c5"}, "B20"},
+        {{"e4", "e5", "Nf3"}, "C20"},
+        {{"e4", "Nc6"}, "B00"},
+        {{"d4", "d5"}, "D00"},
+        {{"d4", "Nf6"}, "A45"},
+        {{"d4", "g6"}, "D00"},
+        {{"c4", "Nf6"}, "A15"},
+        {{"c4", "g6"}, "A10"},
+        {{"Nf3", "d5"}, "A06"},
+        {{"Nf3"}, "A04"},
+        {{"f4", "d5"}, "A02"},
+        {{"b3", "e5"}, "A01"},
+        {{"g3"}, "A00"},
+        {{"e4", "c5 "}, "B00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(guess_eco(c.moves), c.eco) << testing::PrintToString(c.moves);
+}
+
+TEST(ReferenceDbPage, SharesReadBackFromTheSummary) {
+    struct Case {
+        const char* summary;
+        float w, d, l;
+    };
+    const Case cases[] = {
+        {"W:67% D:33% L:0%", 67, 33, 0},
+        {"W:100% D:0% L:0%", 100, 0, 0},
+        {"W::12% D:5.5% L:x%", 12, 5.5f, 0},
+        {"no letters here", 0, 0, 0},
+        {"W:12", 12, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        EXPECT_EQ(summary_share(c.summary, 'W'), c.w);
+        EXPECT_EQ(summary_share(c.summary, 'D'), c.d);
+        EXPECT_EQ(summary_share(c.summary, 'L'), c.l);
+    }
+}
+
+TEST(ReferenceDbPage, EmptyStateAndHeader) {
+    App app;
+    app.opening_label = "Starting Position";
+    app.explorer_on = true;
+    Element view = reference_db_panel(app);
+    EXPECT_FALSE(ui::text_of(view).find("📖") != std::string::npos);
+    EXPECT_TRUE(ui::has_text(view, "No evaluations loaded in active context."));
+    EXPECT_TRUE(ui::has_text(view, "No matches tracked in active memory buffers."));
+    EXPECT_EQ(press(view, "🌐 Mega Database " + this_year()), Message(msg::ToggleExplorer{}));
+
+    app.explorer_on = false;
+    app.opening_label = "Opening: Sicilian | Variation: Najdorf";
+    view = reference_db_panel(app);
+    EXPECT_TRUE(ui::has_text(view, "📖 Opening: Sicilian | Variation: Najdorf"));
+    EXPECT_NE(ui::find_button(view, "Mega Database " + this_year()), nullptr);
+}
+
+TEST(ReferenceDbPage, RowsBarsAndGames) {
+    App app;
+    app.explorer_rows = {{"e4", 12, "W:100% D:0% L:0%"}, {"d4", 3, "W:33% D:33% L:33%"}};
+    app.explorer_game_list = {{"A vs B (1-0) [2020]", 7, false}, {"Carlsen vs So (1-0) [2019]", 2, true}};
+    const Element view = reference_db_panel(app);
+    EXPECT_EQ(press(view, "e4"), Message(msg::PlayMoveText{"e4"}));
+    EXPECT_TRUE(ui::has_text(view, "12"));
+    EXPECT_EQ(press(view, "A vs B (1-0) [2020]"), Message(msg::OpenGame{7, false}));
+    EXPECT_EQ(press(view, "Carlsen vs So (1-0) [2019]"), Message(msg::OpenGame{2, true}));
+
+    // The first row's bar: 240, 22 and 32 pixels.
+    std::vector<float> widths;
+    for (const char* label : {"W:100%", "D:0%", "L:0%"}) {
+        const auto* seg = ui::find_element(
+            view, [&](const Element& e) { return e.get<ui::node::Container>() && ui::text_of(e) == label; });
+        ASSERT_NE(seg, nullptr) << label;
+        const auto& width = seg->get<ui::node::Container>()->props.width;
+        widths.push_back(width.value);
+    }
+    EXPECT_EQ(widths, (std::vector<float>{240, 22, 32}));
+}
+
+TEST(GameBrowser, EmptyCollectionWhateverTheSearch) {
+    App app;
+    for (const char* search : {"", "carlsen"}) {
+        app.game_search_text = search;
+        const Element view = game_browser(app);
+        EXPECT_TRUE(ui::has_text(view, "No entries loaded in local schema.")) << search;
+        EXPECT_FALSE(ui::has_text(view, "No matching games found."));
+        EXPECT_TRUE(ui::has_text(view, "📊 Loaded Games: 0"));
+        EXPECT_TRUE(ui::has_text(view, "📂 File Name: No file loaded"));
+    }
+}
+
+TEST(GameBrowser, SearchesFourFieldsAndKeepsListNumbers) {
+    App app;
+    app.loaded_games = {
+        game("Carlsen, Magnus", "So, Wesley", "1-0", "2019"),
+        game("Ding, Liren", "Giri, Anish", "0-1", "2021"),
+        game("Player2019", "Nakamura", "1/2-1/2", "2020"),
+        game("Caruana", "Firouzja", "1-0", "2022", {"d4", "d5"}),
+    };
+    struct Case {
+        const char* search;
+        std::vector<std::string> numbers;
+    };
+    const Case cases[] = {
+        {"", {"1.", "2.", "3.", "4."}},
+        {"2019", {"1.", "3."}},
+        {"1-0", {"1.", "4."}},
+        {"CARLSEN", {"1."}},
+        {"giri", {"2."}},
+        {"D00", {}},
+        {"Game Browser", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        app.game_search_text = c.search;
+        const Element view = game_browser(app);
+        EXPECT_EQ(row_numbers(view), c.numbers);
+        EXPECT_EQ(ui::has_text(view, "No matching games found."), c.numbers.empty());
+    }
+    app.game_search_text = "firouzja";
+    const Element view = game_browser(app);
+    ASSERT_NE(game_rows(view), nullptr);
+    const Element only = game_rows(view)->row_at(0);
+    EXPECT_EQ(ui::texts(only), (std::vector<std::string>{"4.", "2022", "Caruana", "1-0", "Firouzja", "D00"}));
+    EXPECT_EQ(press(only, "4."), Message(msg::OpenGame{3, false}));
+    EXPECT_EQ(press(view, "📁 Open File"), Message(msg::OpenPgnFile{}));
+    EXPECT_EQ(press(view, "📋 Paste & Analyze"), Message(msg::LoadPgnPath{}));
+    const auto* search = ui::find_text_input(view, "🔍 Search by Player, Event, Result, or Eco...");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->props.value, "firouzja");
+    EXPECT_EQ(search->input("x"), Message(msg::GameSearchChanged{"x"}));
+}
+
+TEST(GameBrowser, CardNamesTheDatabaseFile) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"/home/u/games/twic.pgn", "twic.pgn"},
+                          {"twic.pgn", "twic.pgn"},
+                          {"/home/u/games/", "games"},
+                          {"/", ""},
+                          {"a/..", ""},
+                          {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(database_file_name(c.path), c.name) << c.path;
+
+    App app;
+    app.settings_page.pgn_path = "/data/masters.pgn";
+    app.loaded_games = {game("A", "B", "*", "????")};
+    const Element view = game_browser(app);
+    EXPECT_TRUE(ui::has_text(view, "📂 File Name: masters.pgn"));
+    EXPECT_TRUE(ui::has_text(view, "📊 Loaded Games: 1"));
+}
+
+TEST(GameBrowser, RowOf3000GamesSendsItsListPosition) {
+    App app;
+    for (int i = 0; i < 3000; ++i)
+        app.loaded_games.edit().push_back(game("W" + std::to_string(i), "B", "*", "2020"));
+    const Element view = game_browser(app);
+    const auto* list = game_rows(view);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->props.count, 3000u);
+    EXPECT_EQ(press(list->row_at(1499), "1500."), Message(msg::OpenGame{1499, false}));
+}
+
+TEST(GameBrowser, LowerCaseBeyondAscii) {
+    EXPECT_EQ(lower_text("ÉCOLE Ñandú ŁÓDŹ ŸES ΣΩ ДЖЁ ǅ"), "école ñandú łódź ÿes σω джё ǅ");
+    EXPECT_EQ(lower_text("MÜLLER"), "müller");
+}
+
+}  // namespace
+}  // namespace velmora

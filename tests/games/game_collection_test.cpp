@@ -1,0 +1,109 @@
+#include "games/game_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "board/pgn.h"
+#include "runtime/scramble.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string games_text(int count) {
+    std::ostringstream out;
+    for (int i = 1; i <= count; ++i)
+        out << "[Event \"Game " << i << "\"]\n[White \"W" << i << "\"]\n[Black \"B\"]\n\n1. e4 e5 *\n\n";
+    return out.str();
+}
+
+TEST(CollectionFiles, LineReaderRules) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CRLF lines joined with LF", "a\r\nb\r\n", "a\nb\n"},
+        {"last line without a line end", "a\nb", "a\nb\n"},
+        {"only one CR dropped", "a\r\r\n", "a\r\n"},
+        {"Latin-1 line read as Latin-1", "[White \"M\xfcller\"]\nok\n", "[White \"M\u00fcller\"]\nok\n"},
+        {"UTF-8 line kept", "[White \"M\u00fcller\"]\n", "[White \"M\u00fcller\"]\n"},
+        {"empty file", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        write(dir.path() / "db.pgn", c.bytes);
+        EXPECT_EQ(read_pgn_file(dir.path() / "db.pgn"), c.text);
+    }
+}
+
+TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
+    test::TempFolder dir;
+    // An indented "[Event " starts no game for the cut.
+    write(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + games_text(2500));
+    const std::string text = read_pgn_file(dir.path() / "db.pgn");
+    EXPECT_NE(text.find("[Event \"Game 2000\"]"), std::string::npos);
+    EXPECT_EQ(text.find("[Event \"Game 2001\"]"), std::string::npos);
+    const auto games = parse_pgn_games(text);
+    ASSERT_EQ(games.size(), 2000u);
+    EXPECT_EQ(games.back().white, "W2000");
+}
+
+TEST(CollectionFiles, WholeFileReaderHasNoLineCut) {
+    test::TempFolder dir;
+    write(dir.path() / "db.pgn", games_text(2500) + "[Event \"x\"]\n[White \"J\xf6rg\"]\n\n1. d4 *\n");
+    const auto text = read_pgn_text(dir.path() / "db.pgn");
+    ASSERT_TRUE(text);
+    const auto games = parse_pgn_games(*text);
+    ASSERT_EQ(games.size(), 2501u);
+    EXPECT_EQ(games.back().white, "J\u00f6rg");
+    EXPECT_FALSE(read_pgn_text(dir.path() / "missing.pgn"));
+}
+
+TEST(CollectionFiles, MissingFileReadsAsEmptyText) {
+    test::TempFolder dir;
+    EXPECT_EQ(read_pgn_file(dir.path() / "missing.pgn"), "");
+    EXPECT_FALSE(read_scrambled_games(dir.path() / "missing.dat"));
+}
+
+TEST(CollectionFiles, ScrambledGameFiles) {
+    test::TempFolder dir;
+    const std::string pgn = "[Event \"x\"]\n[White \"G\u00f6ran\"]\n\n1. e4 *\n";
+    write(dir.path() / "games.dat", runtime::scramble(pgn));
+    EXPECT_EQ(read_scrambled_games(dir.path() / "games.dat"), pgn);
+    // A file that does not unscramble to UTF-8 is refused whole.
+    write(dir.path() / "bad.dat", runtime::scramble("[White \"G\xf6ran\"]\n"));
+    EXPECT_FALSE(read_scrambled_games(dir.path() / "bad.dat"));
+    write(dir.path() / "empty.dat", "");
+    EXPECT_EQ(read_scrambled_games(dir.path() / "empty.dat"), "");
+}
+
+TEST(CollectionFiles, ScrambledPathsByTheirLowerCasedEnding) {
+    struct Case {
+        const char* path;
+        bool scrambled;
+    };
+    const Case cases[] = {{"ChessComWhite.dat", true}, {"/x/GAMES.DAT", true}, {"a.Dat", true},
+                          {"games.pgn", false},        {"dat", false},         {"games.dat.pgn", false}};
+    for (const auto& c : cases) EXPECT_EQ(is_scrambled_games_path(c.path), c.scrambled) << c.path;
+}
+
+TEST(CollectionFiles, LinesThatAreNotUtf8ReadAsLatin1) {
+    EXPECT_EQ(utf8_lines("ok\n\xe9t\xe9\r\n\u00e9\n"), "ok\n\u00e9t\u00e9\r\n\u00e9\n");
+    EXPECT_EQ(utf8_lines("\u00e9 already\n"), "\u00e9 already\n");
+}
+
+}  // namespace
+}  // namespace velmora
