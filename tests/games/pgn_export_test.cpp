@@ -27,9 +27,9 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using Runner = runtime::HeadlessRunner<App, Message>;
 using test::quoted;
 using test::run_command;
+using test::Runner;
 
 std::string fixed_date() {
     return "2024.05.31";
@@ -151,11 +151,7 @@ TEST(PuzzlePgn, ADateIsTakenForEachPuzzle) {
 
 class Exports : public ::testing::Test {
   protected:
-    std::unique_ptr<Runner> runner(App app) {
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();
-        return r;
-    }
+    std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
     App booted() { return boot(true, default_settings()); }
 

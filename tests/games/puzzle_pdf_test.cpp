@@ -292,9 +292,8 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     app.puzzles = test::many_puzzles(20);
     app.current_language = Language::French;
     app.settings_page.pdf_pages_text = "1";
-    using Runner = runtime::HeadlessRunner<App, Message>;
-    Runner r(std::move(app), Runner::Functions{update, subscription});
-    r.settle();
+    auto runner = test::headless(std::move(app));
+    test::Runner& r = *runner;
     const fs::path path = sandbox.path() / "sheet.pdf";
     r.host().file_answers = {path.string(), std::nullopt};
 

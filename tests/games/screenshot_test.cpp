@@ -27,7 +27,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using Runner = runtime::HeadlessRunner<App, Message>;
+using test::Runner;
 
 // A window of `width` x `height` pixels in blue, with the area `board` in red.
 runtime::Screenshot window_shot(std::uint32_t width, std::uint32_t height, const PixelRect& board,
@@ -193,9 +193,7 @@ class Screenshots : public ::testing::Test {
     std::unique_ptr<Runner> runner(std::optional<std::uint64_t> window_id) {
         App app = boot(true, default_settings());
         app.window_id = window_id;
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();
-        return r;
+        return test::headless(std::move(app));
     }
 
     test::Sandbox sandbox;
