@@ -163,6 +163,8 @@ struct App {
     std::optional<PlayerReport> lichess_report;
     std::optional<PlayerReport> chesscom_report;
     bool report_loading = false;
+    bool lichess_report_pending = false;  // started by the last GenerateReport, not answered yet
+    bool chesscom_report_pending = false;
 
     bool operator==(const App&) const = default;
 };

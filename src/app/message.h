@@ -422,6 +422,7 @@ struct FetchLichessGames {
 };
 struct LichessGamesFetched {
     std::optional<std::string> pgn;
+    std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -433,6 +434,7 @@ struct FetchChessComGames {
 };
 struct ChessComGamesFetched {
     std::optional<std::string> pgn;
+    std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {

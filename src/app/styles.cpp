@@ -67,6 +67,10 @@ ContainerStyle report_card(const Theme& t) {
             border(by_brightness(t, rgb(0.8f, 0.8f, 0.9f), rgb(0.2f, 0.25f, 0.3f)), 1, 10),
             {}};
 }
+ContainerStyle report_card_style(const Theme& t) {
+    return box(by_brightness(t, rgb(0.95f, 0.96f, 0.98f), rgb(0.18f, 0.2f, 0.24f)),
+               border(by_brightness(t, rgb(0.9f, 0.9f, 0.9f), rgb(0.25f, 0.28f, 0.32f)), 1, 6));
+}
 ContainerStyle panel_card(const Theme& t) {
     return {t.palette().text,
             by_brightness(t, rgb(0.98f, 0.98f, 0.98f), rgb(0.15f, 0.17f, 0.2f)),
@@ -103,6 +107,9 @@ ButtonStyle install_button(const Theme&, Status) {
 }
 ButtonStyle report_button(const Theme&, Status) {
     return filled(rgb(0.1f, 0.5f, 0.8f), Color::white(), 6);
+}
+ButtonStyle close_dashboard_button(const Theme&, Status) {
+    return filled(rgb(0.8f, 0.2f, 0.2f), Color::white(), 8);
 }
 ButtonStyle blue_button(const Theme&, Status s) {
     return filled(s == Status::Hovered ? rgb(0.2f, 0.46f, 0.7f) : rgb(0.24f, 0.52f, 0.78f), Color::white(),

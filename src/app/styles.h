@@ -17,6 +17,7 @@ ui::ContainerStyle update_backdrop(const ui::Theme&);
 ui::ContainerStyle report_background(const ui::Theme&);
 ui::ContainerStyle report_text(const ui::Theme&);
 ui::ContainerStyle report_card(const ui::Theme&);
+ui::ContainerStyle report_card_style(const ui::Theme&);  // the dashboard's chips and cards
 ui::ContainerStyle panel_card(const ui::Theme&);
 ui::ContainerStyle game_browser_card(const ui::Theme&);
 ui::ContainerStyle game_row(const ui::Theme&);
@@ -30,6 +31,7 @@ ui::ContainerStyle wdl_loss_segment(const ui::Theme&);
 // Buttons.
 ui::ButtonStyle install_button(const ui::Theme&, ui::Status);
 ui::ButtonStyle report_button(const ui::Theme&, ui::Status);
+ui::ButtonStyle close_dashboard_button(const ui::Theme&, ui::Status);
 ui::ButtonStyle blue_button(const ui::Theme&, ui::Status);
 ui::ButtonStyle green_button(const ui::Theme&, ui::Status);
 ui::ButtonStyle navy_button(const ui::Theme&, ui::Status);

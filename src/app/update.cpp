@@ -10,8 +10,10 @@
 #include "board/modes.h"
 #include "board/pieces.h"
 #include "board/vs_engine_controller.h"
+#include "games/downloads.h"
 #include "games/export.h"
 #include "games/game_collection.h"
+#include "games/report_controller.h"
 #include "games/screenshot.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -38,10 +40,8 @@ constexpr bool kNotYetHandled = is_one_of<
     msg::PgnAutoMove,
     msg::OpenGame,
     msg::LoadPgnText,
-    msg::OpenSetup, msg::SetupPage, msg::LichessUsernameChanged, msg::LichessColorChanged,
-    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
-    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished, msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::EngineInstall>;
+    msg::OpenSetup, msg::SetupPage, msg::MasterGameFetched, msg::ReviewGame,
+    msg::ReviewFinished, msg::UpdateCheckFinished, msg::EngineInstall>;
 // clang-format on
 
 template <class M>
@@ -165,6 +165,43 @@ Task on(App& app, msg::GamesLoaded m) {
 Task on(App& app, msg::PgnTextChanged m) {
     app.pasted_pgn_text = std::move(m.text);
     return Task::none();
+}
+
+Task on(App& app, msg::LichessUsernameChanged m) {
+    app.lichess_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::LichessColorChanged m) {
+    app.lichess_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchLichessGames) {
+    return on_fetch_lichess_games(app);
+}
+Task on(App& app, msg::LichessGamesFetched m) {
+    return on_lichess_games_fetched(app, std::move(m));
+}
+Task on(App& app, msg::ChessComUsernameChanged m) {
+    app.chesscom_username = std::move(m.text);
+    return Task::none();
+}
+Task on(App& app, msg::ChessComColorChanged m) {
+    app.chesscom_color = m.color;
+    return Task::none();
+}
+Task on(App& app, msg::FetchChessComGames) {
+    return on_fetch_chesscom_games(app);
+}
+Task on(App& app, msg::ChessComGamesFetched m) {
+    return on_chesscom_games_fetched(app, std::move(m));
+}
+
+Task on(App& app, msg::OpenReport) {
+    app.report_open = true;
+    return Task::none();
+}
+Task on(App& app, msg::Report m) {
+    return report_update(app, std::move(m.message));
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

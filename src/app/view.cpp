@@ -7,6 +7,7 @@
 #include "app/styles.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "games/dashboard.h"
 #include "l10n/lang.h"
 #include "puzzles/puzzle_pages.h"
 #include "ui/ui.h"
@@ -217,11 +218,11 @@ ui::Element<Message> view(const App& app) {
             return engine_dialog(app);
         case Screen::UpdateBanner:
             return with_toolbar(app, update_banner(*app.update_info));
-        // The setup page and the report dashboard come with their own screens.
+        // The setup page comes with its own screen.
         case Screen::Setup:
             return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
         case Screen::Report:
-            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+            return with_toolbar(app, report_dashboard(app));
         case Screen::MainLayout:
             return with_toolbar(app, main_layout(app));
         case Screen::PuzzleDbDialog:

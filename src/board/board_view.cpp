@@ -18,6 +18,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/db_page.h"
+#include "games/downloads.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -537,8 +538,9 @@ Element page_content(const App& app, PanelPages& pages) {
             return reference_db_panel(app);
         case Page::Explorer:
             return game_browser(app);
-        case Page::Notation:
         case Page::DownloadGames:
+            return download_games_page(app);
+        case Page::Notation:
             return empty_page();
     }
     return empty_page();

@@ -197,9 +197,10 @@ std::string puzzle_game(const Puzzle& puzzle, std::size_t number, const std::str
 }
 
 bool write_whole(const fs::path& path, std::string_view bytes, std::string_view kind) {
-    const auto written = runtime::replace_file(path, bytes);
-    if (!written) fmt::print(stderr, "Unable to write {} file: {}: {}\n", kind, path.string(), written.error);
-    return static_cast<bool>(written);
+    const auto written = runtime::replace_file(path, bytes, runtime::FileMode::Usual);
+    if (!written.ok())
+        fmt::print(stderr, "Unable to write {} file: {}: {}\n", kind, path.string(), written.error);
+    return written.ok();
 }
 
 }  // namespace
@@ -366,9 +367,9 @@ bool write_game_pgn(const App& app, const fs::path& path, GamePgnForm form) {
     }
     if (form == GamePgnForm::Save) return write_whole(path, *text, "PGN");
     const auto appended = runtime::append_to_file(path, *text);
-    if (!appended)
+    if (!appended.ok())
         fmt::print(stderr, "Unable to append to PGN file: {}: {}\n", path.string(), appended.error);
-    return static_cast<bool>(appended);
+    return appended.ok();
 }
 
 Task pick_puzzles_file(std::string extension, std::function<Message(std::optional<std::string>)> answer) {

@@ -76,6 +76,19 @@ struct PlayerReport {
     bool operator==(const PlayerReport&) const = default;
 };
 
+// The report of a source without games: every count 0, the period "9999.99.99" to "0000.00.00".
+PlayerReport no_games_report(std::string_view source);
+
+// The report on the user's games in a PGN text: at most kMaxReportGames games the user played
+// (the player name equal to `user`, letter case aside), counted in text order. Streaks follow the
+// games' time order (UTCDate, UTCTime).
+PlayerReport compute_player_report(std::string_view pgn, std::string_view user, std::string_view source);
+
+inline constexpr std::size_t kMaxReportGames = 500;
+
+// The text between the first and the second double quote of a tag line; empty without two quotes.
+std::string pgn_tag_value(std::string_view line);
+
 // The Lichess and Chess.com ids in player_ids.txt's text "lichess,chesscom", kept as written; any
 // other number of commas than one gives two empty ids.
 inline std::pair<std::string, std::string> parse_player_ids(std::string_view text) {

@@ -106,9 +106,10 @@ bool save_board_jpeg(const runtime::Screenshot& shot, const std::optional<runtim
         fmt::print(stderr, "Unable to encode the screenshot: {}\n", e.what());
         return false;
     }
-    const auto written = runtime::replace_file(path, jpeg);
-    if (!written) fmt::print(stderr, "Unable to write JPEG file: {}: {}\n", path.string(), written.error);
-    return static_cast<bool>(written);
+    const auto written = runtime::replace_file(path, jpeg, runtime::FileMode::Usual);
+    if (!written.ok())
+        fmt::print(stderr, "Unable to write JPEG file: {}: {}\n", path.string(), written.error);
+    return written.ok();
 }
 
 Task take_board_screenshot(const App& app) {

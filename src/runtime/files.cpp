@@ -55,9 +55,9 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
 
 }  // namespace
 
-std::optional<std::string> read_file(const fs::path& path, int* open_error) {
+std::optional<std::string> read_file(const fs::path& path, int* error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (open_error) *open_error = fd < 0 ? errno : 0;
+    if (error) *error = fd < 0 ? errno : 0;
     if (fd < 0) return std::nullopt;
     std::string text;
     char buffer[8192];
@@ -65,7 +65,7 @@ std::optional<std::string> read_file(const fs::path& path, int* open_error) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (open_error) *open_error = errno;
+            if (error) *error = errno;
             ::close(fd);
             return std::nullopt;
         }
@@ -76,13 +76,14 @@ std::optional<std::string> read_file(const fs::path& path, int* open_error) {
     return text;
 }
 
-FileWriteResult replace_file(const fs::path& target_path, std::string_view bytes, FileMode mode) {
-    const fs::path target = followed(target_path);
+ReplaceResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+    using Status = ReplaceResult::Status;
+    const fs::path target = followed(path);
     struct stat existing {};
     const bool keep_mode = mode == FileMode::Usual && ::stat(target.c_str(), &existing) == 0;
     std::string temp;
     const int fd = create_beside(target, mode == FileMode::Private ? 0600 : 0666, temp);
-    if (fd < 0) return {FileWriteStatus::CreateFailed, error_text(errno)};
+    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
 
     int error = 0;
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
@@ -92,21 +93,21 @@ FileWriteResult replace_file(const fs::path& target_path, std::string_view bytes
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        return {FileWriteStatus::WriteFailed, error_text(error)};
+        return {Status::WriteFailed, error_text(error)};
     }
     return {};
 }
 
-FileWriteResult append_to_file(const fs::path& target, std::string_view bytes) {
+ReplaceResult append_to_file(const fs::path& path, std::string_view bytes) {
+    using Status = ReplaceResult::Status;
     int open_error = 0;
-    std::optional<std::string> content = read_file(target, &open_error);
+    std::optional<std::string> content = read_file(path, &open_error);
     if (!content) {
-        if (open_error != ENOENT)
-            return {FileWriteStatus::CreateFailed, error_text(open_error ? open_error : EIO)};
+        if (open_error != ENOENT) return {Status::CreateFailed, error_text(open_error ? open_error : EIO)};
         content.emplace();
     }
     content->append(bytes);
-    return replace_file(target, *content);
+    return replace_file(path, *content, FileMode::Usual);
 }
 
 }  // namespace velmora::runtime

@@ -7,16 +7,15 @@
 
 namespace velmora::runtime {
 
-// The whole file, or nothing; `open_error`, when given, is the errno of a failed open or read, else 0.
-std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
+// The whole file, or nothing; `error`, when given, is the errno of a failed open or read, else 0.
+std::optional<std::string> read_file(const std::filesystem::path& path, int* error = nullptr);
 
-enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
+struct ReplaceResult {
+    enum class Status { Written, CreateFailed, WriteFailed };
+    Status status = Status::Written;
+    std::string error;  // the system's error text when not written
 
-struct FileWriteResult {
-    FileWriteStatus status = FileWriteStatus::Written;
-    std::string error;  // the system's text when not written
-
-    explicit operator bool() const { return status == FileWriteStatus::Written; }
+    bool ok() const { return status == Status::Written; }
 };
 
 enum class FileMode {
@@ -24,15 +23,15 @@ enum class FileMode {
     Usual,    // an existing file's mode, else 0666 less the umask
 };
 
-// Puts `bytes` in place of `target` in one step: they go to a new file in the same folder, which is
-// synced and renamed over the target, so a reader finds the old file or the whole new one, and a failure
-// leaves the target as it was. A symbolic link is followed: the file it names is replaced.
-// CreateFailed: the new file could not be made; WriteFailed: anything after that.
-FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
-                             FileMode mode = FileMode::Usual);
+// Replaces the file whole: the bytes go to a new temporary file beside it, which is synced and then
+// renamed over it, so a reader sees either the old file or the new one. On failure the old file is
+// left as it was and no temporary file remains. A symbolic link is followed: the file it names is
+// replaced. CreateFailed: the temporary file could not be made; WriteFailed: anything after that.
+ReplaceResult replace_file(const std::filesystem::path& path, std::string_view bytes,
+                           FileMode mode = FileMode::Private);
 
-// `target`'s content followed by `bytes`, put in place by replace_file; a missing target is created.
-// A target that exists but cannot be read is left alone (CreateFailed).
-FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes);
+// The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
+// missing file is created. A file that exists but cannot be read is left alone (CreateFailed).
+ReplaceResult append_to_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace velmora::runtime

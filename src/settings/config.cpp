@@ -297,17 +297,16 @@ std::optional<TessaroConfig> read_settings_file() {
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const auto written =
-        runtime::replace_file(settings_file_path(), settings_json(config), runtime::FileMode::Private);
-    switch (written.status) {
-        case runtime::FileWriteStatus::Written:
+    const auto result = runtime::replace_file(settings_file_path(), settings_json(config));
+    switch (result.status) {
+        case runtime::ReplaceResult::Status::Written:
             return {};
-        case runtime::FileWriteStatus::CreateFailed:
-            return {SettingsWriteStatus::CreateFailed, written.error};
-        case runtime::FileWriteStatus::WriteFailed:
+        case runtime::ReplaceResult::Status::CreateFailed:
+            return {SettingsWriteStatus::CreateFailed, result.error};
+        case runtime::ReplaceResult::Status::WriteFailed:
             break;
     }
-    return {SettingsWriteStatus::WriteFailed, written.error};
+    return {SettingsWriteStatus::WriteFailed, result.error};
 }
 
 TessaroConfig load_settings() {

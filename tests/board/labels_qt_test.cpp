@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/boot.h"
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "games/player_report.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
@@ -127,6 +130,36 @@ void downloading_puzzles(App& app) {
     app.download_status_text = "42.0 / 250.0 MB";
 }
 
+// Both download cards with their status lines, one of them waiting.
+void download_page(App& app) {
+    app.page = Page::DownloadGames;
+    app.lichess_username = "DrNykterstein";
+    app.lichess_status = "Failed to fetch. Check username or internet connection.";
+    app.chesscom_fetching = true;
+    app.chesscom_status = "Chess.com games loaded!";
+}
+
+// The dashboard with two full reports.
+void report_dashboard(App& app) {
+    app.report_open = true;
+    app.report_status = "Analysis Complete!";
+    PlayerReport r = no_games_report("Lichess");
+    r.period_start = "2025.01.02";
+    r.period_end = "2026.03.04";
+    r.total_games = r.wins = 1234;
+    r.current_streak = -12;
+    r.max_win_streak = 15;
+    r.avg_opponent_rating = r.performance_rating = 2345;
+    r.best_opening = "Sicilian Defense | Najdorf Variation, English Attack (63% Win)";
+    r.opening_insights = {"Your Sicilian Defense | Najdorf Variation is deadly!",
+                          "Struggling against Caro Kann."};
+    for (int i = 0; i < 30; ++i)
+        r.monthly.push_back({fmt::format("2024.{:02}", i % 12 + 1), 100, 100.0f, 50.5f, 99});
+    app.lichess_report = r;
+    r.source = "Chess.com";
+    app.chesscom_report = r;
+}
+
 void no_engine(App& app) {
     app.settings_page.engine_path_text.clear();
 }
@@ -181,6 +214,8 @@ const Scene kScenes[] = {
     {"puzzle file missing", BoardMode::Puzzle, no_puzzle_file},
     {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
     {"engine dialog", BoardMode::Puzzle, no_engine},
+    {"game downloads", BoardMode::Analysis, download_page},
+    {"report dashboard", BoardMode::Analysis, report_dashboard},
 };
 
 class LabelsQt : public ::testing::Test {

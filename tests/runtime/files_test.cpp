@@ -5,19 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "support/temp_folder.h"
+#include "support.h"
 
 namespace velmora::runtime {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using Status = ReplaceResult::Status;
 
-std::string text_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::size_t entries(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -26,70 +27,75 @@ mode_t mode_of(const fs::path& path) {
     return s.st_mode & 07777;
 }
 
-// Nothing but the named entries: no temporary left behind.
-std::size_t entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+TEST(ReplaceFile, WritesANewFileOrReplacesTheOldOneWhole) {
+    TempDir dir;
+    const fs::path file = dir / "games.pgn";
+    ASSERT_TRUE(replace_file(file, "first version, rather long").ok());
+    EXPECT_EQ(read_file(file), "first version, rather long");
+    ASSERT_TRUE(replace_file(file, std::string("second\0", 7)).ok());
+    EXPECT_EQ(read_file(file), std::string("second\0", 7));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-TEST(Files, ReplacingKeepsTheModeOrMakesItPrivate) {
-    test::TempFolder folder;
-    const fs::path shared = folder.path() / "shared.txt";
+TEST(ReplaceFile, TheUsualModeKeepsTheFilesMode) {
+    TempDir dir;
+    const fs::path shared = dir / "shared.txt";
     std::ofstream(shared) << "old";
     ::chmod(shared.c_str(), 0640);
-    ASSERT_TRUE(replace_file(shared, "new"));
-    EXPECT_EQ(text_of(shared), "new");
+    ASSERT_TRUE(replace_file(shared, "new", FileMode::Usual).ok());
+    EXPECT_EQ(read_file(shared), "new");
     EXPECT_EQ(mode_of(shared), 0640u);
-
-    const fs::path secret = folder.path() / "secret.json";
-    std::ofstream(secret) << "old";
-    ::chmod(secret.c_str(), 0644);
-    ASSERT_TRUE(replace_file(secret, "{}", FileMode::Private));
-    EXPECT_EQ(mode_of(secret), 0600u);
-    EXPECT_EQ(entries(folder.path()), 2u);
+    ASSERT_TRUE(replace_file(shared, "{}", FileMode::Private).ok());
+    EXPECT_EQ(mode_of(shared), 0600u);
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-TEST(Files, AFailedWriteLeavesTheTargetAsItWas) {
-    test::TempFolder folder;
-    fs::create_directory(folder.path() / "taken");
-    std::ofstream(folder.path() / "taken" / "inside") << "kept";
+TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
+    TempDir dir;
+    fs::create_directory(dir / "taken");
+    fs::create_directory(dir / "taken" / "inside");  // a folder that is not empty cannot be replaced
     struct Case {
         const char* name;
         fs::path target;
-        FileWriteStatus replaced, appended;
+        Status replaced, appended;
     };
     const Case cases[] = {
-        {"no such folder", folder.path() / "missing" / "file.txt", FileWriteStatus::CreateFailed,
-         FileWriteStatus::CreateFailed},
-        {"a folder in the way", folder.path() / "taken", FileWriteStatus::WriteFailed,
-         FileWriteStatus::CreateFailed},
+        {"no such folder", dir / "no-such-folder" / "x.txt", Status::CreateFailed, Status::CreateFailed},
+        {"a folder in the way", dir / "taken", Status::WriteFailed, Status::CreateFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto replaced = replace_file(c.target, "bytes");
+        const auto replaced = replace_file(c.target, "data");
         EXPECT_EQ(replaced.status, c.replaced);
         EXPECT_FALSE(replaced.error.empty());
-        EXPECT_EQ(append_to_file(c.target, "bytes").status, c.appended);
+        const auto appended = append_to_file(c.target, "data");
+        EXPECT_EQ(appended.status, c.appended);
+        EXPECT_FALSE(appended.error.empty());
     }
-    EXPECT_EQ(text_of(folder.path() / "taken" / "inside"), "kept");
-    EXPECT_FALSE(fs::exists(folder.path() / "missing"));
-    EXPECT_EQ(entries(folder.path()), 1u);
+    EXPECT_TRUE(fs::is_directory(dir / "taken" / "inside"));
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-TEST(Files, AppendingKeepsTheContentAndCreatesAMissingFile) {
-    test::TempFolder folder;
-    const fs::path games = folder.path() / "games.pgn";
-    ASSERT_TRUE(append_to_file(games, "\nfirst"));
-    EXPECT_EQ(text_of(games), "\nfirst");
-    ASSERT_TRUE(append_to_file(games, "\nsecond"));
-    EXPECT_EQ(text_of(games), "\nfirst\nsecond");
+TEST(AppendToFile, KeepsTheContentAndCreatesAMissingFile) {
+    TempDir dir;
+    const fs::path games = dir / "games.pgn";
+    ASSERT_TRUE(append_to_file(games, "\nfirst").ok());
+    EXPECT_EQ(read_file(games), "\nfirst");
+    ::chmod(games.c_str(), 0644);
+    ASSERT_TRUE(append_to_file(games, "\nsecond").ok());
+    EXPECT_EQ(read_file(games), "\nfirst\nsecond");
+    EXPECT_EQ(mode_of(games), 0644u);
 
     // Through a link the file it names is changed and the link stays.
-    const fs::path link = folder.path() / "link.pgn";
+    const fs::path link = dir / "link.pgn";
     fs::create_symlink(games, link);
-    ASSERT_TRUE(append_to_file(link, "\nthird"));
+    ASSERT_TRUE(append_to_file(link, "\nthird").ok());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(text_of(games), "\nfirst\nsecond\nthird");
-    EXPECT_EQ(entries(folder.path()), 2u);
+    EXPECT_EQ(read_file(games), "\nfirst\nsecond\nthird");
+    EXPECT_EQ(entries(dir.path()), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ Prints the port it listens on, then serves until killed:
   /stream?n=<k>      k chunks "chunk <i>\n", chunked encoding, a short pause between them
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
   /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
+  /api/..., /pub/... the game services of game_services.py
 Arguments: [--tls CERT KEY] serves https instead.
 """
 import ssl
@@ -15,6 +16,8 @@ import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+import game_services
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -37,6 +40,8 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
+        if game_services.handle(self, url.path, url.query):
+            return
         if url.path.startswith("/status/"):
             status = int(url.path[len("/status/"):])
             self.reply(status, f"status {status}")

@@ -1,0 +1,292 @@
+#include "games/downloads.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/styles.h"
+#include "board/pgn.h"
+#include "games/game_collection.h"
+#include "runtime/data_folder.h"
+#include "runtime/files.h"
+#include "runtime/scramble.h"
+#include "runtime/url.h"
+#include "settings/config.h"
+#include "text/text.h"
+#include "ui/ui.h"
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace http = runtime::http;
+
+constexpr std::string_view kUserAgent = "Velmora/1.0";
+
+// The path of a data file written whole; none when the write failed.
+std::optional<std::string> store(std::string_view name, std::string_view bytes) {
+    const auto path = runtime::data_file_path(name);
+    if (!runtime::replace_file(path, bytes).ok()) return std::nullopt;
+    return path.string();
+}
+
+std::optional<Json> parse_json(const std::string& body) {
+    Json json = Json::parse(body, nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+}
+
+// "white"."username" and the like; empty when any step is missing or not text.
+std::string username_of(const Json& game, const char* side) {
+    if (!game.is_object()) return {};
+    const auto player = game.find(side);
+    if (player == game.end() || !player->is_object()) return {};
+    const auto name = player->find("username");
+    if (name == player->end() || !name->is_string()) return {};
+    return name->get<std::string>();
+}
+
+// The user's games of one month answer appended to `out`, while fewer than the cap are collected.
+void collect_month(const Json& month, std::string_view user, bool as_white, std::string& out,
+                   std::size_t& collected) {
+    if (!month.is_object()) return;
+    const auto games = month.find("games");
+    if (games == month.end() || !games->is_array()) return;
+    for (const Json& game : *games) {
+        if (collected >= kMaxDownloadGames) return;
+        if (!text::equals_ignoring_case(username_of(game, as_white ? "white" : "black"), user)) continue;
+        const auto pgn = game.is_object() ? game.find("pgn") : game.end();
+        if (pgn == game.end() || !pgn->is_string()) continue;
+        out += pgn->get_ref<const std::string&>();
+        out += "\n\n";
+        ++collected;
+    }
+}
+
+// Month URLs are followed only on the service itself.
+bool on_service(std::string_view url, std::string_view base_url) {
+    return url.size() > base_url.size() && url.starts_with(base_url) && url[base_url.size()] == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> fetch_text(const std::string& url, const http::Headers& headers,
+                                      std::stop_token stop) {
+    http::Response r = http::get(url, headers, stop);
+    if (!r.ok() || r.cancelled || r.status < 200 || r.status > 299) return std::nullopt;
+    if (!text::is_utf8(r.body)) return std::nullopt;
+    return std::move(r.body);
+}
+
+bool has_pgn_game(std::string_view text) {
+    bool found = false;
+    for_each_pgn_game(text, [&](PgnGame&&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+std::optional<FetchedGames> fetch_lichess_games(std::string_view base_url, const std::string& user,
+                                                std::string_view color, std::stop_token stop) {
+    const std::string url =
+        fmt::format("{}/api/games/user/{}?max=1000&color={}", base_url, runtime::percent_encode(user), color);
+    auto body = fetch_text(
+        url, {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
+    if (!body || text::trim(*body).empty() || !has_pgn_game(*body)) return std::nullopt;
+    auto path = store(color == "white" ? "LichessWhite.pgn" : "LichessBlack.pgn", *body);
+    return FetchedGames{std::move(*body), std::move(path)};
+}
+
+std::optional<FetchedGames> fetch_chesscom_games(std::string_view base_url, const std::string& user,
+                                                 std::uint8_t color, std::stop_token stop) {
+    const http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
+    const auto list =
+        fetch_text(fmt::format("{}/pub/player/{}/games/archives", base_url, runtime::percent_encode(user)),
+                   headers, stop);
+    if (!list) return std::nullopt;
+    const auto json = parse_json(*list);
+    if (!json || !json->is_object()) return std::nullopt;
+    const auto archives = json->find("archives");
+    if (archives == json->end() || !archives->is_array() || archives->empty()) return std::nullopt;
+
+    std::string collected;
+    std::size_t games = 0;
+    for (auto entry = archives->rbegin(); entry != archives->rend() && games < kMaxDownloadGames; ++entry) {
+        if (stop.stop_requested()) return std::nullopt;
+        if (!entry->is_string()) continue;
+        const std::string& url = entry->get_ref<const std::string&>();
+        if (!on_service(url, base_url)) continue;
+        const auto body = fetch_text(url, headers, stop);
+        if (!body) continue;
+        if (const auto month = parse_json(*body)) collect_month(*month, user, color == 0, collected, games);
+    }
+    if (text::trim(collected).empty() || !has_pgn_game(collected)) return std::nullopt;
+    auto path = store(color == 0 ? "ChessComWhite.dat" : "ChessComBlack.dat", runtime::scramble(collected));
+    return FetchedGames{std::move(collected), std::move(path)};
+}
+
+Task on_fetch_lichess_games(App& app, std::string_view base_url) {
+    if (text::trim(app.lichess_username).empty()) {
+        app.lichess_status = "Please enter a Lichess username.";
+        return Task::none();
+    }
+    app.lichess_fetching = true;
+    app.lichess_status = fmt::format("Fetching last 1000 games for {}...", app.lichess_username);
+    return Task::blocking(
+        [base = std::string(base_url), user = app.lichess_username,
+         color = std::string(app.lichess_color == 0 ? "white" : "black")](std::stop_token stop) -> Message {
+            auto games = fetch_lichess_games(base, user, color, stop);
+            if (!games) return msg::LichessGamesFetched{};
+            return msg::LichessGamesFetched{std::move(games->pgn), std::move(games->path)};
+        },
+        msg::LichessGamesFetched{});
+}
+
+Task on_fetch_chesscom_games(App& app, std::string_view base_url) {
+    if (text::trim(app.chesscom_username).empty()) {
+        app.chesscom_status = "Please enter a Chess.com username.";
+        return Task::none();
+    }
+    app.chesscom_fetching = true;
+    return Task::blocking(
+        [base = std::string(base_url), user = app.chesscom_username,
+         color = app.chesscom_color](std::stop_token stop) -> Message {
+            auto games = fetch_chesscom_games(base, user, color, stop);
+            if (!games) return msg::ChessComGamesFetched{};
+            return msg::ChessComGamesFetched{std::move(games->pgn), std::move(games->path)};
+        },
+        msg::ChessComGamesFetched{});
+}
+
+namespace {
+
+// The games as the reference collection, their file as the settings' database.
+Task install_downloaded(App& app, std::string pgn, std::optional<std::string> path) {
+    app.library_pgn_text = pgn;
+    if (path) {
+        app.settings_page.pgn_path = *path;
+        app.settings_page.working_config.pgn_database_path = *path;
+        TessaroConfig config = load_settings();
+        config.pgn_database_path = *path;
+        save_settings(config);
+    }
+    app.page = Page::Explorer;
+    return parse_games_task(std::move(pgn));
+}
+
+// A card's answer: its flag and status line, and on success the games installed.
+struct CardAnswer {
+    bool& fetching;
+    std::string& status;
+    const char* failed;
+    const char* fetched;
+};
+
+Task on_games_fetched(App& app, CardAnswer card, std::optional<std::string> pgn,
+                      std::optional<std::string> path) {
+    card.fetching = false;
+    if (!pgn) {
+        card.status = card.failed;
+        return Task::none();
+    }
+    card.status = card.fetched;
+    return install_downloaded(app, std::move(*pgn), std::move(path));
+}
+
+}  // namespace
+
+Task on_lichess_games_fetched(App& app, msg::LichessGamesFetched m) {
+    return on_games_fetched(
+        app,
+        {app.lichess_fetching, app.lichess_status, "Failed to fetch. Check username or internet connection.",
+         "Games fetched successfully! Loading into PGN..."},
+        std::move(m.pgn), std::move(m.path));
+}
+
+Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
+    return on_games_fetched(app,
+                            {app.chesscom_fetching, app.chesscom_status, "Failed to fetch Chess.com games.",
+                             "Chess.com games loaded!"},
+                            std::move(m.pgn), std::move(m.path));
+}
+
+namespace {
+
+VELMORA_UI_WIDGETS(Message)
+
+using ui::rgb;
+
+constexpr ui::Color kLichessBlue = rgb(0.24f, 0.52f, 0.78f);
+constexpr ui::Color kLichessRed = rgb(0.8f, 0.2f, 0.2f);
+constexpr ui::Color kChessComGreen = rgb(0.41f, 0.65f, 0.31f);
+
+// The fields and messages one card differs in.
+struct CardProps {
+    const char* icon;
+    const char* title;
+    const char* blurb;
+    const char* name_label;
+    const char* placeholder;
+    const char* id;
+    const std::string& username;
+    std::uint8_t color;
+    bool fetching;
+    const std::string& status;
+    const char* waiting;
+    ui::Color waiting_color;
+    const char* button;
+    ui::Color status_color;
+    Message fetch;
+    std::function<Message(std::string)> on_name;
+    std::function<Message(std::uint8_t)> on_color;
+    ui::ButtonStyleFn button_style;
+};
+
+Element fetcher_card(CardProps p) {
+    auto card = column({row({text(p.icon).size(20), text(p.title).size(20)}).spacing(8), text(p.blurb),
+                        row({text(p.name_label).width(150),
+                             text_input(p.placeholder, p.username).id(p.id).on_input(std::move(p.on_name))})
+                            .align_y(ui::Align::Center),
+                        row({text("Play as:").width(150),
+                             radio("White", std::uint8_t{0},
+                                   std::optional<std::uint8_t>(p.color == 0 ? 0 : 1), p.on_color),
+                             radio("Black", std::uint8_t{1},
+                                   std::optional<std::uint8_t>(p.color == 0 ? 0 : 1), p.on_color)})
+                            .spacing(15)
+                            .align_y(ui::Align::Center)})
+                    .spacing(12);
+    if (p.fetching)
+        card.push(text(p.waiting).color(p.waiting_color));
+    else
+        card.push(button(text(p.button)).padding(8, 16).style(p.button_style).on_press(std::move(p.fetch)));
+    if (!p.status.empty()) card.push(text(p.status).color(p.status_color));
+    return container(std::move(card)).width(ui::Fill).padding(24).style(styles::panel_card);
+}
+
+}  // namespace
+
+ui::Element<Message> download_games_page(const App& app) {
+    auto lichess = fetcher_card(CardProps{
+        "🌐", "Lichess Game Fetcher", "Download Lichess games directly into your local PGN library database.",
+        "Lichess Username:", "e.g. DrNykterstein", "lichess-username", app.lichess_username,
+        app.lichess_color, app.lichess_fetching, app.lichess_status,
+        "⏳ Fetching games from Lichess APIs... Please wait...", kLichessBlue, "📥 Fetch & Analyze Games",
+        kLichessRed, msg::FetchLichessGames{},
+        [](std::string t) -> Message { return msg::LichessUsernameChanged{std::move(t)}; },
+        [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button});
+    auto chesscom = fetcher_card(CardProps{
+        "♟", "Chess.com Game Fetcher",
+        "Download your historical Chess.com games instantly into custom PGN structures.",
+        "Chess.com Username:", "e.g. Hikaru", "chesscom-username", app.chesscom_username, app.chesscom_color,
+        app.chesscom_fetching, app.chesscom_status, "⏳ Connecting to Chess.com server pipelines...",
+        kChessComGreen, "📥 Fetch Chess.com Games", kChessComGreen, msg::FetchChessComGames{},
+        [](std::string t) -> Message { return msg::ChessComUsernameChanged{std::move(t)}; },
+        [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button});
+    return scrollable(
+               column({std::move(lichess), std::move(chesscom)}).spacing(20).padding(10).width(ui::Fill))
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
+}  // namespace velmora

@@ -1,0 +1,147 @@
+#include "games/report_controller.h"
+
+#include <fmt/format.h>
+
+#include "games/downloads.h"
+#include "runtime/data_folder.h"
+#include "runtime/files.h"
+#include "runtime/url.h"
+#include "text/text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kUserAgent = "Velmora";
+constexpr std::size_t kEnoughEvents = 499;
+
+std::size_t count_events(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t pos = text.find("[Event"); pos != std::string_view::npos;
+         pos = text.find("[Event", pos + 6))
+        ++n;
+    return n;
+}
+
+struct YearMonth {
+    int year;
+    unsigned month;  // 1 to 12
+};
+
+YearMonth utc_year_month(std::chrono::system_clock::time_point t) {
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(t)};
+    return {static_cast<int>(day.year()), static_cast<unsigned>(day.month())};
+}
+
+YearMonth month_before(YearMonth m) {
+    return m.month == 1 ? YearMonth{m.year - 1, 12} : YearMonth{m.year, m.month - 1};
+}
+
+using namespace report_msg;
+
+void finish_if_answered(App& app) {
+    if (!app.report_loading || app.lichess_report_pending || app.chesscom_report_pending) return;
+    app.report_loading = false;
+    app.report_status = "Analysis Complete!";
+}
+
+Task generate_report(App& app, const ReportServices& services) {
+    app.report_loading = true;
+    app.report_status = "Downloading & Analyzing games... Please wait.";
+    app.lichess_report.reset();
+    app.chesscom_report.reset();
+    app.lichess_report_pending = !text::trim(app.lichess_id).empty();
+    app.chesscom_report_pending = !text::trim(app.chesscom_id).empty();
+    std::vector<Task> jobs;
+    if (app.lichess_report_pending) {
+        jobs.push_back(Task::blocking(
+            [base = std::string(services.lichess), id = app.lichess_id](std::stop_token stop) -> Message {
+                return msg::Report{LichessReportReady{fetch_report_lichess(base, id, stop)}};
+            },
+            msg::Report{LichessReportReady{}}));
+    }
+    if (app.chesscom_report_pending) {
+        jobs.push_back(Task::blocking(
+            [base = std::string(services.chesscom), id = app.chesscom_id,
+             now = services.now](std::stop_token stop) -> Message {
+                return msg::Report{ChessComReportReady{fetch_report_chesscom(base, id, now(), stop)}};
+            },
+            msg::Report{ChessComReportReady{}}));
+    }
+    if (jobs.empty()) {
+        app.report_loading = false;
+        app.report_status = "Please enter at least one Lichess or Chess.com ID.";
+        return Task::none();
+    }
+    return Task::batch(std::move(jobs));
+}
+
+void save_ids(App& app) {
+    const auto result = runtime::replace_file(runtime::data_file_path("player_ids.txt"),
+                                              fmt::format("{},{}", app.lichess_id, app.chesscom_id));
+    app.report_status =
+        result.ok() ? "IDs Saved Successfully!" : fmt::format("Could not save IDs: {}", result.error);
+}
+
+}  // namespace
+
+std::optional<PlayerReport> fetch_report_lichess(std::string_view base_url, const std::string& id,
+                                                 std::stop_token stop) {
+    const auto body = fetch_text(
+        fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
+        {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
+    if (!body) return std::nullopt;
+    return compute_player_report(*body, id, "Lichess");
+}
+
+std::optional<PlayerReport> fetch_report_chesscom(std::string_view base_url, const std::string& id,
+                                                  std::chrono::system_clock::time_point now,
+                                                  std::stop_token stop) {
+    const runtime::http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
+    std::string collected;
+    YearMonth month = utc_year_month(now);
+    for (int i = 0; i < kReportMonths && !stop.stop_requested(); ++i, month = month_before(month)) {
+        const auto body = fetch_text(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
+                                                 runtime::percent_encode(id), month.year, month.month),
+                                     headers, stop);
+        if (body && !body->empty()) {
+            collected += *body;
+            collected += '\n';
+        }
+        if (count_events(collected) > kEnoughEvents) break;
+    }
+    if (collected.empty()) return std::nullopt;
+    return compute_player_report(collected, id, "Chess.com");
+}
+
+Task report_update(App& app, ReportMessage message, const ReportServices& services) {
+    return std::visit(
+        [&](auto&& m) -> Task {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, LichessIdChanged>) {
+                app.lichess_id = std::move(m.text);
+            } else if constexpr (std::is_same_v<M, ChessComIdChanged>) {
+                app.chesscom_id = std::move(m.text);
+            } else if constexpr (std::is_same_v<M, GenerateReport>) {
+                return generate_report(app, services);
+            } else if constexpr (std::is_same_v<M, StatusChanged>) {
+                app.report_status = std::move(m.text);
+            } else if constexpr (std::is_same_v<M, LichessReportReady>) {
+                app.lichess_report = std::move(m.report);
+                app.lichess_report_pending = false;
+                finish_if_answered(app);
+            } else if constexpr (std::is_same_v<M, ChessComReportReady>) {
+                app.chesscom_report = std::move(m.report);
+                app.chesscom_report_pending = false;
+                finish_if_answered(app);
+            } else if constexpr (std::is_same_v<M, SaveIds>) {
+                save_ids(app);
+            } else if constexpr (std::is_same_v<M, CloseDashboard>) {
+                app.report_open = false;
+            }
+            return Task::none();
+        },
+        std::move(message));
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "games/player_report.h"
+#include "runtime/hosts.h"
+
+namespace velmora {
+
+// Months a Chess.com report reads at most, the current one first.
+inline constexpr int kReportMonths = 12;
+
+// The report on the id's last 500 Lichess games; none when the request fails.
+std::optional<PlayerReport> fetch_report_lichess(std::string_view base_url, const std::string& id,
+                                                 std::stop_token stop = {});
+
+// The report on the id's Chess.com games of the months up to `now`, stepping back one calendar month
+// at a time until 500 games are in; none when no month gave any text.
+std::optional<PlayerReport> fetch_report_chesscom(std::string_view base_url, const std::string& id,
+                                                  std::chrono::system_clock::time_point now,
+                                                  std::stop_token stop = {});
+
+// The services a report asks, and the clock that picks the Chess.com months.
+struct ReportServices {
+    std::string_view lichess = runtime::hosts::kLichess;
+    std::string_view chesscom = runtime::hosts::kChessCom;
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
+};
+
+// The handler of the dashboard's messages and of the report jobs' answers.
+Task report_update(App& app, ReportMessage message, const ReportServices& services = {});
+
+}  // namespace velmora

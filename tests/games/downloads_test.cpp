@@ -1,0 +1,294 @@
+#include "games/downloads.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/boot.h"
+#include "app/update.h"
+#include "games/game_collection.h"
+#include "runtime/scramble.h"
+#include "settings/config.h"
+#include "support/app_fixtures.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
+#include "ui/ui.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Request = test::LoopbackServer::Request;
+
+using test::read_file;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t pos = text.find(piece); pos != std::string::npos; pos = text.find(piece, pos + 1)) ++n;
+    return n;
+}
+
+std::vector<std::string> paths(const std::vector<Request>& requests) {
+    std::vector<std::string> out;
+    for (const auto& r : requests) out.push_back(r.path);
+    return out;
+}
+
+class Downloads : public test::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        fs::create_directories(sandbox.data_folder());
+    }
+
+    fs::path data(const std::string& name) const { return sandbox.data_folder() / name; }
+    std::string fixture() const {
+        return read_file(fs::path(VELMORA_SOURCE_DIR) / "tests/fixtures/reports/lichess-ana.pgn");
+    }
+
+    // settings.json naming `database`, as a user's earlier choice left it.
+    void settings_with(const std::string& database) {
+        TessaroConfig config = default_settings();
+        config.pgn_database_path = database;
+        config.engine_limit = "depth 22";
+        save_settings(config);
+        app = boot(true, config);
+        app.settings_page.working_config = config;
+        app.settings_page.pgn_path = database;
+    }
+
+    // Runs the jobs of `task` and feeds their answers back, until nothing is left.
+    void run(Task task) {
+        for (auto& m : test::run_jobs(std::move(task))) run(update(app, std::move(m)));
+    }
+
+    test::Sandbox sandbox;
+    App app;
+};
+
+TEST_F(Downloads, LichessRequestAsTheServerSeesIt) {
+    ASSERT_TRUE(fetch_lichess_games(base(), "ana", "white"));
+    fetch_lichess_games(base(), "a b/c?d", "black");
+    const auto requests = server_->take_requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/api/games/user/ana");
+    EXPECT_EQ(requests[0].query, "max=1000&color=white");
+    EXPECT_EQ(requests[0].headers.at("User-Agent"), "Velmora/1.0");
+    EXPECT_EQ(requests[0].headers.at("Accept"), "application/x-chess-pgn");
+    EXPECT_EQ(requests[1].path, "/api/games/user/a%20b%2Fc%3Fd");
+    EXPECT_EQ(requests[1].query, "max=1000&color=black");
+}
+
+TEST_F(Downloads, LichessGamesAreStoredAsReceived) {
+    struct Case {
+        const char* color;
+        const char* file;
+    };
+    for (const Case c : {Case{"white", "LichessWhite.pgn"}, Case{"black", "LichessBlack.pgn"}}) {
+        const auto games = fetch_lichess_games(base(), "ana", c.color);
+        ASSERT_TRUE(games) << c.color;
+        EXPECT_EQ(games->pgn, fixture());
+        EXPECT_EQ(games->path, data(c.file).string());
+        EXPECT_EQ(read_file(data(c.file)), fixture());
+    }
+    EXPECT_EQ(fs::status(data("LichessWhite.pgn")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Downloads, LichessFailuresLeaveThePreviousFile) {
+    write_file(data("LichessWhite.pgn"), "previous games");
+    for (const char* user :
+         {"missing", "limited", "broken", "empty", "garbage", "nonsense", "truncated", "dropped"}) {
+        EXPECT_FALSE(fetch_lichess_games(base(), user, "white")) << user;
+        EXPECT_EQ(read_file(data("LichessWhite.pgn")), "previous games") << user;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(sandbox.data_folder()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+    EXPECT_FALSE(fetch_lichess_games("http://127.0.0.1:1", "ana", "white")) << "nobody listening";
+}
+
+TEST_F(Downloads, ChessComWalksTheMonthsNewestFirst) {
+    const auto games = fetch_chesscom_games(base(), "bob", 0);
+    ASSERT_TRUE(games);
+    // Bob as White, letter case aside: the draw of March, then the win of January; "bobby" is another.
+    EXPECT_EQ(count_of(games->pgn, "[Event "), 2u);
+    EXPECT_LT(games->pgn.find("[Date \"2026.03.01\"]"), games->pgn.find("[Date \"2026.01.05\"]"));
+    EXPECT_EQ(games->pgn.find("bobby"), std::string::npos);
+    EXPECT_EQ(games->path, data("ChessComWhite.dat").string());
+    EXPECT_EQ(read_file(data("ChessComWhite.dat")), runtime::scramble(games->pgn));
+    EXPECT_EQ(read_scrambled_games(data("ChessComWhite.dat")), games->pgn);
+
+    const auto requests = server_->take_requests();
+    EXPECT_EQ(paths(requests),
+              (std::vector<std::string>{"/pub/player/bob/games/archives", "/pub/player/bob/games/2026/05",
+                                        "/pub/player/bob/games/2026/04", "/pub/player/bob/games/2026/03",
+                                        "/pub/player/bob/games/2026/02", "/pub/player/bob/games/2026/01"}));
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.headers.at("User-Agent"), "Velmora/1.0") << r.path;
+        EXPECT_EQ(r.headers.count("Accept"), 0u) << r.path;
+    }
+
+    const auto black = fetch_chesscom_games(base(), "BOB", 1);
+    ASSERT_TRUE(black);
+    EXPECT_EQ(count_of(black->pgn, "[Event "), 1u);
+    EXPECT_NE(black->pgn.find("[White \"y\"]"), std::string::npos);
+    EXPECT_EQ(read_scrambled_games(data("ChessComBlack.dat")), black->pgn);
+}
+
+TEST_F(Downloads, ChessComStopsAt1000Games) {
+    const auto games = fetch_chesscom_games(base(), "many", 0);
+    ASSERT_TRUE(games);
+    EXPECT_EQ(count_of(games->pgn, "[Event "), 1000u);
+    // All 800 of February, then January's first 200 in array order.
+    EXPECT_EQ(count_of(games->pgn, "[Round \"2026.02 #"), 800u);
+    EXPECT_NE(games->pgn.find("[Round \"2026.01 #199\"]"), std::string::npos);
+    EXPECT_EQ(games->pgn.find("[Round \"2026.01 #200\"]"), std::string::npos);
+}
+
+TEST_F(Downloads, ChessComFollowsMonthUrlsOnlyOnTheService) {
+    const auto games = fetch_chesscom_games(base(), "elsewhere", 0);
+    ASSERT_TRUE(games);
+    EXPECT_EQ(count_of(games->pgn, "[Event "), 1u);
+    for (const auto& r : server_->take_requests())
+        EXPECT_EQ(r.headers.at("Host"), "127.0.0.1:" + server_->port()) << r.path;
+}
+
+TEST_F(Downloads, ChessComFailuresLeaveThePreviousFile) {
+    write_file(data("ChessComWhite.dat"), "previous");
+    for (const char* user : {"broken", "limited", "garbage", "nolist", "emptylist", "notalist", "dropped",
+                             "nogames", "unknown"}) {
+        EXPECT_FALSE(fetch_chesscom_games(base(), user, 0)) << user;
+        EXPECT_EQ(read_file(data("ChessComWhite.dat")), "previous") << user;
+    }
+}
+
+TEST_F(Downloads, BlankUserNamesAreRefusedWithoutARequest) {
+    settings_with("old.pgn");
+    app.lichess_username = " \t ";
+    app.chesscom_username = "";
+    EXPECT_TRUE(test::run_jobs(update(app, msg::FetchLichessGames{})).empty());
+    EXPECT_TRUE(test::run_jobs(update(app, msg::FetchChessComGames{})).empty());
+    EXPECT_EQ(app.lichess_status, "Please enter a Lichess username.");
+    EXPECT_EQ(app.chesscom_status, "Please enter a Chess.com username.");
+    EXPECT_FALSE(app.lichess_fetching);
+    EXPECT_FALSE(app.chesscom_fetching);
+    EXPECT_TRUE(server_->take_requests().empty());
+}
+
+TEST_F(Downloads, LichessDownloadLoadsTheGamesAndBecomesTheDatabase) {
+    settings_with("old.pgn");
+    const std::string settings_before = read_file(settings_file_path());
+    app.page = Page::AboutApp;
+    update(app, msg::LichessUsernameChanged{"ana"});
+    Task job = on_fetch_lichess_games(app, base());
+    EXPECT_TRUE(app.lichess_fetching);
+    EXPECT_EQ(app.lichess_status, "Fetching last 1000 games for ana...");
+    EXPECT_TRUE(
+        ui::has_text(download_games_page(app), "⏳ Fetching games from Lichess APIs... Please wait..."));
+    update(app, msg::LichessColorChanged{1});  // while the download runs
+    run(std::move(job));
+
+    EXPECT_FALSE(app.lichess_fetching);
+    EXPECT_EQ(app.lichess_status, "Games fetched successfully! Loading into PGN...");
+    EXPECT_EQ(app.page, Page::Explorer);
+    EXPECT_EQ(app.library_pgn_text, fixture());
+    EXPECT_EQ(app.loaded_games.size(), 2u);
+    EXPECT_EQ(app.pgn_db_games, app.loaded_games);
+    // The file the job wrote, whatever colour is shown now.
+    const std::string path = data("LichessWhite.pgn").string();
+    EXPECT_FALSE(fs::exists(data("LichessBlack.pgn")));
+    EXPECT_EQ(app.settings_page.pgn_path, path);
+    EXPECT_EQ(app.settings_page.working_config.pgn_database_path, path);
+    const auto saved = read_settings_file();
+    ASSERT_TRUE(saved);
+    TessaroConfig expected = *parse_settings(settings_before);
+    expected.pgn_database_path = path;
+    EXPECT_EQ(*saved, expected);
+}
+
+TEST_F(Downloads, FailedDownloadChangesNothingButTheStatus) {
+    settings_with("old.pgn");
+    write_file(data("LichessWhite.pgn"), "previous games");
+    const std::string settings_before = read_file(settings_file_path());
+    app.page = Page::AboutApp;
+    for (const char* user : {"missing", "broken", "empty", "nonsense"}) {
+        app.lichess_username = user;
+        run(on_fetch_lichess_games(app, base()));
+        EXPECT_EQ(app.lichess_status, "Failed to fetch. Check username or internet connection.") << user;
+        EXPECT_FALSE(app.lichess_fetching);
+        EXPECT_EQ(app.page, Page::AboutApp);
+        EXPECT_EQ(app.settings_page.pgn_path, "old.pgn");
+        EXPECT_EQ(read_file(settings_file_path()), settings_before);
+        EXPECT_EQ(read_file(data("LichessWhite.pgn")), "previous games");
+    }
+    EXPECT_TRUE(
+        ui::has_text(download_games_page(app), "Failed to fetch. Check username or internet connection."));
+}
+
+TEST_F(Downloads, UnwritableFileKeepsTheOldDatabasePath) {
+    settings_with("old.pgn");
+    const std::string settings_before = read_file(settings_file_path());
+    fs::create_directory(data("LichessWhite.pgn"));  // the rename over it fails
+    app.lichess_username = "ana";
+    run(on_fetch_lichess_games(app, base()));
+    EXPECT_EQ(app.lichess_status, "Games fetched successfully! Loading into PGN...");
+    EXPECT_EQ(app.loaded_games.size(), 2u);  // loaded from memory
+    EXPECT_EQ(app.settings_page.pgn_path, "old.pgn");
+    EXPECT_EQ(app.settings_page.working_config.pgn_database_path, "old.pgn");
+    EXPECT_EQ(read_file(settings_file_path()), settings_before);
+}
+
+TEST_F(Downloads, ChessComDownloadKeepsTheStatusWhileRunning) {
+    settings_with("old.pgn");
+    app.chesscom_status = "earlier text";
+    app.chesscom_username = "Bob";
+    app.chesscom_color = 0;
+    Task job = on_fetch_chesscom_games(app, base());
+    EXPECT_TRUE(app.chesscom_fetching);
+    EXPECT_EQ(app.chesscom_status, "earlier text");
+    run(std::move(job));
+    EXPECT_EQ(app.chesscom_status, "Chess.com games loaded!");
+    EXPECT_EQ(app.page, Page::Explorer);
+    EXPECT_EQ(app.loaded_games.size(), 2u);
+    const std::string path = data("ChessComWhite.dat").string();
+    EXPECT_EQ(app.settings_page.pgn_path, path);
+    EXPECT_EQ(read_settings_file()->pgn_database_path, path);
+
+    app.chesscom_username = "nogames";
+    run(on_fetch_chesscom_games(app, base()));
+    EXPECT_EQ(app.chesscom_status, "Failed to fetch Chess.com games.");
+    EXPECT_EQ(read_settings_file()->pgn_database_path, path);
+    EXPECT_EQ(read_scrambled_games(path)->find("[White \"Bob\"]") != std::string::npos, true);
+}
+
+TEST_F(Downloads, PageShowsBothCardsAndSendsTheirMessages) {
+    settings_with("old.pgn");
+    const auto page = download_games_page(app);
+    for (const char* t :
+         {"Lichess Game Fetcher", "Chess.com Game Fetcher", "Lichess Username:", "Chess.com Username:",
+          "Download Lichess games directly into your local PGN library database.",
+          "Download your historical Chess.com games instantly into custom PGN structures."})
+        EXPECT_TRUE(ui::has_text(page, t)) << t;
+    const auto* fetch = ui::find_button(page, "📥 Fetch & Analyze Games");
+    ASSERT_NE(fetch, nullptr);
+    EXPECT_EQ(fetch->on_press, Message(msg::FetchLichessGames{}));
+    const auto* chesscom = ui::find_button(page, "📥 Fetch Chess.com Games");
+    ASSERT_NE(chesscom, nullptr);
+    EXPECT_EQ(chesscom->on_press, Message(msg::FetchChessComGames{}));
+
+    app.chesscom_fetching = true;
+    app.chesscom_status = "Chess.com games loaded!";
+    const auto running = download_games_page(app);
+    EXPECT_EQ(ui::find_button(running, "📥 Fetch Chess.com Games"), nullptr);
+    EXPECT_TRUE(ui::has_text(running, "⏳ Connecting to Chess.com server pipelines..."));
+    EXPECT_TRUE(ui::has_text(running, "Chess.com games loaded!"));
+}
+
+}  // namespace
+}  // namespace velmora

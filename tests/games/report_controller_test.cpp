@@ -1,0 +1,217 @@
+#include "games/report_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/boot.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "games/dashboard.h"
+#include "support/app_fixtures.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
+#include "ui/ui.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using namespace report_msg;
+
+system_clock::time_point utc(int y, unsigned m, unsigned d) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{12};
+}
+
+using test::read_file;
+
+class Reports : public test::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        app = boot(true);
+        services.lichess = base_;
+        services.chesscom = base_;
+        services.now = [] { return utc(2026, 3, 31); };
+    }
+
+    Task send(ReportMessage m) { return report_update(app, std::move(m), services); }
+
+    test::Sandbox sandbox;
+    App app;
+    ReportServices services;
+    std::string base_ = base();
+};
+
+TEST_F(Reports, LichessReportRequestAndFigures) {
+    const auto report = fetch_report_lichess(base(), "ana");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->source, "Lichess");
+    EXPECT_EQ(report->wins, 1u);    // as White against Anand
+    EXPECT_EQ(report->losses, 1u);  // as Black against Anand
+    const auto requests = server_->take_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/api/games/user/ana");
+    EXPECT_EQ(requests[0].query, "max=500&opening=true");
+    EXPECT_EQ(requests[0].headers.at("User-Agent"), "Velmora");
+    EXPECT_EQ(requests[0].headers.at("Accept"), "application/x-chess-pgn");
+
+    fetch_report_lichess(base(), "ana lee");
+    EXPECT_EQ(server_->take_requests().at(0).path, "/api/games/user/ana%20lee");
+}
+
+TEST_F(Reports, LichessAnswers) {
+    struct Case {
+        const char* id;
+        bool report;
+    };
+    const Case cases[] = {
+        {"missing", false},   {"limited", false}, {"broken", false}, {"garbage", false},
+        {"truncated", false}, {"dropped", false}, {"empty", true},  // a player without games
+        {"nonsense", true},                                         // a text without games
+    };
+    for (const auto& c : cases) {
+        const auto report = fetch_report_lichess(base(), c.id);
+        EXPECT_EQ(report.has_value(), c.report) << c.id;
+        if (report) {
+            EXPECT_EQ(report->total_games, 0u) << c.id;
+        }
+    }
+}
+
+TEST_F(Reports, ChessComStepsBackOneCalendarMonthAtATime) {
+    struct Case {
+        system_clock::time_point now;
+        std::vector<std::string> months;
+    };
+    const Case cases[] = {
+        {utc(2026, 3, 31),
+         {"2026/03", "2026/02", "2026/01", "2025/12", "2025/11", "2025/10", "2025/09", "2025/08", "2025/07",
+          "2025/06", "2025/05", "2025/04"}},
+        {utc(2026, 3, 1),
+         {"2026/03", "2026/02", "2026/01", "2025/12", "2025/11", "2025/10", "2025/09", "2025/08", "2025/07",
+          "2025/06", "2025/05", "2025/04"}},
+    };
+    for (const auto& c : cases) {
+        const auto report = fetch_report_chesscom(base(), "carla", c.now);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->source, "Chess.com");
+        EXPECT_EQ(report->wins, 2u);    // March, as White
+        EXPECT_EQ(report->losses, 1u);  // January, as Black ("Carla")
+        std::vector<std::string> asked;
+        for (const auto& r : server_->take_requests()) {
+            EXPECT_EQ(r.headers.at("User-Agent"), "Velmora") << r.path;
+            EXPECT_EQ(r.headers.count("Accept"), 0u) << r.path;
+            ASSERT_TRUE(r.path.starts_with("/pub/player/carla/games/") && r.path.ends_with("/pgn")) << r.path;
+            asked.push_back(r.path.substr(24, 7));
+        }
+        EXPECT_EQ(asked, c.months);
+    }
+}
+
+TEST_F(Reports, ChessComStopsPast499Games) {
+    const auto report = fetch_report_chesscom(base(), "busy", utc(2026, 3, 31));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->total_games, 500u);
+    EXPECT_EQ(server_->take_requests().size(), 2u);  // 300 games in each month
+}
+
+TEST_F(Reports, ChessComMonthsWithoutGamesGiveNoReport) {
+    for (const char* id : {"quiet", "unknown"}) {
+        EXPECT_FALSE(fetch_report_chesscom(base(), id, utc(2026, 6, 15))) << id;
+        EXPECT_EQ(server_->take_requests().size(), 12u) << id;
+    }
+}
+
+TEST_F(Reports, BlankIdsAreRefusedAndClearEarlierReports) {
+    app.lichess_report = PlayerReport{};
+    app.chesscom_report = PlayerReport{};
+    app.lichess_id = "  ";
+    app.chesscom_id = "";
+    EXPECT_TRUE(test::run_jobs(send(GenerateReport{})).empty());
+    EXPECT_EQ(app.report_status, "Please enter at least one Lichess or Chess.com ID.");
+    EXPECT_FALSE(app.report_loading);
+    EXPECT_FALSE(app.lichess_report);
+    EXPECT_FALSE(app.chesscom_report);
+    EXPECT_TRUE(server_->take_requests().empty());
+}
+
+TEST_F(Reports, OneIdGivesOneColumn) {
+    app.lichess_id = "ana";
+    auto messages = test::run_jobs(send(GenerateReport{}));
+    EXPECT_TRUE(app.report_loading);
+    EXPECT_EQ(app.report_status, "Downloading & Analyzing games... Please wait.");
+    const auto loading = report_dashboard(app);
+    const auto* waiting = ui::find_button(loading, "⏳ Analyzing Data...");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->on_press);
+    ASSERT_EQ(messages.size(), 1u);
+    update(app, std::move(messages[0]));
+    EXPECT_FALSE(app.report_loading);
+    EXPECT_EQ(app.report_status, "Analysis Complete!");
+    ASSERT_TRUE(app.lichess_report);
+    EXPECT_FALSE(app.chesscom_report);
+    const auto view = report_dashboard(app);
+    EXPECT_TRUE(ui::has_text(view, "🏆 Lichess Performance Report"));
+    EXPECT_FALSE(ui::has_text(view, "🏆 Chess.com Performance Report"));
+}
+
+TEST_F(Reports, CompletionWaitsForEveryStartedSourceWhicheverFails) {
+    for (const bool lichess_first : {true, false}) {
+        SCOPED_TRACE(lichess_first ? "Lichess answers first" : "Chess.com answers first");
+        app.lichess_id = "missing";
+        app.chesscom_id = "carla";
+        auto messages = test::run_jobs(send(GenerateReport{}));
+        ASSERT_EQ(messages.size(), 2u);
+        if (!lichess_first) std::swap(messages[0], messages[1]);
+        update(app, std::move(messages[0]));
+        EXPECT_TRUE(app.report_loading);
+        EXPECT_EQ(app.report_status, "Downloading & Analyzing games... Please wait.");
+        update(app, std::move(messages[1]));
+        EXPECT_FALSE(app.report_loading);
+        EXPECT_EQ(app.report_status, "Analysis Complete!");
+        EXPECT_FALSE(app.lichess_report);
+        ASSERT_TRUE(app.chesscom_report);
+        EXPECT_EQ(app.chesscom_report->total_games, 3u);
+    }
+}
+
+TEST_F(Reports, SaveIdsWritesTheFileOrSaysWhyNot) {
+    const fs::path file = sandbox.data_folder() / "player_ids.txt";
+    update(app, msg::Report{LichessIdChanged{"ana"}});
+    update(app, msg::Report{ChessComIdChanged{" carla"}});
+    update(app, msg::Report{SaveIds{}});
+    EXPECT_EQ(app.report_status, "IDs Saved Successfully!");
+    EXPECT_EQ(read_file(file), "ana, carla");
+    EXPECT_EQ(boot(true).chesscom_id, " carla");
+
+    fs::remove(file);
+    fs::create_directory(file);
+    update(app, msg::Report{SaveIds{}});
+    EXPECT_TRUE(app.report_status.starts_with("Could not save IDs: ")) << app.report_status;
+}
+
+TEST_F(Reports, DashboardOpensClosesAndTakesStatusTexts) {
+    app.settings_page.engine_path_text = "/bin/sh";  // an engine file exists
+    update(app, msg::OpenReport{});
+    EXPECT_TRUE(app.report_open);
+    EXPECT_EQ(choose_screen(app), Screen::Report);
+    const auto screen = view(app);
+    EXPECT_TRUE(ui::has_text(screen, "📊 Master Chess Analytics Dashboard"));
+    EXPECT_NE(ui::find_by_id(screen, "toolbar"), nullptr);
+    update(app, msg::Report{StatusChanged{"hello"}});
+    EXPECT_EQ(app.report_status, "hello");
+    const auto view = report_dashboard(app);
+    EXPECT_TRUE(ui::has_text(view, "hello"));
+    const auto* close = ui::find_button(view, "❌ Close Dashboard");
+    ASSERT_NE(close, nullptr);
+    update(app, *close->on_press);
+    EXPECT_FALSE(app.report_open);
+}
+
+}  // namespace
+}  // namespace velmora
