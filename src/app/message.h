@@ -322,6 +322,12 @@ struct ExplorerLoaded {
     ExplorerAnswer answer;
     bool operator==(const ExplorerLoaded&) const = default;
 };
+// An answer a crawler fetched and already stored in the cache file.
+struct ExplorerCrawled {
+    std::string fen;
+    LichessBookResponse answer;
+    bool operator==(const ExplorerCrawled&) const = default;
+};
 struct ToggleExplorer {
     bool operator==(const ToggleExplorer&) const = default;
 };
@@ -512,7 +518,7 @@ using MessageVariant = std::variant<
     msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
     msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
-    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress>;
+    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

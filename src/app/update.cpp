@@ -15,6 +15,7 @@
 #include "games/game_collection.h"
 #include "games/report_controller.h"
 #include "games/screenshot.h"
+#include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/puzzle_controller.h"
@@ -36,9 +37,7 @@ template <class M>
 constexpr bool kNotYetHandled = is_one_of<
     M, msg::ToggleFavorite,
     msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer,
     msg::PgnAutoMove,
-    msg::OpenGame,
     msg::LoadPgnText,
     msg::OpenSetup, msg::SetupPage, msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished, msg::UpdateCheckFinished, msg::EngineInstall>;
@@ -202,6 +201,22 @@ Task on(App& app, msg::OpenReport) {
 }
 Task on(App& app, msg::Report m) {
     return report_update(app, std::move(m.message));
+}
+Task on(App& app, msg::RefreshExplorer) {
+    return refresh_explorer(app);
+}
+Task on(App& app, msg::ExplorerLoaded m) {
+    return on_explorer_loaded(app, std::move(m));
+}
+Task on(App& app, msg::ExplorerCrawled m) {
+    on_explorer_crawled(app, std::move(m));
+    return Task::none();
+}
+Task on(App& app, msg::ToggleExplorer) {
+    return toggle_explorer(app);
+}
+Task on(App& app, msg::OpenGame m) {
+    return open_game(app, m);
 }
 
 Task on(App& app, msg::GameSearchChanged m) {

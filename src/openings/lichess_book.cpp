@@ -1,6 +1,7 @@
 #include "openings/lichess_book.h"
 
 #include <exception>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,12 @@ static void to_json(nlohmann::ordered_json& j, const LichessBookResponse& r) {
          {"topGames", r.top_games}};
 }
 
+ExplorerAnswer read_book_response(std::string_view text) {
+    auto read = json_records::read_as<LichessBookResponse>(text);
+    if (auto* answer = std::get_if<LichessBookResponse>(&read)) return std::move(*answer);
+    return std::get<std::string>(std::move(read));
+}
+
 std::optional<ExplorerCache> read_book_cache(std::string_view text) {
     auto json = json_records::parse_strict(text, 2);
     if (!json || !json->is_object()) return std::nullopt;
@@ -106,13 +113,20 @@ std::optional<ExplorerCache> read_book_cache(std::string_view text) {
 }
 
 std::optional<std::string> write_book_cache(const ExplorerCache& cache) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const auto& [fen, answer] : cache) json[fen] = answer;
+    // Member by member: an ordered_json object would look every key up in a list as it grows.
+    std::string out = "{";
     try {
-        return json.dump();
+        for (const auto& [fen, answer] : cache) {
+            if (out.size() > 1) out += ',';
+            out += nlohmann::ordered_json(fen).dump();
+            out += ':';
+            out += nlohmann::ordered_json(answer).dump();
+        }
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    out += '}';
+    return out;
 }
 
 }  // namespace velmora

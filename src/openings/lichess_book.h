@@ -56,6 +56,9 @@ struct LichessBookResponse {
 // An explorer answer, or the text of the error that took its place.
 using ExplorerAnswer = std::variant<LichessBookResponse, std::string>;
 
+// One answer of the explorer, or the reader's reason for refusing it.
+ExplorerAnswer read_book_response(std::string_view text);
+
 // FEN -> answer; the content of megadatabase.json.
 using ExplorerCache = std::unordered_map<std::string, LichessBookResponse>;
 

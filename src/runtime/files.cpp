@@ -55,9 +55,9 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
 
 }  // namespace
 
-std::optional<std::string> read_file(const fs::path& path, int* error) {
+std::optional<std::string> read_file(const fs::path& path, int* open_error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (error) *error = fd < 0 ? errno : 0;
+    if (open_error) *open_error = fd < 0 ? errno : 0;
     if (fd < 0) return std::nullopt;
     std::string text;
     char buffer[8192];
@@ -65,7 +65,7 @@ std::optional<std::string> read_file(const fs::path& path, int* error) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (error) *error = errno;
+            if (open_error) *open_error = errno;
             ::close(fd);
             return std::nullopt;
         }
@@ -76,8 +76,8 @@ std::optional<std::string> read_file(const fs::path& path, int* error) {
     return text;
 }
 
-ReplaceResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
-    using Status = ReplaceResult::Status;
+FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+    using Status = FileWriteStatus;
     const fs::path target = followed(path);
     struct stat existing {};
     const bool keep_mode = mode == FileMode::Usual && ::stat(target.c_str(), &existing) == 0;
@@ -98,8 +98,8 @@ ReplaceResult replace_file(const fs::path& path, std::string_view bytes, FileMod
     return {};
 }
 
-ReplaceResult append_to_file(const fs::path& path, std::string_view bytes) {
-    using Status = ReplaceResult::Status;
+FileWriteResult append_to_file(const fs::path& path, std::string_view bytes) {
+    using Status = FileWriteStatus;
     int open_error = 0;
     std::optional<std::string> content = read_file(path, &open_error);
     if (!content) {

@@ -5,17 +5,19 @@
 #include <string>
 #include <string_view>
 
+// Whole-file reads and writes for the program's own files and the files it exports.
 namespace velmora::runtime {
 
-// The whole file, or nothing; `error`, when given, is the errno of a failed open or read, else 0.
-std::optional<std::string> read_file(const std::filesystem::path& path, int* error = nullptr);
+// The whole file, or nothing; `open_error` (when given) gets the errno of a failed open or read, else 0.
+std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
 
-struct ReplaceResult {
-    enum class Status { Written, CreateFailed, WriteFailed };
-    Status status = Status::Written;
-    std::string error;  // the system's error text when not written
+enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
 
-    bool ok() const { return status == Status::Written; }
+struct FileWriteResult {
+    FileWriteStatus status = FileWriteStatus::Written;
+    std::string error;  // system error text when not written
+
+    bool ok() const { return status == FileWriteStatus::Written; }
 };
 
 enum class FileMode {
@@ -27,11 +29,11 @@ enum class FileMode {
 // renamed over it, so a reader sees either the old file or the new one. On failure the old file is
 // left as it was and no temporary file remains. A symbolic link is followed: the file it names is
 // replaced. CreateFailed: the temporary file could not be made; WriteFailed: anything after that.
-ReplaceResult replace_file(const std::filesystem::path& path, std::string_view bytes,
-                           FileMode mode = FileMode::Private);
+FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
+                             FileMode mode = FileMode::Private);
 
 // The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
 // missing file is created. A file that exists but cannot be read is left alone (CreateFailed).
-ReplaceResult append_to_file(const std::filesystem::path& path, std::string_view bytes);
+FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace velmora::runtime

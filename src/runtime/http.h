@@ -32,6 +32,9 @@ struct Response {
     std::optional<std::string> header(std::string_view name) const;  // any case
 };
 
+// The standard reason phrase of a status code ("Too Many Requests" for 429); empty when it has none.
+std::string_view reason_phrase(long status);
+
 Response get(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 Response head(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 

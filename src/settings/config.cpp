@@ -291,22 +291,23 @@ std::string settings_json(const TessaroConfig& config) {
 }
 
 std::optional<TessaroConfig> read_settings_file() {
-    const auto text = runtime::read_file(settings_file_path());
+    int open_error = 0;
+    const auto text = runtime::read_file(settings_file_path(), &open_error);
     if (!text) return std::nullopt;
     return parse_settings(*text);
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const auto result = runtime::replace_file(settings_file_path(), settings_json(config));
-    switch (result.status) {
-        case runtime::ReplaceResult::Status::Written:
+    const auto written = runtime::replace_file(settings_file_path(), settings_json(config));
+    switch (written.status) {
+        case runtime::FileWriteStatus::Written:
             return {};
-        case runtime::ReplaceResult::Status::CreateFailed:
-            return {SettingsWriteStatus::CreateFailed, result.error};
-        case runtime::ReplaceResult::Status::WriteFailed:
+        case runtime::FileWriteStatus::CreateFailed:
+            return {SettingsWriteStatus::CreateFailed, written.error};
+        case runtime::FileWriteStatus::WriteFailed:
             break;
     }
-    return {SettingsWriteStatus::WriteFailed, result.error};
+    return {SettingsWriteStatus::WriteFailed, written.error};
 }
 
 TessaroConfig load_settings() {

@@ -9,8 +9,18 @@ Prints the port it listens on, then serves until killed:
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
   /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
   /api/..., /pub/... the game services of game_services.py
-Arguments: [--tls CERT KEY] serves https instead.
+  /masters?fen=..., /game/export/<id>
+                     answered as the script file says (see below); every such request is logged
+  /log               the logged requests as a JSON array of {"line", "headers", "time"} (request
+                     line, headers in order as [name, value] pairs, monotonic seconds); /log?clear=1
+                     also empties the log
+Arguments: [--tls CERT KEY] serves https instead; [--script FILE] names a JSON object read anew on
+every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
+else. Each value: {"status": n (200), "body": text, "delay": seconds before answering, "drop": true
+(close without an answer), "truncate": true (announce more bytes than the body has)}.
 """
+import json
+import threading
 import ssl
 import sys
 import time
@@ -20,8 +30,46 @@ from urllib.parse import parse_qs, urlsplit
 import game_services
 
 
+SCRIPT = None
+LOG = []
+LOG_LOCK = threading.Lock()
+
+
+def scripted(key):
+    try:
+        with open(SCRIPT, encoding="utf-8") as f:
+            script = json.load(f)
+    except (OSError, ValueError, TypeError):
+        script = {}
+    return script.get(key, script.get("default", {"status": 404, "body": "not found"}))
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def log_request_seen(self):
+        with LOG_LOCK:
+            LOG.append({"line": self.requestline, "headers": list(self.headers.items()),
+                        "time": time.monotonic()})
+
+    def answer_scripted(self, key):
+        self.log_request_seen()
+        step = scripted(key)
+        time.sleep(step.get("delay", 0))
+        if step.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        data = step.get("body", "").encode()
+        self.send_response(step.get("status", 200))
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data) + (100 if step.get("truncate") else 0)))
+        self.end_headers()
+        self.wfile.write(data)
+        self.wfile.flush()
+        if step.get("truncate"):
+            self.close_connection = True
+            self.connection.shutdown(2)
 
     def log_message(self, *args):
         pass
@@ -42,7 +90,17 @@ class Handler(BaseHTTPRequestHandler):
         query = parse_qs(url.query)
         if game_services.handle(self, url.path, url.query):
             return
-        if url.path.startswith("/status/"):
+        if url.path == "/masters":
+            self.answer_scripted(query.get("fen", [""])[0])
+        elif url.path.startswith("/game/export/"):
+            self.answer_scripted("game:" + url.path[len("/game/export/"):])
+        elif url.path == "/log":
+            with LOG_LOCK:
+                body = json.dumps(LOG)
+                if "clear" in query:
+                    LOG.clear()
+            self.reply(200, body)
+        elif url.path.startswith("/status/"):
             status = int(url.path[len("/status/"):])
             self.reply(status, f"status {status}")
         elif url.path == "/headers":
@@ -96,10 +154,15 @@ class Server(ThreadingHTTPServer):
 
 
 def main():
+    global SCRIPT
     server = Server(("127.0.0.1", 0), Handler)
-    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--script":
+        SCRIPT = args[1]
+        args = args[2:]
+    if len(args) == 3 and args[0] == "--tls":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        context.load_cert_chain(args[1], args[2])
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()

@@ -17,39 +17,14 @@
 #include "runtime/headless.h"
 #include "runtime/process.h"
 #include "support.h"
+#include "support/loopback_server.h"
 
 namespace velmora::runtime::http {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kServerScript = std::string(VELMORA_SOURCE_DIR) + "/tests/runtime/http_server.py";
-
-// The loopback server of http_server.py, killed when it goes.
-class Server {
-  public:
-    explicit Server(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{kServerScript};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = spawn("/usr/bin/python3", args);
-        if (!r.child) {
-            error_ = r.error;
-            return;
-        }
-        child_ = std::move(r.child);
-        if (auto port = child_->read_line(10s)) port_ = *port;
-    }
-
-    bool running() const { return !port_.empty(); }
-    std::string url(const std::string& path, const std::string& scheme = "http") const {
-        return scheme + "://127.0.0.1:" + port_ + path;
-    }
-
-  private:
-    std::optional<Child> child_;
-    std::string port_;
-    std::string error_;
-};
+using Server = test::LoopbackServer;
 
 class Http : public ::testing::Test {
   protected:

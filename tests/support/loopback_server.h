@@ -16,12 +16,13 @@
 
 namespace velmora::test {
 
-// tests/runtime/http_server.py on 127.0.0.1, answering like the game services; killed when it goes.
+// The loopback server of tests/runtime/http_server.py, killed when it goes.
 class LoopbackServer {
   public:
-    LoopbackServer() {
-        auto r = runtime::spawn("/usr/bin/python3",
-                                {std::string(VELMORA_SOURCE_DIR) + "/tests/runtime/http_server.py"});
+    explicit LoopbackServer(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{std::string(VELMORA_SOURCE_DIR) + "/tests/runtime/http_server.py"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = runtime::spawn("/usr/bin/python3", args);
         if (!r.child) return;
         child_ = std::move(r.child);
         if (auto port = child_->read_line(std::chrono::seconds(10))) port_ = *port;
@@ -29,7 +30,7 @@ class LoopbackServer {
 
     bool running() const { return !port_.empty(); }
     const std::string& port() const { return port_; }
-    std::string base_url() const { return "http://127.0.0.1:" + port_; }
+    std::string base_url() const { return base(); }
 
     // A request as the server saw it.
     struct Request {
@@ -52,6 +53,11 @@ class LoopbackServer {
             out.push_back(std::move(request));
         }
         return out;
+    }
+
+    std::string base(const std::string& scheme = "http") const { return scheme + "://127.0.0.1:" + port_; }
+    std::string url(const std::string& path, const std::string& scheme = "http") const {
+        return base(scheme) + path;
     }
 
   private:

@@ -1,0 +1,190 @@
+#include "openings/explorer_controller.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/update.h"
+#include "games/reference_db.h"
+#include "openings/explorer_cache.h"
+#include "openings/opening_names.h"
+
+namespace velmora {
+namespace {
+
+// The explorer writes castling as the king moving onto its own rook; the arrow shows its target.
+constexpr std::array<std::pair<SquarePair, int>, 4> kCastlingOntoRook{{
+    {{4, 7}, 6},     // e1h1 -> g1
+    {{4, 0}, 2},     // e1a1 -> c1
+    {{60, 63}, 62},  // e8h8 -> g8
+    {{60, 56}, 58},  // e8a8 -> c8
+}};
+
+// Skips the copy of the whole cache when the answer is already there.
+void remember(App& app, const std::string& fen, const LichessBookResponse& answer) {
+    const auto it = app.explorer_cache.find(fen);
+    if (it != app.explorer_cache.end() && it->second == answer) return;
+    app.explorer_cache.edit().insert_or_assign(fen, answer);
+}
+
+std::optional<SquarePair> arrow_of(const chess::Position& board, std::string_view uci) {
+    if (uci.size() < 4) return std::nullopt;
+    const auto from = chess::parse_square(uci.substr(0, 2));
+    const auto to = chess::parse_square(uci.substr(2, 2));
+    if (!from || !to) return std::nullopt;
+    SquarePair arrow{chess::index(*from), chess::index(*to)};
+    if (chess::type_of(board.piece_at(*from)) == chess::PieceType::King) {
+        for (const auto& [onto_rook, target] : kCastlingOntoRook)
+            if (arrow == onto_rook) arrow.second = target;
+    }
+    return arrow;
+}
+
+std::string result_text(const std::optional<std::string>& winner) {
+    if (winner == "white") return "1-0";
+    if (winner == "black") return "0-1";
+    return "1/2-1/2";
+}
+
+std::string player_name(const std::optional<LichessPlayer>& player) {
+    return player ? player->name : "Unknown";
+}
+
+std::string player_label(const std::optional<LichessPlayer>& player, const char* nobody) {
+    if (!player) return nobody;
+    if (!player->rating) return player->name;
+    return fmt::format("{} ({})", player->name, *player->rating);
+}
+
+void show_answer(App& app, const LichessBookResponse& answer) {
+    app.explorer_rows.clear();
+    app.explorer_arrows.clear();
+    app.explorer_game_list.clear();
+    for (const LichessBookMove& m : answer.moves) {
+        const std::uint64_t total = m.white + m.draws + m.black;
+        if (total > 0)
+            app.explorer_rows.push_back(
+                {m.san, total, explorer_row_summary({total, m.white, m.black, m.draws})});
+        const auto arrow = arrow_of(app.board, m.uci);
+        if (arrow && std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), *arrow) ==
+                         app.explorer_arrows.end())
+            app.explorer_arrows.push_back(*arrow);
+    }
+    for (std::size_t i = 0; i < answer.top_games.size(); ++i) {
+        const LichessTopGame& g = answer.top_games[i];
+        app.explorer_game_list.push_back(
+            {fmt::format("🌍 MASTER: {} vs {} ({}) [{}]", player_name(g.white), player_name(g.black),
+                         result_text(g.winner), g.year.value_or(0)),
+             i, true});
+    }
+    if (!app.explorer_rows.empty()) app.explorer_best_move = app.explorer_rows.front().move_text;
+}
+
+// The stored game moves on by itself while it is the other side's turn.
+Task follow_up(App& app) {
+    if (app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
+        app.board.side_to_move() != app.user_color)
+        return update(app, msg::PgnAutoMove{});
+    return Task::none();
+}
+
+}  // namespace
+
+Task fetch_explorer_task(std::string fen, const ExplorerHosts& hosts) {
+    msg::ExplorerLoaded failure{fen, std::string("the explorer request failed")};
+    return Task::blocking(
+        [fen = std::move(fen), base = hosts.explorer](std::stop_token stop) -> Message {
+            return msg::ExplorerLoaded{fen, fetch_masters_explorer(base, fen, std::move(stop))};
+        },
+        std::move(failure));
+}
+
+Task cached_explorer_task(std::string fen, LichessBookResponse answer) {
+    return Task::done(msg::ExplorerLoaded{std::move(fen), std::move(answer)});
+}
+
+Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
+    if (app.mode != BoardMode::Analysis && app.mode != BoardMode::PlayAlongPgn) return Task::none();
+    std::string fen = explorer_fen(app.board);
+    const auto cached = app.explorer_cache.find(fen);
+    if (cached != app.explorer_cache.end()) return cached_explorer_task(std::move(fen), cached->second);
+    return fetch_explorer_task(std::move(fen), hosts);
+}
+
+Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts) {
+    const auto* answer = std::get_if<LichessBookResponse>(&loaded.answer);
+    if (loaded.fen != explorer_fen(app.board)) {
+        if (answer) remember(app, loaded.fen, *answer);
+        return Task::none();
+    }
+    std::vector<Task> tasks;
+    if (!answer) {
+        pgn_db_explorer(app);
+    } else {
+        remember(app, loaded.fen, *answer);
+        tasks.push_back(store_and_crawl_task(app.explorer_cache, loaded.fen, hosts));
+        if (answer->opening) app.opening_label = answer->opening->name;
+        show_answer(app, *answer);
+    }
+    tasks.push_back(follow_up(app));
+    return Task::batch(std::move(tasks));
+}
+
+void on_explorer_crawled(App& app, msg::ExplorerCrawled crawled) {
+    remember(app, crawled.fen, crawled.answer);
+}
+
+Task toggle_explorer(App& app) {
+    app.explorer_on = !app.explorer_on;
+    refresh_last_move_and_opening(app);
+    return app.explorer_on ? Task::done(msg::RefreshExplorer{}) : Task::done(msg::PgnAutoMove{});
+}
+
+Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) {
+    if (open.master) {
+        const auto cached = app.explorer_cache.find(explorer_fen(app.board));
+        if (cached == app.explorer_cache.end() || open.index >= cached->second.top_games.size())
+            return Task::none();
+        const LichessTopGame& game = cached->second.top_games[open.index];
+        app.white_player = player_label(game.white, "White Player");
+        app.black_player = player_label(game.black, "Black Player");
+        app.status_text = "Downloading Master Game...";
+        return Task::blocking(
+            [id = game.id, base = hosts.lichess](std::stop_token stop) -> Message {
+                return msg::MasterGameFetched{fetch_master_game(base, id, std::move(stop))};
+            },
+            msg::MasterGameFetched{});
+    }
+    const auto& games =
+        open.index < app.loaded_games.size() ? app.loaded_games.get() : app.pgn_db_games.get();
+    if (open.index >= games.size()) return Task::none();
+    const PgnGame& game = games[open.index];
+    app.white_player = game.white;
+    app.black_player = game.black;
+    app.game_result = game.result;
+    // Loading the game itself comes with the stored-game player (open_game_from_list).
+    app.mode = BoardMode::Analysis;
+    app.page = Page::Notation;
+    return Task::none();
+}
+
+Task store_and_crawl_task(runtime::Shared<ExplorerCache> cache, std::string fen, const ExplorerHosts& hosts) {
+    return Task::stream([cache = std::move(cache), fen = std::move(fen), base = hosts.explorer,
+                         file = book_cache_path()](std::stop_token stop, const runtime::Sink<Message>& sink) {
+        BookCacheStore stored = store_book_cache(file, cache.get());
+        crawl_explorer_cache(
+            base, file, fen, std::move(stored.content),
+            [&](const std::string& crawled, const LichessBookResponse& answer) {
+                sink.send(msg::ExplorerCrawled{crawled, answer});
+            },
+            std::move(stop), stored.stamp);
+    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "openings/explorer_client.h"
+#include "openings/lichess_book.h"
+
+namespace velmora {
+
+// A job that fetches the position from the explorer and delivers `ExplorerLoaded` with the answer
+// or the error's text.
+Task fetch_explorer_task(std::string fen, const ExplorerHosts& hosts = {});
+// Delivers `ExplorerLoaded` with an answer already at hand.
+Task cached_explorer_task(std::string fen, LichessBookResponse answer);
+
+// In analysis and stored-game mode: the current position's answer from the cache, else a fetch.
+Task refresh_explorer(App& app, const ExplorerHosts& hosts = {});
+
+// A late answer only joins the cache. For the current position an error falls back to the loaded
+// games without a word; an answer joins the cache, fills the explorer lists and the opening label,
+// and starts the cache rewrite followed by a crawler. Then, in stored-game mode on the side the
+// user does not play, the stored game's next move.
+Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts = {});
+
+// A crawled answer joins the cache (the crawler has already stored it in the file).
+void on_explorer_crawled(App& app, msg::ExplorerCrawled crawled);
+
+// Flips the online explorer, refills the lists and asks for the explorer again (on) or for the
+// stored game's next move (off).
+Task toggle_explorer(App& app);
+
+// A master game: its player labels, "Downloading Master Game..." and the download, which delivers
+// `MasterGameFetched`. A game of the loaded list: its labels, the analysis mode and the Notation page.
+Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts = {});
+
+// On a thread of its own: adds the cache to megadatabase.json, then crawls from `fen`, delivering
+// `ExplorerCrawled` for each answer it fetches.
+Task store_and_crawl_task(runtime::Shared<ExplorerCache> cache, std::string fen,
+                          const ExplorerHosts& hosts = {});
+
+}  // namespace velmora

@@ -1,0 +1,887 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "app/update.h"
+#include "board/pgn.h"
+#include "chess/position.h"
+#include "chess/uci.h"
+#include "openings/explorer_cache.h"
+#include "openings/explorer_client.h"
+#include "openings/explorer_controller.h"
+#include "runtime/headless.h"
+#include "runtime/http.h"
+#include "settings/config.h"
+#include "support/app_fixtures.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
+#include "text/text.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using Runner = runtime::HeadlessRunner<App, Message>;
+
+const std::string kStartFen(chess::Position::kStartFen);
+const std::string kAuthFailed = "Authentication failed: API Token invalid hai. Check settings.";
+
+// Polls `pred` until it holds or `timeout` passes; for waits that no message reports.
+template <class Pred>
+bool poll_until(Pred pred, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string fen_after(std::initializer_list<const char*> sans) {
+    return explorer_fen(test::after_san(sans));
+}
+
+SquarePair arrow(const char* uci) {
+    return {(uci[0] - 'a') + 8 * (uci[1] - '1'), (uci[2] - 'a') + 8 * (uci[3] - '1')};
+}
+
+LichessBookMove book_move_of(const char* uci, const char* san, std::uint64_t white, std::uint64_t draws,
+                             std::uint64_t black) {
+    return {uci, san, white, draws, black, std::nullopt};
+}
+
+// An answer's JSON as the explorer writes it.
+Json answer_json(const LichessBookResponse& r) {
+    Json moves = Json::array();
+    for (const auto& m : r.moves) {
+        moves.push_back({{"uci", m.uci},
+                         {"san", m.san},
+                         {"white", m.white},
+                         {"draws", m.draws},
+                         {"black", m.black},
+                         {"averageRating", 2400}});
+    }
+    Json games = Json::array();
+    for (const auto& g : r.top_games) {
+        const auto player = [](const std::optional<LichessPlayer>& p) -> Json {
+            if (!p) return nullptr;
+            return {{"name", p->name}, {"rating", p->rating ? Json(*p->rating) : Json(nullptr)}};
+        };
+        games.push_back({{"uci", "e2e4"},
+                         {"id", g.id},
+                         {"white", player(g.white)},
+                         {"black", player(g.black)},
+                         {"winner", g.winner ? Json(*g.winner) : Json(nullptr)},
+                         {"year", g.year ? Json(*g.year) : Json(nullptr)},
+                         {"month", "2019-01"}});
+    }
+    Json out = {
+        {"white", r.white}, {"draws", r.draws}, {"black", r.black}, {"moves", moves}, {"topGames", games}};
+    out["opening"] = r.opening ? Json{{"eco", r.opening->eco}, {"name", r.opening->name}} : Json(nullptr);
+    return out;
+}
+
+Json ok_step(const LichessBookResponse& r) {
+    return {{"status", 200}, {"body", answer_json(r).dump()}};
+}
+
+// An answer whose moves are the given UCI texts, each with a few games.
+LichessBookResponse answer_with(const std::vector<std::string>& ucis) {
+    LichessBookResponse r;
+    for (const auto& uci : ucis) r.moves.push_back({uci, uci, 1, 1, 1, std::nullopt});
+    return r;
+}
+
+const LichessBookResponse kStartAnswer{
+    100,
+    50,
+    80,
+    {book_move_of("e2e4", "e4", 40, 20, 30), book_move_of("d2d4", "d4", 30, 20, 20),
+     book_move_of("g1f3", "Nf3", 0, 0, 0)},
+    LichessOpening{"A00", "Start"},
+    {{"abc123", LichessPlayer{"Carlsen", 2850}, LichessPlayer{"So", std::nullopt}, "white", 2019}},
+};
+
+// What the server saw of one request.
+struct Seen {
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> headers;
+    double time = 0;
+
+    std::vector<std::string> values(std::string_view name) const {
+        std::vector<std::string> out;
+        for (const auto& [n, v] : headers)
+            if (text::equals_ignoring_case(n, name)) out.push_back(v);
+        return out;
+    }
+    // The decoded FEN of a /masters request.
+    std::string fen() const {
+        const auto start = line.find("fen=");
+        if (start == std::string::npos) return {};
+        std::string encoded = line.substr(start + 4, line.rfind(' ') - start - 4), out;
+        for (std::size_t i = 0; i < encoded.size(); ++i) {
+            if (encoded[i] == '%' && i + 2 < encoded.size()) {
+                out += char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += encoded[i];
+            }
+        }
+        return out;
+    }
+};
+
+// A sandboxed data folder and a loopback server answering as `script()` says.
+class Explorer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "the loopback server did not start";
+        hosts.explorer = server.base();
+        hosts.lichess = server.base();
+    }
+
+    void script(const Json& steps) { write_file(script_file, steps.dump()); }
+
+    void set_token(const std::string& token) {
+        TessaroConfig config = default_settings();
+        config.lichess_api_token = token;
+        ASSERT_EQ(write_settings_file(config).status, SettingsWriteStatus::Written);
+    }
+
+    // The requests seen since the last call.
+    std::vector<Seen> seen() {
+        const auto r = runtime::http::get(server.url("/log?clear=1"));
+        EXPECT_EQ(r.status, 200) << r.error;
+        std::vector<Seen> out;
+        for (const auto& item : Json::parse(r.body)) {
+            Seen s;
+            s.line = item["line"];
+            for (const auto& h : item["headers"]) s.headers.emplace_back(h[0], h[1]);
+            s.time = item["time"];
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+
+    std::vector<std::string> seen_fens() {
+        std::vector<std::string> out;
+        for (const auto& s : seen()) out.push_back(s.fen());
+        return out;
+    }
+
+    fs::path cache_file() const { return book_cache_path(); }
+
+    // Sends the explorer's messages to their handlers with the loopback hosts.
+    std::function<Task(App&, Message)> update_fn() {
+        return [this](App& app, Message m) -> Task {
+            if (std::holds_alternative<msg::RefreshExplorer>(m)) return refresh_explorer(app, hosts);
+            if (auto* loaded = std::get_if<msg::ExplorerLoaded>(&m))
+                return on_explorer_loaded(app, std::move(*loaded), hosts);
+            if (auto* open = std::get_if<msg::OpenGame>(&m)) return open_game(app, *open, hosts);
+            return update(app, std::move(m));
+        };
+    }
+
+    test::Sandbox sandbox;
+    fs::path script_file = sandbox.path() / "script.json";
+    test::LoopbackServer server{{"--script", script_file.string()}};
+    ExplorerHosts hosts;
+};
+
+App analysis_app() {
+    App app;
+    app.mode = BoardMode::Analysis;
+    app.page = Page::Explorer;
+    return app;
+}
+
+PgnGame local_game(const char* moves, const char* result) {
+    auto games = parse_pgn_games(moves);
+    EXPECT_EQ(games.size(), 1u);
+    games[0].result = result;
+    return games[0];
+}
+
+// Request and headers.
+
+TEST_F(Explorer, RequestLineAndHeadersAsTheServerSawThem) {
+    script({{"default", ok_step({})}});
+    const std::string start_line =
+        "GET /masters?fen=rnbqkbnr%2Fpppppppp%2F8%2F8%2F8%2F8%2FPPPPPPPP%2FRNBQKBNR%20w%20KQkq%20-%200%201 "
+        "HTTP/1.1";
+    // After a double step: the en-passant target square; spaces and slashes encoded, nothing else.
+    const std::string e4_line =
+        "GET "
+        "/masters?fen=rnbqkbnr%2Fpppppppp%2F8%2F8%2F4P3%2F8%2FPPPP1PPP%2FRNBQKBNR%20b%20KQkq%20e3%200%201 "
+        "HTTP/1.1";
+    struct Case {
+        const char* name;
+        std::optional<std::string> token;  // none: no settings file
+        std::vector<std::string> authorization;
+        std::string fen;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no settings file", std::nullopt, {}, kStartFen, start_line},
+        {"empty token", "", {}, kStartFen, start_line},
+        {"blank token", " \t ", {}, kStartFen, start_line},
+        {"token with spaces around", "  lip_abc  ", {"Bearer lip_abc"}, kStartFen, start_line},
+        {"changed token, read anew", "lip_xyz", {"Bearer lip_xyz"}, fen_after({"e4"}), e4_line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(settings_file_path(), ec);
+        if (c.token) set_token(*c.token);
+        const auto answer = fetch_masters_explorer(hosts.explorer, c.fen);
+        EXPECT_TRUE(std::holds_alternative<LichessBookResponse>(answer));
+        const auto requests = seen();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].line, c.line);
+        EXPECT_EQ(requests[0].values("User-Agent"), std::vector<std::string>{"Velmora/1.0"});
+        EXPECT_EQ(requests[0].values("Accept"), std::vector<std::string>{"application/json"});
+        EXPECT_EQ(requests[0].values("Authorization"), c.authorization);
+    }
+}
+
+TEST_F(Explorer, AnswersAndFailuresOfOneRequest) {
+    set_token("secret-token-42");
+    struct Case {
+        const char* name;
+        Json step;
+        std::variant<LichessBookResponse, std::string, bool> expected;  // bool: some error text
+    };
+    const Case cases[] = {
+        {"normal answer", ok_step(kStartAnswer), kStartAnswer},
+        {"no moves and no top games",
+         {{"body", R"({"white":1,"draws":2,"black":3})"}},
+         LichessBookResponse{1, 2, 3, {}, std::nullopt, {}}},
+        {"records as arrays",
+         {{"body",
+           R"([1,2,3,[["e2e4","e4",4,5,6,2500]],["B00","King's Pawn"],[["g1",["Ann",2700],null,"black",1999]]])"}},
+         LichessBookResponse{1,
+                             2,
+                             3,
+                             {{"e2e4", "e4", 4, 5, 6, 2500}},
+                             LichessOpening{"B00", "King's Pawn"},
+                             {{"g1", LichessPlayer{"Ann", 2700}, std::nullopt, "black", 1999}}}},
+        {"401", {{"status", 401}, {"body", "{}"}}, kAuthFailed},
+        {"429",
+         {{"status", 429}, {"body", "slow down"}},
+         std::string("Lichess API error: 429 Too Many Requests")},
+        {"500",
+         {{"status", 500}, {"body", "{}"}},
+         std::string("Lichess API error: 500 Internal Server Error")},
+        {"not JSON", {{"body", "<html>busy</html>"}}, true},
+        {"a key given twice", {{"body", R"({"white":1,"white":2})"}}, true},
+        {"a move without its san", {{"body", R"({"moves":[{"uci":"e2e4"}]})"}}, true},
+        {"truncated body", {{"body", R"({"white":1,"dr)"}, {"truncate", true}}, true},
+        {"dropped connection", {{"drop", true}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({{kStartFen, c.step}});
+        const auto answer = fetch_masters_explorer(hosts.explorer, kStartFen);
+        if (const auto* error = std::get_if<std::string>(&answer)) {
+            EXPECT_EQ(error->find("secret-token-42"), std::string::npos) << "the token never shows";
+        }
+        if (const auto* want = std::get_if<LichessBookResponse>(&c.expected)) {
+            EXPECT_EQ(answer, ExplorerAnswer(*want));
+        } else if (const auto* text = std::get_if<std::string>(&c.expected)) {
+            EXPECT_EQ(answer, ExplorerAnswer(*text));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(answer));
+            EXPECT_FALSE(std::get<std::string>(answer).empty());
+        }
+        EXPECT_EQ(seen().size(), 1u) << "one request, no retry";
+    }
+}
+
+TEST_F(Explorer, EveryFailureFallsBackToTheLoadedGamesWithTheFileIntact) {
+    const std::string file_text = *write_book_cache({{fen_after({"c4"}), kStartAnswer}});
+    write_file(cache_file(), file_text);
+    const Json failures[] = {
+        {{"status", 401}},
+        {{"status", 429}},
+        {{"status", 500}},
+        {{"body", "garbage"}},
+        {{"body", R"({"moves":[)"}, {"truncate", true}},
+        {{"drop", true}},
+    };
+    for (const auto& step : failures) {
+        SCOPED_TRACE(step.dump());
+        script({{kStartFen, step}});
+        App app = analysis_app();
+        app.pgn_db_games = std::vector<PgnGame>{local_game("1. e4 e5", "1-0"), local_game("1. d4", "0-1")};
+        app.status_text = "before";
+        const auto messages = test::run_jobs(refresh_explorer(app, hosts));
+        ASSERT_EQ(messages.size(), 1u);
+        const auto task = update_fn()(app, messages[0]);
+        EXPECT_TRUE(task.is_none());
+        EXPECT_EQ(app.explorer_rows,
+                  (std::vector<ExplorerRow>{{"e4", 1, "W:100% D:0% L:0%"}, {"d4", 1, "W:0% D:0% L:100%"}}));
+        EXPECT_EQ(app.explorer_arrows, (std::vector<SquarePair>{arrow("e2e4"), arrow("d2d4")}));
+        EXPECT_EQ(app.explorer_best_move, "e4");
+        EXPECT_EQ(app.status_text, "before") << "no message";
+        EXPECT_TRUE(app.explorer_cache.empty());
+        EXPECT_EQ(read_file(cache_file()), file_text);
+        seen();
+    }
+}
+
+// The lists of an answer.
+
+TEST(ExplorerLists, AnswerForTheCurrentPositionFillsListsLabelAndBestMove) {
+    test::Sandbox sandbox;
+    App app = analysis_app();
+    app.explorer_rows = {{"old", 1, ""}};
+    app.explorer_arrows = {arrow("a2a3")};
+    app.explorer_game_list = {{"old", 3, false}};
+    LichessBookResponse answer = kStartAnswer;
+    answer.top_games.push_back(
+        {"def456", std::nullopt, LichessPlayer{"Kasparov", 2800}, std::nullopt, std::nullopt});
+    answer.top_games.push_back({"ghi789", LichessPlayer{"A", 1}, LichessPlayer{"B", 2}, "draw", 2001});
+    answer.top_games.push_back({"jkl012", LichessPlayer{"C", 1}, LichessPlayer{"D", 2}, "black", 2002});
+
+    const Task task = on_explorer_loaded(app, {kStartFen, answer});
+
+    EXPECT_EQ(app.explorer_rows,
+              (std::vector<ExplorerRow>{{"e4", 90, "W:44% D:22% L:33%"}, {"d4", 70, "W:43% D:29% L:29%"}}))
+        << "no row for a move without games";
+    EXPECT_EQ(app.explorer_arrows, (std::vector<SquarePair>{arrow("e2e4"), arrow("d2d4"), arrow("g1f3")}));
+    EXPECT_EQ(app.explorer_game_list,
+              (std::vector<ExplorerGameEntry>{{"🌍 MASTER: Carlsen vs So (1-0) [2019]", 0, true},
+                                              {"🌍 MASTER: Unknown vs Kasparov (1/2-1/2) [0]", 1, true},
+                                              {"🌍 MASTER: A vs B (1/2-1/2) [2001]", 2, true},
+                                              {"🌍 MASTER: C vs D (0-1) [2002]", 3, true}}));
+    EXPECT_EQ(app.explorer_best_move, "e4");
+    EXPECT_EQ(app.opening_label, "Start");
+    EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, answer}}));
+    EXPECT_TRUE(std::holds_alternative<Task::Stream>(task.kind())) << "the cache rewrite and the crawler";
+}
+
+TEST(ExplorerLists, EmptyAnswerGivesEmptyListsAndKeepsTheLabel) {
+    test::Sandbox sandbox;
+    App app = analysis_app();
+    app.opening_label = "Starting Position";
+    app.explorer_rows = {{"old", 1, ""}};
+    app.explorer_game_list = {{"old", 3, false}};
+    on_explorer_loaded(app, {kStartFen, LichessBookResponse{}});
+    EXPECT_TRUE(app.explorer_rows.empty());
+    EXPECT_TRUE(app.explorer_arrows.empty());
+    EXPECT_TRUE(app.explorer_game_list.empty());
+    EXPECT_TRUE(app.explorer_best_move.empty());
+    EXPECT_EQ(app.opening_label, "Starting Position");
+}
+
+TEST(ExplorerLists, ArrowsTurnTheKingOntoItsRookIntoCastling) {
+    test::Sandbox sandbox;
+    struct Case {
+        const char* fen;
+        const char* uci;
+        SquarePair arrow;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", arrow("e1g1")},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1a1", arrow("e1c1")},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8h8", arrow("e8g8")},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8a8", arrow("e8c8")},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", arrow("e1g1")},
+        {"k7/8/8/8/8/8/8/4R2K w - - 0 1", "e1h1", arrow("e1h1")},  // a rook, not a king
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d1q", arrow("e1d1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uci);
+        App app = analysis_app();
+        app.board = test::position(c.fen);
+        on_explorer_loaded(app, {explorer_fen(app.board), answer_with({c.uci, "zz", "e1"})});
+        EXPECT_EQ(app.explorer_arrows, std::vector<SquarePair>{c.arrow}) << "unreadable texts draw nothing";
+    }
+}
+
+TEST(ExplorerLists, LateAnswerOnlyJoinsTheCache) {
+    App app = analysis_app();
+    app.board = test::after_san({"e4"});
+    app.explorer_rows = {{"Nf3", 3, "W:0% D:0% L:0%"}};
+    app.explorer_arrows = {arrow("g1f3")};
+    const App before = app;
+
+    EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, std::string("Lichess API error: 500")}).is_none());
+    EXPECT_EQ(app, before) << "a late error is dropped";
+
+    EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, kStartAnswer}).is_none());
+    EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
+    app.explorer_cache = before.explorer_cache;
+    EXPECT_EQ(app, before) << "nothing but the cache changes";
+}
+
+TEST(ExplorerLists, CrawledAnswersJoinTheCache) {
+    App app = analysis_app();
+    on_explorer_crawled(app, {fen_after({"e4"}), kStartAnswer});
+    EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{fen_after({"e4"}), kStartAnswer}}));
+    EXPECT_TRUE(app.explorer_rows.empty());
+}
+
+// Refresh and toggle.
+
+TEST(ExplorerRefresh, OnlyInAnalysisAndStoredGameModesAndCacheFirst) {
+    for (BoardMode mode : {BoardMode::Puzzle, BoardMode::VsEngine, BoardMode::OpeningTrainer}) {
+        App app;
+        app.mode = mode;
+        EXPECT_TRUE(refresh_explorer(app).is_none());
+    }
+    for (BoardMode mode : {BoardMode::Analysis, BoardMode::PlayAlongPgn}) {
+        App app;
+        app.mode = mode;
+        app.board = test::after_san({"e4"});
+        const Task fetch = refresh_explorer(app);
+        const auto* job = std::get_if<Task::Job>(&fetch.kind());
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->runs, Task::Runs::OwnThread);
+
+        app.explorer_cache = ExplorerCache{{fen_after({"e4"}), kStartAnswer}};
+        const Message cached = msg::ExplorerLoaded{fen_after({"e4"}), kStartAnswer};
+        EXPECT_EQ(test::run_jobs(refresh_explorer(app)), std::vector<Message>{cached});
+    }
+}
+
+TEST(ExplorerToggle, OffRefillsFromTheLoadedGamesOnAsksTheExplorer) {
+    App app = analysis_app();
+    app.pgn_db_games = std::vector<PgnGame>{local_game("1. e4 e5", "1-0")};
+    app.explorer_rows = {{"d4", 1, "W:0% D:0% L:0%"}};
+
+    EXPECT_TRUE(test::delivers_only<msg::PgnAutoMove>(toggle_explorer(app)));
+    EXPECT_FALSE(app.explorer_on);
+    EXPECT_EQ(app.explorer_rows, (std::vector<ExplorerRow>{{"e4", 1, "W:100% D:0% L:0%"}}));
+
+    EXPECT_TRUE(test::delivers_only<msg::RefreshExplorer>(toggle_explorer(app)));
+    EXPECT_TRUE(app.explorer_on);
+    EXPECT_TRUE(app.explorer_rows.empty());
+    EXPECT_TRUE(app.explorer_best_move.empty());
+}
+
+// Opening a game.
+
+TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
+    const std::string pgn = "[Event \"Casual\"]\n[White \"Carlsen\"]\n\n1. e4 e5 2. Nf3 1-0\n";
+    script({{"game:abc123", {{"body", pgn}}}});
+    App app = analysis_app();
+    app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
+
+    const Task task = open_game(app, {0, true}, hosts);
+    EXPECT_EQ(app.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.black_player, "So");
+    EXPECT_EQ(app.status_text, "Downloading Master Game...");
+    EXPECT_EQ(test::run_jobs(task), std::vector<Message>{msg::MasterGameFetched{pgn}});
+
+    const auto requests = seen();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].line, "GET /game/export/abc123?clocks=false&evals=false HTTP/1.1");
+    const auto agent = requests[0].values("User-Agent");
+    ASSERT_EQ(agent.size(), 1u);
+    EXPECT_TRUE(agent[0].starts_with("Velmora/1.0 (") && agent[0].ends_with(")")) << agent[0];
+    EXPECT_TRUE(requests[0].values("Accept").empty());
+
+    // No White player: the board's label.
+    app.explorer_cache = ExplorerCache{
+        {kStartFen,
+         LichessBookResponse{0, 0, 0, {}, std::nullopt, {{"abc123", std::nullopt, std::nullopt, {}, {}}}}}};
+    test::run_jobs(open_game(app, {0, true}, hosts));
+    EXPECT_EQ(app.white_player, "White Player");
+    EXPECT_EQ(app.black_player, "Black Player");
+}
+
+TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
+    const std::string pgn = "1. e4 e5 1-0\n";
+    script({{"game:missing", {{"status", 404}, {"body", pgn}}},
+            {"game:empty", {{"body", "not a game at all"}}},
+            {"game:dropped", {{"drop", true}}},
+            {"default", {{"body", pgn}}}});
+    struct Case {
+        const char* id;
+        std::size_t requests;
+    };
+    const Case cases[] = {{"missing", 1}, {"empty", 1}, {"dropped", 1}, {"../../etc", 0},
+                          {"ab?c=d", 0},  {"ab cd", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        App app = analysis_app();
+        app.explorer_cache = ExplorerCache{
+            {kStartFen,
+             LichessBookResponse{0, 0, 0, {}, std::nullopt, {{c.id, std::nullopt, std::nullopt, {}, {}}}}}};
+        EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)),
+                  std::vector<Message>{msg::MasterGameFetched{}});
+        EXPECT_EQ(seen().size(), c.requests);
+    }
+}
+
+TEST(ExplorerOpenGame, NothingForAGameTheCacheDoesNotHold) {
+    App app = analysis_app();
+    const App before = app;
+    EXPECT_TRUE(open_game(app, {0, true}).is_none()) << "position not cached";
+    app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
+    EXPECT_TRUE(open_game(app, {1, true}).is_none()) << "past the top games";
+    EXPECT_EQ(app.status_text, before.status_text);
+    EXPECT_EQ(app.white_player, before.white_player);
+}
+
+TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
+    App app;
+    app.mode = BoardMode::PlayAlongPgn;
+    app.page = Page::Explorer;
+    PgnGame a = local_game("1. e4", "1-0"), b = local_game("1. d4", "0-1"), c = local_game("1. c4", "*");
+    a.white = "Ann", b.white = "Bob", c.white = "Cid";
+    app.loaded_games = std::vector<PgnGame>{a, b};
+    app.pgn_db_games = std::vector<PgnGame>{a, b, c};
+
+    EXPECT_TRUE(open_game(app, {1, false}).is_none());
+    EXPECT_EQ(app.white_player, "Bob");
+    EXPECT_EQ(app.game_result, "0-1");
+    EXPECT_EQ(app.mode, BoardMode::Analysis);
+    EXPECT_EQ(app.page, Page::Notation);
+
+    open_game(app, {2, false});
+    EXPECT_EQ(app.white_player, "Cid") << "past the loaded list: the reference copy";
+
+    app.page = Page::Explorer;
+    const App before = app;
+    open_game(app, {3, false});
+    EXPECT_EQ(app, before);
+}
+
+// Moves of crawled positions.
+
+TEST(ExplorerUciToMove, LegalMovesAsWrittenOnly) {
+    const std::string castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const std::string promotion = "4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
+    struct Case {
+        std::string fen;
+        const char* uci;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {kStartFen, "e2e4", fen_after({"e4"})},
+        {kStartFen, "g1f3", fen_after({"Nf3"})},
+        {kStartFen, "e2e4x", fen_after({"e4"})},  // a fifth letter that is no piece: no promotion
+        {kStartFen, "e2e5", std::nullopt},
+        {kStartFen, "e2e", std::nullopt},
+        {kStartFen, "z9e4", std::nullopt},
+        {"not a fen", "e2e4", std::nullopt},
+        {castling, "e1g1", explorer_fen(test::after_uci({"e1g1"}, castling))},
+        {castling, "e1h1", std::nullopt},
+        {castling, "e1a1", std::nullopt},
+        {promotion, "a7a8n", explorer_fen(test::after_uci({"a7a8n"}, promotion))},
+        {promotion, "a7a8", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.uci);
+        EXPECT_EQ(explorer_uci_to_move(c.fen, c.uci), c.expected);
+    }
+    EXPECT_EQ(fen_after({"e4"}), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}
+
+// The cache file.
+
+TEST(ExplorerCacheFile, WritesKeepWhatTheFileHolds) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    const ExplorerCache first{{kStartFen, kStartAnswer}};
+    const ExplorerCache second{{fen_after({"e4"}), answer_with({"e7e5"})},
+                               {kStartFen, answer_with({"d2d4"})}};
+
+    const auto one = store_book_cache(file, first);
+    EXPECT_TRUE(one.written);
+    EXPECT_EQ(one.content, first);
+    const auto two = store_book_cache(file, second);
+    EXPECT_TRUE(two.written);
+    EXPECT_EQ(two.content, second) << "the given answers replace the file's for the same position";
+    EXPECT_EQ(read_book_cache(read_file(file)), second);
+
+    const auto three = store_book_cache(file, first);
+    ExplorerCache all = second;
+    all[kStartFen] = kStartAnswer;
+    EXPECT_EQ(read_book_cache(read_file(file)), all);
+
+    const auto again = store_book_cache(file, first);
+    EXPECT_TRUE(again.written);
+    EXPECT_EQ(again.content, all);
+    EXPECT_EQ(again.stamp, three.stamp) << "nothing new: the file is left as it is";
+
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"megadatabase.json", "megadatabase.json.lock"}))
+        << "no temporary file left";
+}
+
+TEST(ExplorerCacheFile, AnUnreadableFileIsKeptAsBadBeforeItIsReplaced) {
+    for (const std::string broken : {"", "{\"x\":{\"moves\":[{\"uci\":\"e2e4\"}]}}", "{\"a\":1,", "[]"}) {
+        SCOPED_TRACE(broken);
+        test::TempFolder folder;
+        const fs::path file = folder.path() / "megadatabase.json";
+        write_file(file, broken);
+        const auto stored = store_book_cache(file, {{kStartFen, kStartAnswer}});
+        EXPECT_TRUE(stored.written);
+        EXPECT_EQ(read_file(folder.path() / "megadatabase.json.bad"), broken);
+        EXPECT_EQ(read_book_cache(read_file(file)), (ExplorerCache{{kStartFen, kStartAnswer}}));
+    }
+}
+
+// The crawler.
+
+// Answers for a tree of positions from `start`: each position has `breadth` moves leading to
+// positions seen nowhere else in the tree, down to `depth` plies.
+std::map<std::string, LichessBookResponse> tree(const std::string& start, std::size_t breadth,
+                                                unsigned depth) {
+    std::map<std::string, LichessBookResponse> answers;
+    std::set<std::string> seen{start};
+    std::vector<std::string> level{start};
+    for (unsigned d = 0; d <= depth; ++d) {
+        std::vector<std::string> next;
+        for (const auto& fen : level) {
+            const chess::Position pos = test::position(fen);
+            LichessBookResponse& answer = answers[fen];
+            for (chess::Move m : pos.legal_moves()) {
+                if (answer.moves.size() == breadth) break;
+                const std::string child = explorer_fen(pos.play(m));
+                if (!seen.insert(child).second) continue;
+                answer.moves.push_back({chess::to_uci(m), chess::to_uci(m), 1, 0, 0, std::nullopt});
+                next.push_back(child);
+            }
+        }
+        level = std::move(next);
+    }
+    return answers;
+}
+
+Json script_of(const std::map<std::string, LichessBookResponse>& answers) {
+    Json steps = Json::object();
+    for (const auto& [fen, answer] : answers) steps[fen] = ok_step(answer);
+    return steps;
+}
+
+// The positions a breadth-first walk along the first three moves reaches at depths 1 to 3.
+std::vector<std::string> walk_order(const std::map<std::string, LichessBookResponse>& answers,
+                                    const std::string& start) {
+    std::vector<std::string> order;
+    std::vector<std::string> level{start};
+    for (unsigned d = 1; d <= 3; ++d) {
+        std::vector<std::string> next;
+        for (const auto& fen : level) {
+            const auto& moves = answers.at(fen).moves;
+            for (std::size_t i = 0; i < 3 && i < moves.size(); ++i)
+                next.push_back(*explorer_uci_to_move(fen, moves[i].uci));
+        }
+        order.insert(order.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    return order;
+}
+
+TEST_F(Explorer, CrawlerWalksBreadthFirstThreeMovesThreePliesWithPauses) {
+    const auto answers = tree(kStartFen, 4, 4);
+    script(script_of(answers));
+    std::vector<std::string> handed;
+    crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {{kStartFen, answers.at(kStartFen)}},
+                         [&](const std::string& fen, const LichessBookResponse& answer) {
+                             handed.push_back(fen);
+                             EXPECT_EQ(answer, answers.at(fen));
+                         },
+                         {});
+
+    const auto requests = seen();
+    std::vector<std::string> fetched;
+    for (const auto& r : requests) fetched.push_back(r.fen());
+    const auto expected = walk_order(answers, kStartFen);
+    EXPECT_EQ(expected.size(), 39u);
+    EXPECT_EQ(fetched, expected) << "order, breadth and depth; the start was known";
+    EXPECT_EQ(handed, expected);
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.150) << "pause before request " << i;
+
+    const auto file = read_book_cache(read_file(cache_file()));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 40u) << "the crawler's whole map, its start included";
+    for (const auto& fen : expected) EXPECT_EQ(file->at(fen), answers.at(fen));
+}
+
+TEST_F(Explorer, CrawlerFetchesATranspositionOnceSkipsFailuresAndUnplayableMoves) {
+    const std::string nf3 = fen_after({"Nf3"}), nc3 = fen_after({"Nc3"}), e4 = fen_after({"e4"});
+    const std::string nf3_nf6 = fen_after({"Nf3", "Nf6"}), nc3_nf6 = fen_after({"Nc3", "Nf6"});
+    const std::string both = fen_after({"Nf3", "Nf6", "Nc3"});
+    ASSERT_EQ(both, fen_after({"Nc3", "Nf6", "Nf3"}));
+    script({{nf3, ok_step(answer_with({"g8f6"}))},
+            {nc3, ok_step(answer_with({"g8f6"}))},
+            {e4, {{"status", 500}}},
+            {nf3_nf6, ok_step(answer_with({"b1c3"}))},
+            {nc3_nf6, ok_step(answer_with({"g1f3", "e1h1"}))},
+            {both, ok_step(answer_with({"e7e5"}))},
+            {"default", ok_step(answer_with({"a7a6"}))}});
+    const ExplorerCache known{{kStartFen, answer_with({"g1f3", "b1c3", "e2e4", "d2d4"})}};
+
+    crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, known, {}, {});
+
+    EXPECT_EQ(seen_fens(), (std::vector<std::string>{nf3, nc3, e4, nf3_nf6, nc3_nf6, both}))
+        << "the failed e4 is skipped with its children, d4 is the fourth move, the transposition is "
+           "fetched once, the king onto its rook is not followed, depth 4 is never fetched";
+    const auto file = read_book_cache(read_file(cache_file()));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 6u);
+    EXPECT_FALSE(file->contains(e4));
+}
+
+TEST_F(Explorer, CrawlerStopsDuringARequestAndDuringAPause) {
+    script({{"default", {{"delay", 30}, {"body", "{}"}}}});
+    for (const bool during_request : {true, false}) {
+        SCOPED_TRACE(during_request ? "request" : "pause");
+        std::stop_source stop;
+        std::atomic<bool> done = false;
+        std::thread crawler([&] {
+            crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {}, {}, stop.get_token());
+            done = true;
+        });
+        if (during_request) {
+            ASSERT_TRUE(poll_until([&] { return !seen().empty(); }, 10s));
+        }
+        stop.request_stop();
+        const bool ended = poll_until([&] { return done.load(); }, 10s);
+        EXPECT_TRUE(ended) << "the crawler waited for the server";
+        crawler.join();
+        if (!during_request) {
+            EXPECT_TRUE(seen().empty());
+        }
+    }
+}
+
+TEST_F(Explorer, TwoCrawlersAndTheGuiWritingAtOnceLeaveOneCompleteFile) {
+    const std::string other = fen_after({"d4"});
+    auto answers = tree(kStartFen, 3, 3);
+    const auto more = tree(other, 3, 3);
+    answers.insert(more.begin(), more.end());
+    script(script_of(answers));
+
+    ExplorerCache gui;
+    std::thread writer([&] {
+        for (int i = 0; i < 40; ++i) {
+            gui[fmt::format("gui {}", i)] = kStartAnswer;
+            store_book_cache(cache_file(), gui);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    std::thread first([&] {
+        crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {{kStartFen, answers.at(kStartFen)}},
+                             {}, {});
+    });
+    std::thread second([&] {
+        crawl_explorer_cache(hosts.explorer, cache_file(), other, {{other, answers.at(other)}}, {}, {});
+    });
+    // Meanwhile every reader finds one complete object.
+    ASSERT_TRUE(poll_until(
+        [&] { return read_book_cache(read_file(cache_file())).value_or(ExplorerCache{}).size() >= 10; },
+        20s));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(read_book_cache(read_file(cache_file())));
+        std::this_thread::sleep_for(25ms);
+    }
+    writer.join();
+    first.join();
+    second.join();
+
+    const auto file = read_book_cache(read_file(cache_file()));
+    ASSERT_TRUE(file);
+    std::set<std::string> expected{kStartFen, other};  // each crawler writes its whole map
+    for (const auto& fen : walk_order(answers, kStartFen)) expected.insert(fen);
+    for (const auto& fen : walk_order(answers, other)) expected.insert(fen);
+    for (const auto& [fen, answer] : gui) expected.insert(fen);
+    std::set<std::string> held;
+    for (const auto& [fen, answer] : *file) held.insert(fen);
+    EXPECT_EQ(held, expected);
+}
+
+// The whole road in a running loop.
+
+TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
+    const std::string e4 = fen_after({"e4"});
+    const std::string e4_e5 = fen_after({"e4", "e5"});
+    LichessBookResponse after_e4{
+        3, 0, 0, {book_move_of("e7e5", "e5", 3, 0, 0)}, LichessOpening{"B00", "King's Pawn"}, {}};
+    script({{kStartFen, {{"delay", 1.0}, {"body", answer_json(kStartAnswer).dump()}}},
+            {e4, ok_step(after_e4)},
+            {"default", ok_step({})}});
+
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::RefreshExplorer{});
+    runner.loop().turn({});
+    runner.loop().post(msg::PlayMoveText{"e4"});  // before the slow answer arrives
+
+    ASSERT_TRUE(
+        runner.wait_until([&](const App& app) { return app.explorer_cache.contains(kStartFen); }, 10s));
+    const App& app = runner.state();
+    EXPECT_EQ(app.explorer_cache.at(kStartFen), kStartAnswer);
+    EXPECT_EQ(app.explorer_rows, (std::vector<ExplorerRow>{{"e5", 3, "W:100% D:0% L:0%"}}));
+    EXPECT_EQ(app.opening_label, "King's Pawn");
+
+    // The crawler started by the answer for e4 fetches 1... e5, and the loop hears of it.
+    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.explorer_cache.contains(e4_e5); }, 10s));
+    auto fens = seen_fens();
+    EXPECT_EQ(std::count(fens.begin(), fens.end(), e4_e5), 1);
+    EXPECT_EQ(std::count(fens.begin(), fens.end(), kStartFen), 1);
+
+    runner.loop().post(msg::PlayMoveText{"e5"});
+    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.board == test::after_san({"e4", "e5"}); }));
+    ASSERT_TRUE(runner.settle());
+    fens = seen_fens();
+    EXPECT_EQ(std::count(fens.begin(), fens.end(), e4_e5), 0) << "answered from the cache";
+
+    const auto file = read_book_cache(read_file(cache_file()));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->contains(kStartFen)) << "the late answer was written with the next one";
+    EXPECT_TRUE(file->contains(e4));
+    EXPECT_TRUE(file->contains(e4_e5));
+}
+
+TEST_F(Explorer, ClosingTheLoopStopsARunningCrawler) {
+    script({{"default", {{"delay", 60}, {"body", "{}"}}}});
+    auto runner = std::make_unique<Runner>(analysis_app(), Runner::Functions{update_fn(), {}});
+    runner->loop().post(msg::ExplorerLoaded{kStartFen, answer_with({"e2e4"})});
+    ASSERT_TRUE(poll_until(
+        [&] {
+            runner->loop().turn({});
+            return !seen().empty();
+        },
+        10s))
+        << "the crawler asks for 1. e4";
+    const auto start = std::chrono::steady_clock::now();
+    runner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "closing waited for the server";
+}
+
+}  // namespace
+}  // namespace velmora
