@@ -13,8 +13,10 @@
 #include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
 #include "games/downloads.h"
+#include "games/export.h"
 #include "games/game_collection.h"
 #include "games/report_controller.h"
+#include "games/screenshot.h"
 #include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -36,9 +38,7 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen,
-    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    M, msg::PgnAutoMove,
     msg::LoadPgnText,
     msg::MasterGameFetched, msg::ReviewGame,
     msg::ReviewFinished>;
@@ -257,6 +257,37 @@ Task on(App& app, msg::PlayMoveText m) {
 }
 Task on(App& app, msg::RestoreMainLine) {
     return on_restore_main_line(app);
+}
+
+// Exports and saving the game.
+Task on(App&, msg::SaveGamePgn) {
+    return pick_game_save_path();
+}
+Task on(App& app, msg::GamePgnPathChosen m) {
+    on_game_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::AppendGamePgn) {
+    return pick_pgn_to_append();
+}
+Task on(App& app, msg::AppendPgnPathChosen m) {
+    on_append_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::ScreenshotTaken m) {
+    return pick_screenshot_path(std::move(m.screenshot), m.board);
+}
+Task on(App&, msg::ScreenshotPathChosen m) {
+    on_screenshot_path_chosen(m);
+    return Task::none();
+}
+Task on(App& app, msg::PdfPathChosen m) {
+    on_pdf_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App& app, msg::PuzzlePgnPathChosen m) {
+    on_puzzle_pgn_path_chosen(app, m.path);
+    return Task::none();
 }
 
 Task on(App& app, msg::SquareClicked m) {
