@@ -15,8 +15,10 @@
 #include "board/vs_engine_controller.h"
 #include "board/vs_pgn_controller.h"
 #include "games/downloads.h"
+#include "games/export.h"
 #include "games/game_collection.h"
 #include "games/report_controller.h"
+#include "games/screenshot.h"
 #include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -32,16 +34,6 @@ namespace {
 
 template <class M, class... Ms>
 constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
-
-// Messages whose screens, workers and jobs are not built yet: they change nothing.
-// Left as laid out, so that taking a message off the list changes only its own line.
-// clang-format off
-template <class M>
-constexpr bool kNotYetHandled = is_one_of<
-    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen,
-    msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen>;
-// clang-format on
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
@@ -274,6 +266,37 @@ Task on(App& app, msg::RestoreMainLine) {
     return on_restore_main_line(app);
 }
 
+// Exports and saving the game.
+Task on(App&, msg::SaveGamePgn) {
+    return pick_game_save_path();
+}
+Task on(App& app, msg::GamePgnPathChosen m) {
+    on_game_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::AppendGamePgn) {
+    return pick_pgn_to_append();
+}
+Task on(App& app, msg::AppendPgnPathChosen m) {
+    on_append_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::ScreenshotTaken m) {
+    return pick_screenshot_path(std::move(m.screenshot), m.board);
+}
+Task on(App&, msg::ScreenshotPathChosen m) {
+    on_screenshot_path_chosen(m);
+    return Task::none();
+}
+Task on(App& app, msg::PdfPathChosen m) {
+    on_pdf_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App& app, msg::PuzzlePgnPathChosen m) {
+    on_puzzle_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+
 Task on(App& app, msg::SquareClicked m) {
     return on_square_clicked(app, m.square);
 }
@@ -467,9 +490,7 @@ Task update(App& app, Message message) {
     return std::visit(
         [&](auto&& m) -> Task {
             using M = std::decay_t<decltype(m)>;
-            if constexpr (kNotYetHandled<M>) {
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
+            if constexpr (std::is_same_v<M, msg::EngineReady>) {
                 Task task = vs_engine_dispatch(app, Message(std::move(m)));
                 return app.close_pending ? on_close_request(app) : task;
             } else if constexpr (kEngineMessage<M>) {
