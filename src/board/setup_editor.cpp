@@ -11,6 +11,7 @@
 #include "app/message.h"
 #include "board/history.h"
 #include "board/notation.h"
+#include "board/vs_pgn_controller.h"
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "openings/opening_names.h"
@@ -265,35 +266,6 @@ bool holds(const BoardEditor& editor, int square, PieceType kind, Color color) {
 
 constexpr int kA1 = 0, kE1 = 4, kH1 = 7, kA8 = 56, kE8 = 60, kH8 = 63;
 
-// The opening line as the loaded game: the start position with the line's moves waiting on the redo
-// stacks, in Analysis.
-void load_line_as_game(App& app, std::string_view notation) {
-    app.pasted_pgn_text = std::string(notation);
-    app.board = chess::Position::startpos();
-    restart_history(app, app.board);
-    std::vector<chess::Position> positions;
-    std::vector<MoveTexts> texts;
-    chess::Position pos = app.board;
-    for (std::string_view word : text::split_whitespace(notation)) {
-        if (!word.empty() && (word.back() == '.' || std::isdigit(static_cast<unsigned char>(word.front()))))
-            continue;  // a move number
-        const auto move = chess::parse_san(pos, word);
-        if (!move) continue;
-        const std::string uci = chess::to_uci(*move);
-        MoveTexts t{uci_move_text(pos, uci, app.current_language).value_or(uci),
-                    uci_move_text(pos, uci, Language::English).value_or(uci)};
-        pos.make_move(*move);
-        positions.push_back(pos);
-        texts.push_back(std::move(t));
-    }
-    for (std::size_t i = positions.size(); i-- > 0;) {
-        app.redo_positions.push_back(std::move(positions[i]));
-        app.san_redo.push_back(std::move(texts[i].san));
-        app.english_redo.push_back(std::move(texts[i].english));
-    }
-    app.mode = BoardMode::Analysis;
-}
-
 // Apply: the editor's position becomes the game; a refused FEN keeps the page open with its reason.
 Task apply_setup(App& app) {
     BoardEditor& editor = app.board_editor;
@@ -310,7 +282,11 @@ Task apply_setup(App& app) {
     app.redo_evals.clear();
     app.review_labels.clear();
     app.side_lines.clear();
-    if (!editor.notation.empty()) load_line_as_game(app, editor.notation);
+    if (!editor.notation.empty()) {
+        // The opening line becomes the loaded game and the reference list.
+        app.pasted_pgn_text = editor.notation;
+        load_pasted_pgn(app);
+    }
     refresh_last_move_and_opening(app);
     app.setup_open = false;
     return opening_name_for_game(app);

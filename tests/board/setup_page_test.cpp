@@ -153,6 +153,10 @@ TEST_F(SetupPage, ANamedVariationLoadsItsLineAndApplyMakesItTheGame) {
     EXPECT_EQ(app().mode, BoardMode::Analysis);
     EXPECT_EQ(app().redo_positions.front().to_fen(),
               "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+    // The line also becomes the reference list.
+    ASSERT_EQ(app().loaded_games.size(), 1u);
+    EXPECT_EQ(app().loaded_games[0].moves.size(), 10u);
+    EXPECT_EQ(app().loaded_games.get(), app().pgn_db_games.get());
     EXPECT_EQ(history_fault(app()), std::nullopt);
     for (int i = 0; i < 10; ++i) runner_->click(msg::StepForward{});
     EXPECT_EQ(game_fen(), "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
