@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/theme.h"
 #include "app/view.h"
+#include "puzzles/db.h"
 #include "support/bench_support.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
@@ -48,19 +51,41 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 20; ++i) pass();  // mount once, fill the caches
 
-    const auto ms = bench::time_each(
-        passes,
-        [&](int i) {
-            // Every other pass a piece is selected and an arrow is being drawn, as after a click.
-            const bool busy = i % 2 == 1;
-            app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
-            app.drawing_arrow = busy;
-            app.arrow_start = 1;
-            app.arrow_end = 18;
-            pass();
-        },
-        [](int) { QCoreApplication::processEvents(); });  // paint and layout outside the timed part
-    std::printf("view + lower + reconcile, %d passes: median %.3f ms, p99 %.3f ms\n", passes,
-                bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
+    const auto measure = [&](const char* label) {
+        const auto ms = bench::time_each(
+            passes,
+            [&](int i) {
+                // Every other pass a piece is selected and an arrow is being drawn, as after a click.
+                const bool busy = i % 2 == 1;
+                app.selected_square = busy ? std::optional<int>(6) : std::nullopt;
+                app.drawing_arrow = busy;
+                app.arrow_start = 1;
+                app.arrow_end = 18;
+                pass();
+            },
+            [](int) { QCoreApplication::processEvents(); });  // paint and layout outside the timed part
+        std::printf("view + lower + reconcile, %s, %d passes: median %.3f ms, p99 %.3f ms\n", label, passes,
+                    bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
+    };
+    measure("no puzzles");
+
+    // A puzzle list: every pass asks the favourites database about the current puzzle. The database
+    // holds 2,000 favourites, the current one among them.
+    std::error_code ec;
+    fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "resources" / "tzq.db", "tzq.db", ec);
+    std::vector<Puzzle> list;
+    for (int i = 0; i < 2000; ++i)
+        list.push_back(Puzzle{"p" + std::to_string(i), std::string(chess::Position::kStartFen), "e2e4 e7e5",
+                              1500, 80, 90, 100, "opening short", "https://lichess.org/x", ""});
+    for (const Puzzle& p : list) {
+        app.puzzles = std::vector<Puzzle>{p};
+        app.puzzle_index = 0;
+        toggle_favorite(app);
+    }
+    list.resize(300);
+    app.puzzles = list;
+    app.puzzle_index = 150;
+    for (int i = 0; i < 20; ++i) pass();
+    measure("300 puzzles listed");
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sound.h"
 #include "board/pieces.h"
 #include "games/player_report.h"
 #include "l10n/lang.h"
@@ -121,6 +122,7 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
         if (auto cache = read_book_cache(*text)) app.explorer_cache = std::move(*cache);
     app.book_files = list_opening_books("bin");
     build_opening_names(app);
+    app.audio_output = open_audio_output();
 
     app.status_text = translate(settings.lang, "use_search");
 

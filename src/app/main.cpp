@@ -9,7 +9,9 @@
 #include "app/subscription.h"
 #include "app/theme.h"
 #include "app/update.h"
+#include "app/update_check.h"
 #include "app/view.h"
+#include "runtime/hosts.h"
 #include "settings/config.h"
 #include "ui/qt/run.h"
 
@@ -35,6 +37,7 @@ Task start_tasks() {
         runtime::latest_window_id<Message>(
             [](std::optional<std::uint64_t> id) -> Message { return msg::WindowIdReceived{id}; }),
         Task::done(msg::RefreshPositionTasks{}),
+        check_for_update(std::string(runtime::hosts::kUpdateServer)),
     });
 }
 

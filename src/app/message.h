@@ -198,11 +198,13 @@ struct DropZonesFound {
 };
 struct ScreenshotTaken {
     runtime::Screenshot screenshot;
+    std::optional<runtime::Rect> board;  // where the board was, in window coordinates
     bool operator==(const ScreenshotTaken&) const = default;
 };
 struct ScreenshotPathChosen {
     std::optional<std::string> path;
     runtime::Screenshot screenshot;
+    std::optional<runtime::Rect> board;
     bool operator==(const ScreenshotPathChosen&) const = default;
 };
 struct PdfPathChosen {
@@ -268,6 +270,7 @@ struct PuzzleDbDownloaded {
 };
 struct PuzzleDbDownloadProgress {
     std::string text;
+    bool failed = false;  // the download ended without a puzzle file; the dialog offers it again
     bool operator==(const PuzzleDbDownloadProgress&) const = default;
 };
 struct PuzzleNumberChanged {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/file_pickers.h"
+#include "l10n/lang.h"
 #include "settings/config.h"
 
 namespace velmora {
@@ -50,6 +51,58 @@ std::optional<T> parse_decimal(std::string_view text, bool allow_minus) {
                                          : std::uint64_t(std::numeric_limits<T>::max());
     if (value > limit) return std::nullopt;
     return negative ? T(-std::int64_t(value)) : T(value);
+}
+
+// The record the page stands for: its boxes read as numbers, with fallbacks for values out of range.
+TessaroConfig page_record(const SettingsPage& page) {
+    const TessaroConfig& working = page.working_config;
+    TessaroConfig config;
+    config.engine_path =
+        page.engine_path_text.empty() ? std::nullopt : std::optional<std::string>(page.engine_path_text);
+    config.pgn_database_path = page.pgn_path;
+    config.engine_limit = working.engine_limit;
+    config.last_min_rating = working.last_min_rating;
+    config.last_max_rating = working.last_max_rating;
+    config.last_min_popularity = working.last_min_popularity;
+    config.last_theme = working.last_theme;
+    config.last_opening = working.last_opening;
+    config.last_variation = working.last_variation;
+    config.last_opening_side = working.last_opening_side;
+    config.window_width = page.window_width;
+    config.window_height = page.window_height;
+    config.maximized = page.maximized;
+    config.play_sound = page.play_sound;
+    config.auto_load_next = page.auto_load_next;
+    config.flip_board = page.flip_board;
+    config.show_coordinates = page.show_coordinates;
+    config.piece_theme = page.piece_theme;
+    config.board_theme = page.board_theme;
+    config.lang = page.language;
+    config.puzzle_db_location = page.puzzle_db_path_text;
+    config.search_results_limit = parse_decimal<std::uint64_t>(page.puzzle_count_text, false).value_or(300);
+    config.export_pgs = parse_decimal<std::int32_t>(page.pdf_pages_text, true).value_or(50);
+    config.trainer_book_path = page.book_path_text;
+    config.lichess_api_token = page.token_text;
+    return config;
+}
+
+// Writes the page to settings.json; the status line tells how it went.
+Task save_settings_page(SettingsPage& page) {
+    TessaroConfig config = page_record(page);
+    const SettingsWriteResult result = write_settings_file(config);
+    switch (result.status) {
+        case SettingsWriteStatus::CreateFailed:
+            page.settings_status = translate(page.language, "error_reading_config");
+            return Task::none();
+        case SettingsWriteStatus::WriteFailed:
+            page.settings_status = translate(page.language, "error_saving");
+            return Task::none();
+        case SettingsWriteStatus::Written:
+            break;
+    }
+    page.settings_status = translate(page.language, "settings_saved");
+    page.working_config = config;
+    return Task::done(msg::SettingsSaved{std::move(config)});
 }
 
 }  // namespace
@@ -100,8 +153,8 @@ Task settings_update(SettingsPage& page, SettingsMessage message) {
             } else if constexpr (std::is_same_v<M, sm::SelectPgnDatabase>) {
                 return pick_pgn_database();
             } else {
-                // Saving the whole page comes with the settings page itself.
-                return Task::none();
+                static_assert(std::is_same_v<M, sm::SaveSettings>);
+                return save_settings_page(page);
             }
             return merge_settings_task(page);
         },

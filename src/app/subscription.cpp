@@ -1,6 +1,7 @@
 #include "app/subscription.h"
 
 #include "board/eval.h"
+#include "puzzles/download_db.h"
 
 namespace velmora {
 
@@ -28,6 +29,7 @@ runtime::Subscriptions<Message> subscription(const App& app) {
         }));
     // A copy of the settings: the worker never reads the state again.
     if (!app.engine_stopped) sources.push_back(engine_worker_init(app.engine_settings, app.engine_starts));
+    if (app.puzzle_db_downloading) sources.push_back(puzzle_db_download_worker());
     return sources;
 }
 

@@ -5,17 +5,22 @@
 #include <type_traits>
 
 #include "app/settings_tab.h"
+#include "app/update_check.h"
 #include "board/board_view.h"
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
+#include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
 #include "games/downloads.h"
+#include "games/export.h"
 #include "games/game_collection.h"
 #include "games/report_controller.h"
+#include "games/screenshot.h"
 #include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/db.h"
 #include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
@@ -33,13 +38,10 @@ constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
 // clang-format off
 template <class M>
 constexpr bool kNotYetHandled = is_one_of<
-    M, msg::ScreenshotTaken, msg::ScreenshotPathChosen, msg::PdfPathChosen,
-    msg::PuzzlePgnPathChosen, msg::ToggleFavorite,
-    msg::StartPuzzleDbDownload, msg::PuzzleDbDownloaded, msg::PuzzleDbDownloadProgress,
-    msg::PgnAutoMove, msg::SaveGamePgn, msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen,
+    M, msg::PgnAutoMove,
     msg::LoadPgnText,
-    msg::OpenSetup, msg::SetupPage, msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished, msg::UpdateCheckFinished, msg::EngineInstall>;
+    msg::MasterGameFetched, msg::ReviewGame,
+    msg::ReviewFinished>;
 // clang-format on
 
 template <class M>
@@ -257,6 +259,37 @@ Task on(App& app, msg::RestoreMainLine) {
     return on_restore_main_line(app);
 }
 
+// Exports and saving the game.
+Task on(App&, msg::SaveGamePgn) {
+    return pick_game_save_path();
+}
+Task on(App& app, msg::GamePgnPathChosen m) {
+    on_game_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::AppendGamePgn) {
+    return pick_pgn_to_append();
+}
+Task on(App& app, msg::AppendPgnPathChosen m) {
+    on_append_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App&, msg::ScreenshotTaken m) {
+    return pick_screenshot_path(std::move(m.screenshot), m.board);
+}
+Task on(App&, msg::ScreenshotPathChosen m) {
+    on_screenshot_path_chosen(m);
+    return Task::none();
+}
+Task on(App& app, msg::PdfPathChosen m) {
+    on_pdf_path_chosen(app, m.path);
+    return Task::none();
+}
+Task on(App& app, msg::PuzzlePgnPathChosen m) {
+    on_puzzle_pgn_path_chosen(app, m.path);
+    return Task::none();
+}
+
 Task on(App& app, msg::SquareClicked m) {
     return on_square_clicked(app, m.square);
 }
@@ -323,6 +356,46 @@ Task on(App& app, msg::SettingsTab m) {
 }
 
 Task on(App&, msg::EngineCommandSent) {
+    return Task::none();
+}
+
+Task on(App& app, msg::OpenSetup) {
+    open_setup(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::SetupPage m) {
+    return setup_page_update(app, std::move(m.message));
+}
+
+Task on(App& app, msg::UpdateCheckFinished m) {
+    on_update_check_finished(app, m.info);
+    return Task::none();
+}
+
+Task on(App& app, msg::EngineInstall m) {
+    return on_engine_install(app, std::move(m.event));
+}
+
+Task on(App& app, msg::ToggleFavorite) {
+    toggle_favorite(app);
+    return Task::none();
+}
+
+Task on(App& app, msg::StartPuzzleDbDownload) {
+    app.puzzle_db_downloading = true;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloadProgress m) {
+    app.download_status_text = std::move(m.text);
+    if (m.failed) app.puzzle_db_downloading = false;
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleDbDownloaded) {
+    app.puzzle_db_downloading = false;
+    app.puzzle_db_exists = true;
     return Task::none();
 }
 

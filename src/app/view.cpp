@@ -7,8 +7,10 @@
 #include "app/styles.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "board/setup_editor.h"
 #include "games/dashboard.h"
 #include "l10n/lang.h"
+#include "puzzles/db.h"
 #include "puzzles/puzzle_pages.h"
 #include "ui/ui.h"
 
@@ -198,6 +200,8 @@ ToolbarProps toolbar_props(const App& app) {
     p.play_side = app.play_side;
     p.mode = app.mode;
     p.board_theme = app.settings_page.board_theme;
+    if (app.puzzle_index < app.puzzles.size())
+        p.is_favourite = is_favorite(app.puzzles[app.puzzle_index].puzzle_id);
     return p;
 }
 
@@ -218,9 +222,8 @@ ui::Element<Message> view(const App& app) {
             return engine_dialog(app);
         case Screen::UpdateBanner:
             return with_toolbar(app, update_banner(*app.update_info));
-        // The setup page comes with its own screen.
         case Screen::Setup:
-            return with_toolbar(app, container(text("")).width(ui::Fill).height(ui::Fill));
+            return with_toolbar(app, setup_page_view(app.board_editor, app.piece_images));
         case Screen::Report:
             return with_toolbar(app, report_dashboard(app));
         case Screen::MainLayout:

@@ -347,7 +347,7 @@ Element board(const App& app, const chess::Position& pos, float d, bool flipped)
                                                      .width(8 * d)
                                                      .height(8 * d)
                                                      .interaction(ui::Interaction::Pointer)
-                                                     .id("board-canvas")})
+                                                     .id(std::string(kBoardCanvasId))})
         .width(8 * d)
         .height(8 * d);
 }

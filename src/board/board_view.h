@@ -12,6 +12,9 @@
 
 namespace velmora {
 
+// The board canvas's widget id: the screenshot finds the board by it.
+inline constexpr std::string_view kBoardCanvasId = "board-canvas";
+
 // The family the glyph font (font/Alpha.ttf) registers under once loaded.
 inline constexpr std::string_view kGlyphFontFamily = "Chess";
 

@@ -1,13 +1,244 @@
 #include "board/chess_engine_downloader.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
 #include <fmt/format.h>
 
+#include "app/app.h"
+#include "app/message.h"
+#include "runtime/hosts.h"
+#include "runtime/http.h"
+#include "runtime/sha256.h"
+#include "settings/config.h"
+#include "text/text.h"
+
 namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dl = engine_download_msg;
+namespace http = runtime::http;
+using Emit = std::function<bool(EngineDownloadEvent)>;
+
+constexpr std::size_t kWriteBuffer = 262144;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool status_ok(long status) {
+    return status >= 200 && status < 300;
+}
+
+bool has_size(const fs::path& path, std::uint64_t size) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec;
+}
+
+// The digest the host publishes beside the file, or why there is none.
+struct PublishedDigest {
+    std::optional<std::string> hex;  // lower case
+    std::string error;
+};
+
+PublishedDigest published_digest(const std::string& url, const std::stop_token& stop) {
+    const auto response = http::get(url + ".sha256", {}, stop);
+    if (!response.ok()) return {std::nullopt, response.error};
+    if (!status_ok(response.status))
+        return {std::nullopt, fmt::format("the server answered HTTP {}", response.status)};
+    const auto words = text::split_whitespace(response.body);
+    if (words.empty() || words[0].size() != 64 ||
+        words[0].find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return {std::nullopt, "the server's answer is not a SHA-256 digest"};
+    return {text::to_lower(words[0]), {}};
+}
+
+// One run of the download: the body goes to `part`, hashed on the way.
+class EngineTransfer {
+  public:
+    EngineTransfer(const EngineDownloadRequest& request, const std::stop_token& stop, const Emit& emit)
+        : request_(request), stop_(stop), emit_(emit), part_(request.target.string() + ".part") {}
+
+    ~EngineTransfer() {
+        file_.reset();
+        std::error_code ignored;
+        fs::remove(part_, ignored);  // whatever is left of a run that did not finish
+    }
+
+    void run() {
+        const std::uint64_t probe = probe_length();
+        if (stop_.stop_requested()) return;
+        if (probe != 0 && has_size(request_.target, probe)) {
+            digest_ = published_digest(request_.url, stop_);
+            if (digest_->hex && runtime::sha256_file(request_.target) == digest_->hex) {
+                emit_(dl::AlreadyPresent{request_.target.string()});
+                return;
+            }
+        }
+        if (auto failure = transfer()) {
+            if (!failure->empty()) emit_(dl::Failed{std::move(*failure)});
+            return;
+        }
+        if (auto failure = install()) {
+            if (!failure->empty()) emit_(dl::Failed{std::move(*failure)});
+            return;
+        }
+        emit_(dl::Finished{request_.target.string()});
+    }
+
+  private:
+    // The announced length of a successful HEAD, else 0.
+    std::uint64_t probe_length() const {
+        const auto response = http::head(request_.url, {}, stop_);
+        if (!response.ok() || !status_ok(response.status)) return 0;
+        return http::content_length(response.headers).value_or(0);
+    }
+
+    // Starts the file once the response turned out to be the engine.
+    bool begin_body(long status, const http::Headers& headers) {
+        if (!status_ok(status)) {
+            failure_ = fmt::format("Download refused: the server answered HTTP {}.", status);
+            return false;
+        }
+        total_ = http::content_length(headers).value_or(1);
+        file_.reset(std::fopen(part_.c_str(), "wb"));
+        if (!file_) {
+            failure_ = "Failed creating clean file context";
+            return false;
+        }
+        std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
+        start_ = std::chrono::steady_clock::now();
+        return emit_(dl::Progress{0, total_, 0.0f, 0.0f});
+    }
+
+    bool write(std::string_view chunk) {
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file_.get()) != chunk.size()) {
+            failure_ = "Write stream package failed";
+            return false;
+        }
+        sha_.update(chunk);
+        written_ += chunk.size();
+        const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count();
+        const float speed = static_cast<float>(written_) * (1.0f / 1048576.0f) / std::max(elapsed, 0.001f);
+        const float percent = static_cast<float>(written_) / static_cast<float>(total_) * 100.0f;
+        return emit_(dl::Progress{written_, total_, percent, speed});
+    }
+
+    // The body on disk in full; a failure text, or an empty one when nobody listens any more.
+    std::optional<std::string> transfer() {
+        http::StreamOptions options;
+        options.on_head = [this](long status, const http::Headers& headers) {
+            return begin_body(status, headers);
+        };
+        options.stall_timeout = request_.stall_timeout;
+        const auto response = http::get_stream(
+            request_.url, {}, [this](std::string_view chunk) { return write(chunk); }, {}, stop_, options);
+        if (failure_) return failure_;
+        if (stop_.stop_requested() || response.cancelled) return std::string();
+        if (!response.ok()) return response.error;
+        if (!file_ && !begin_body(response.status, response.headers)) return failure_.value_or(std::string());
+
+        const bool flushed = std::fflush(file_.get()) == 0;
+        const bool closed = std::fclose(file_.release()) == 0;
+        if (!flushed || !closed) return std::string("Failed to finalize engine on storage");
+        std::error_code ec;
+        const std::uint64_t size = fs::file_size(part_, ec);
+        if (!ec && size < total_) return std::string("Data stream truncated. Byte metrics size mismatch.");
+        return std::nullopt;
+    }
+
+    // The checked file in place of the target.
+    std::optional<std::string> install() {
+        if (!digest_ || !digest_->hex) digest_ = published_digest(request_.url, stop_);
+        if (stop_.stop_requested()) return std::string();
+        if (!digest_->hex) return "Engine checksum unavailable: " + digest_->error;
+        if (sha_.hex_digest() != *digest_->hex)
+            return std::string("Engine checksum mismatch: the downloaded file is not the published engine.");
+        std::error_code ec;
+        fs::permissions(part_, fs::perms(0755), ec);
+        if (!ec) fs::rename(part_, request_.target, ec);
+        if (ec) return std::string("Failed to finalize engine on storage");
+        return std::nullopt;
+    }
+
+    const EngineDownloadRequest& request_;
+    const std::stop_token& stop_;
+    const Emit& emit_;
+    const std::string part_;
+    std::optional<PublishedDigest> digest_;
+    std::vector<char> buffer_ = std::vector<char>(kWriteBuffer);
+    File file_;
+    runtime::Sha256 sha_;
+    std::chrono::steady_clock::time_point start_;
+    std::uint64_t total_ = 1;
+    std::uint64_t written_ = 0;
+    std::optional<std::string> failure_;
+};
+
+void store_engine_path(App& app, const std::string& path) {
+    app.settings_page.engine_path_text = path;
+    app.engine_settings.engine_path = path;
+    TessaroConfig config = load_settings();
+    config.engine_path = path;
+    save_settings(config);
+    app.engine_download.downloading = false;
+    app.engine_download.percent = 100.0f;
+    fmt::print("Engine configuration pipeline verified. Verified path: {}\n", path);
+}
+
+}  // namespace
 
 std::string format_byte_size(std::uint64_t bytes) {
     if (bytes <= 1024) return fmt::format("{} Bytes", bytes);
     if (bytes <= 1048576) return fmt::format("{:.1f} KB", static_cast<float>(bytes) / 1024.0f);
     return fmt::format("{:.2f} MB", static_cast<float>(bytes) / 1048576.0f);
+}
+
+EngineDownloadRequest engine_download_request(std::string_view host) {
+    return {fmt::format("{}/downloads/stockfish.exe", host), fs::path("bin") / "sf18.exe"};
+}
+
+void download_engine(const EngineDownloadRequest& request, std::stop_token stop, const Emit& emit) {
+    EngineTransfer(request, stop, emit).run();
+}
+
+Task on_engine_install(App& app, EngineDownloadEvent event) {
+    EngineDownloadState& d = app.engine_download;
+    return std::visit(
+        [&](auto&& e) -> Task {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, dl::StartRequested>) {
+                d = EngineDownloadState{};
+                d.downloading = true;
+                std::error_code ignored;
+                fs::create_directories("bin", ignored);
+                return Task::stream([request = engine_download_request(runtime::hosts::kDownloadServer)](
+                                        std::stop_token stop, const runtime::Sink<Message>& sink) {
+                    download_engine(request, stop, [&](EngineDownloadEvent item) {
+                        return sink.send(msg::EngineInstall{std::move(item)});
+                    });
+                });
+            } else if constexpr (std::is_same_v<E, dl::Progress>) {
+                d.written_bytes = e.written_bytes;
+                d.total_bytes = e.total_bytes;
+                d.percent = e.percent;
+                d.speed_mib_s = e.speed_mib_s;
+            } else if constexpr (std::is_same_v<E, dl::Failed>) {
+                d.downloading = false;
+                d.error_text = std::move(e.error);
+            } else {
+                store_engine_path(app, e.path);
+            }
+            return Task::none();
+        },
+        std::move(event));
 }
 
 }  // namespace velmora

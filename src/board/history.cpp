@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/sound.h"
 #include "board/notation.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -186,6 +187,7 @@ Task on_takeback(App& app) {
     refresh_last_move_and_opening(app);
     if (moved) send_position_to_engine(app);
     clear_analysis_marks(app);
+    play_sound(app, SoundEffect::OnePiece);
     return opening_name_for_game(app);
 }
 
@@ -200,6 +202,7 @@ Task on_step_forward(App& app) {
 Task on_go_to_ply(App& app, std::size_t ply) {
     const std::size_t length = app.san_moves.size();
     if (ply != length) {
+        play_sound(app, SoundEffect::OnePiece);
         if (ply < length) {
             for (std::size_t i = ply; i < length; ++i) take_back_step(app);
         } else {
@@ -245,6 +248,7 @@ Task on_play_move_text(App& app, std::string_view san) {
                     std::string(san)};
     if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
     app.selected_square.reset();
+    play_sound(app, move_sound(app.board, san));
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);

@@ -34,6 +34,7 @@ struct BoardEditor {
     OpeningFamily system = OpeningFamily::Any;
     std::string variation_name = "Any";
     std::string notation;                 // numbered moves of the opening line last loaded
+    std::string apply_error;              // why the FEN reader refused the last Apply; cleared by any edit
     std::vector<std::string> square_ids;  // identifiers of the editor's own square containers
     std::unordered_map<std::string, int> square_by_id;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sound.h"
 #include "board/eval.h"
 #include "board/history.h"
 #include "board/notation.h"
@@ -49,11 +50,13 @@ std::optional<Task> play_engine_move(App& app, const std::string& uci, SquarePai
     }
     if (!move) return std::nullopt;
 
+    // The engine's move has no text yet: its capture is judged on the board it was made on.
+    const SoundEffect sound = move_sound(app.board, *move);
     record_move(app, *move, uci_texts(app, uci));
     app.redo_evals.clear();
     app.evals.push_back(app.eval_score);
     refresh_last_move_and_opening(app);
-    // The move's sound plays here once the program has sounds.
+    play_sound(app, sound);
     send_position_to_engine(app);
     // Nothing of the old position stays on screen while the engine thinks about the new one.
     app.best_move_arrow.reset();

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/sound.h"
 #include "app/styles.h"
 #include "board/history.h"
 #include "board/notation.h"
@@ -259,7 +260,7 @@ void trainer_auto_reply(App& app) {
     if (!play_book_move(app, app.trainer_book_moves[draw(reply_generator())].uci)) return;
     update_trainer_book_moves(app);
     refresh_last_move_and_opening(app);
-    // The reply's sound (OnePiece) belongs here once the program plays sounds.
+    play_sound(app, SoundEffect::OnePiece);
 }
 
 Task on_load_book_clicked() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sound.h"
 #include "app/update.h"
 #include "board/history.h"
 #include "board/modes.h"
@@ -149,6 +150,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
     const bool mates = move && app.puzzle_board.play(*move).is_checkmate();
     if (!mates && !(move && read_squares(uci) == expected)) {
         refuse_puzzle_move(app);
+        play_sound(app, SoundEffect::Illegal);
         return Task::none();
     }
 
@@ -157,12 +159,18 @@ Task judge_puzzle_move(App& app, int from, int to) {
     const std::optional<Move> reply = app.next_move_index < line.size()
                                           ? puzzle_move(app.puzzle_board, line[app.next_move_index])
                                           : std::nullopt;
-    if (mates || !reply) return finish_puzzle(app);
+    if (mates || !reply) {
+        play_sound(app, move_sound(app.puzzle_board, app.english_moves.back()));
+        return finish_puzzle(app);
+    }
+    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
 
-    // Without sounds there is no pause before the reply: the pause only keeps the two sounds apart.
     app.last_move_from = chess::index(reply->from());
     app.last_move_to = chess::index(reply->to());
     play_puzzle_move(app, *reply, line[app.next_move_index]);
+    // Without sounds there is no pause: it only keeps the two sounds apart.
+    pause_before_reply(app);
+    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
     ++app.next_move_index;
     app.status_text = translate(app.current_language, "correct_move");
     return Task::none();
@@ -190,6 +198,7 @@ Task play_game_move(App& app, int from, int to) {
         case PushOutcome::Recorded:
             break;
     }
+    play_sound(app, move_sound(app.board, app.english_moves.back()));
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
@@ -201,6 +210,7 @@ Task play_along_move(App& app, int from, int to) {
     if (std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), SquarePair{from, to}) ==
         app.explorer_arrows.end()) {
         app.status_text = "Move not in PGN database!";
+        play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
     const auto move = game_move(app, from, to);
@@ -209,6 +219,7 @@ Task play_along_move(App& app, int from, int to) {
     app.user_arrows.clear();
     app.best_move_arrow.reset();
     app.status_text = "Correct!";
+    play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
@@ -222,13 +233,17 @@ Task trainer_move(App& app, int from, int to) {
         app.status_text = "Not in Book!";
         app.selected_square.reset();
         app.drawing_arrow = false;
+        play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
     if (const auto move = puzzle_move(app.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
         app.status_text = "Correct Book Move!";
+        const std::string user_text = app.english_moves.back();
         refresh_trainer_book(app);
         if (!app.trainer_book_moves.empty()) trainer_auto_reply(app);
+        // Judged on the position the trainer's reply leaves, with the user's own move text.
+        play_sound(app, move_sound(app.board, user_text));
     }
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);

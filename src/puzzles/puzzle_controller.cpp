@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "board/notation.h"
+#include "games/export.h"
 #include "l10n/lang.h"
 #include "puzzles/judging.h"
 #include "puzzles/search_tab_update.h"
@@ -107,15 +108,17 @@ Task go_to_puzzle(App& app) {
     return Task::none();
 }
 
-Task current_puzzle_tab(PuzzleTabMessage message) {
+Task current_puzzle_tab(const App& app, PuzzleTabMessage message) {
     namespace pt = puzzle_tab_msg;
     if (auto* copy = std::get_if<pt::CopyLink>(&message))
         return runtime::write_clipboard<Message>(copy->link);
     // Only http and https addresses reach the system opener.
-    if (auto* open = std::get_if<pt::OpenLink>(&message)) runtime::open_url(open->link);
-    // The fields show the puzzle's values again at the next view; screenshots and exports come with
-    // the exports.
-    return Task::none();
+    if (auto* open = std::get_if<pt::OpenLink>(&message)) {
+        runtime::open_url(open->link);
+        return Task::none();
+    }
+    // LinkEdited changes nothing: the fields show the puzzle's values again at the next view.
+    return puzzle_tab_export(app, message);
 }
 
 }  // namespace
@@ -190,7 +193,7 @@ Task puzzle_update(App& app, Message message) {
             } else if constexpr (std::is_same_v<M, msg::SearchFinished>) {
                 return on_search_finished(app, std::move(m));
             } else if constexpr (std::is_same_v<M, msg::CurrentPuzzleTab>) {
-                return current_puzzle_tab(std::move(m.message));
+                return current_puzzle_tab(app, std::move(m.message));
             }
             return Task::none();
         },

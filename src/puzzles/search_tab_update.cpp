@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "l10n/lang.h"
+#include "puzzles/db.h"
 #include "puzzles/puzzle_controller.h"
 #include "puzzles/search.h"
 #include "settings/config.h"
@@ -54,8 +55,7 @@ Task start_search(SearchTabState& tab) {
     PuzzleSearchFilter filter = filter_of(tab);
     save_filters(filter);
     filter.result_limit = load_settings().search_results_limit;
-    // The favourites come with their database; until then that source finds nothing.
-    if (tab.use_favorites) return Task::done(msg::SearchFinished{std::nullopt});
+    if (tab.use_favorites) return search_favorites(std::move(filter));
     return search_puzzle_file(std::move(filter), settings().puzzle_db_location);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-// Whole-file reads and writes for the program's own files in the data folder.
+// Whole-file reads and writes for the program's own files and the files it exports.
 namespace velmora::runtime {
 
-// The whole file, or nothing; `open_error` (when given) gets the errno of a failed open, else 0.
+// The whole file, or nothing; `open_error` (when given) gets the errno of a failed open or read, else 0.
 std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
 
 enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
@@ -20,9 +20,20 @@ struct FileWriteResult {
     bool ok() const { return status == FileWriteStatus::Written; }
 };
 
-// Replaces `target` with `bytes` in one step: a temporary file beside it (mode 0600), synced, then
-// renamed over it. Readers see the old file or the new one, never a part; on failure the old file
-// is left as it was.
-FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes);
+enum class FileMode {
+    Private,  // 0600, whatever the file had
+    Usual,    // an existing file's mode, else 0666 less the umask
+};
+
+// Replaces the file whole: the bytes go to a new temporary file beside it, which is synced and then
+// renamed over it, so a reader sees either the old file or the new one. On failure the old file is
+// left as it was and no temporary file remains. A symbolic link is followed: the file it names is
+// replaced. CreateFailed: the temporary file could not be made; WriteFailed: anything after that.
+FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
+                             FileMode mode = FileMode::Private);
+
+// The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
+// missing file is created. A file that exists but cannot be read is left alone (CreateFailed).
+FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace velmora::runtime

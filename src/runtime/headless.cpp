@@ -41,6 +41,12 @@ Host FakeHost::host() {
         }
         return hit;
     };
+    h.widget_bounds = [this](const std::string& id) -> std::optional<Rect> {
+        for (const auto& z : zones) {
+            if (z.widget_id == id) return z.bounds;
+        }
+        return std::nullopt;
+    };
     return h;
 }
 

@@ -37,7 +37,7 @@ struct FakeHost {
     std::optional<std::uint64_t> window_id = 1;
     std::deque<std::optional<std::string>> file_answers;  // one per dialog; none left = cancelled
     std::optional<Screenshot> screenshot_answer;
-    std::vector<DropZone> zones;  // the ones containing the point are answered
+    std::vector<DropZone> zones;  // the ones containing the point are answered; also widget bounds
     bool font_loads = true;
 
     Host host();

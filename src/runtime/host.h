@@ -54,6 +54,8 @@ struct Host {
     std::function<bool(const std::vector<std::uint8_t>&)> load_font;
     // Widgets registered as drop zones (by id) whose bounds contain the point.
     std::function<std::vector<DropZone>(float x, float y)> drop_zones;
+    // Where the widget with this id is shown, in window coordinates; none when it is not shown.
+    std::function<std::optional<Rect>(const std::string& id)> widget_bounds;
 };
 
 }  // namespace velmora::runtime

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -14,7 +15,6 @@ namespace velmora::runtime::http {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 15;
-constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
 
 void global_init() {
@@ -36,12 +36,23 @@ struct Transfer {
     Response response;
     ChunkFn on_chunk;
     ProgressFn on_progress;
+    HeadFn on_head;
+    CURL* easy = nullptr;
     bool stopped_by_caller = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t->on_head) {
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        const HeadFn head = std::exchange(t->on_head, nullptr);
+        if (!head(status, t->response.headers)) {
+            t->stopped_by_caller = true;
+            return 0;
+        }
+    }
     if (t->on_chunk) {
         if (!t->on_chunk(std::string_view(data, n))) {
             t->stopped_by_caller = true;
@@ -121,7 +132,7 @@ bool unsafe(const Header& h) {
 }
 
 Response perform(const std::string& url, const Headers& headers, bool body, ChunkFn chunk,
-                 ProgressFn progress, const std::stop_token& stop) {
+                 ProgressFn progress, const std::stop_token& stop, const StreamOptions& options = {}) {
     if (std::any_of(headers.begin(), headers.end(), unsafe)) {
         Response r;
         r.error = "invalid header";
@@ -129,7 +140,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     }
     global_init();
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    Transfer t{{}, std::move(chunk), std::move(progress)};
+    Transfer t{{}, std::move(chunk), std::move(progress), options.on_head, easy.get()};
     if (!easy) {
         t.response.error = "cannot create an HTTP client";
         return t.response;
@@ -157,7 +168,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
@@ -192,6 +203,16 @@ std::optional<std::string> Response::header(std::string_view name) const {
     const std::string key = text::to_lower(name);
     for (const auto& h : headers) {
         if (h.name == key) return h.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> content_length(const Headers& headers) {
+    for (const auto& h : headers) {
+        if (h.name != "content-length") continue;
+        std::uint64_t length = 0;
+        const auto [end, ec] = std::from_chars(h.value.data(), h.value.data() + h.value.size(), length);
+        if (ec == std::errc() && end == h.value.data() + h.value.size()) return length;
     }
     return std::nullopt;
 }
@@ -272,9 +293,9 @@ Response head(const std::string& url, const Headers& headers, std::stop_token st
 }
 
 Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk, ProgressFn on_progress,
-                    std::stop_token stop) {
+                    std::stop_token stop, const StreamOptions& options) {
     if (!on_chunk) on_chunk = [](std::string_view) { return true; };
-    return perform(url, headers, true, std::move(on_chunk), std::move(on_progress), stop);
+    return perform(url, headers, true, std::move(on_chunk), std::move(on_progress), stop, options);
 }
 
 }  // namespace velmora::runtime::http

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,9 @@ struct Response {
     std::optional<std::string> header(std::string_view name) const;  // any case
 };
 
+// The Content-Length header as a number; nothing when it is missing or not a number.
+std::optional<std::uint64_t> content_length(const Headers& headers);
+
 // The standard reason phrase of a status code ("Too Many Requests" for 429); empty when it has none.
 std::string_view reason_phrase(long status);
 
@@ -46,9 +50,19 @@ struct Progress {
 using ChunkFn = std::function<bool(std::string_view chunk)>;
 using ProgressFn = std::function<bool(const Progress&)>;
 
+// Called once, before the first chunk, with the final response's status and headers (names in lower
+// case); not at all for a response without a body. False cancels the transfer.
+using HeadFn = std::function<bool(long status, const Headers& headers)>;
+
+struct StreamOptions {
+    HeadFn on_head;
+    std::chrono::seconds stall_timeout{60};  // abandoned after this long without a byte
+};
+
 // A GET whose body goes to `on_chunk` piece by piece (downloads); `on_progress` is called as the
 // transfer goes on, also while no byte arrives.
 Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_chunk,
-                    ProgressFn on_progress = {}, std::stop_token stop = {});
+                    ProgressFn on_progress = {}, std::stop_token stop = {},
+                    const StreamOptions& options = {});
 
 }  // namespace velmora::runtime::http

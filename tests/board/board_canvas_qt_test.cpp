@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "app/view.h"
 #include "board/board_view.h"
+#include "games/screenshot.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
 #include "ui/qt/views.h"
@@ -104,6 +105,38 @@ TEST_F(BoardCanvasQt, DragThroughTheRendererLandsOnTheSquareUnderThePointer) {
     ASSERT_FALSE(zones.empty());
     EXPECT_EQ(zones.front().widget_id, "28");
     EXPECT_EQ(zones.front().bounds.width, d);
+}
+
+// The window tells where the board is; in its screenshot that area holds the board's squares.
+TEST_F(BoardCanvasQt, TheScreenshotCropIsTheBoardBelowTheToolbar) {
+    render();
+    runtime::Host host = h.app().host();
+    const auto board = host.widget_bounds(std::string(kBoardCanvasId));
+    const auto toolbar = host.widget_bounds("toolbar");
+    ASSERT_TRUE(board && toolbar);
+    EXPECT_GE(board->y, toolbar->y + toolbar->height);
+    EXPECT_EQ(board->width, 8 * d);
+    EXPECT_EQ(board->height, 8 * d);
+    EXPECT_EQ(host.widget_bounds("no-such-widget"), std::nullopt);
+
+    const auto shot = host.screenshot();
+    ASSERT_TRUE(shot);
+    const auto crop = board_crop(*shot, *board);
+    ASSERT_TRUE(crop);
+    auto colour_at = [&](float file, float row) {
+        const auto x = static_cast<std::size_t>(crop->x + file * d * shot->scale_factor);
+        const auto y = static_cast<std::size_t>(crop->y + row * d * shot->scale_factor);
+        const std::uint8_t* p = shot->rgba.data() + (y * shot->width + x) * 4;
+        return QColor(p[0], p[1], p[2]);
+    };
+    // e2's white pawn (red) and e7's black one (blue), counted from the crop's top-left corner.
+    EXPECT_EQ(colour_at(4.5f, 6.5f), QColor(255, 0, 0));
+    EXPECT_EQ(colour_at(4.5f, 1.5f), QColor(0, 0, 255));
+    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    EXPECT_EQ(colour_at(0.1f, 0.1f),
+              QColor::fromRgbF(scheme.light_square.r, scheme.light_square.g, scheme.light_square.b));
+    EXPECT_EQ(colour_at(7.9f, 7.9f),
+              QColor::fromRgbF(scheme.light_square.r, scheme.light_square.g, scheme.light_square.b));
 }
 
 TEST_F(BoardCanvasQt, RightDragSendsTheArrowMessages) {

@@ -199,7 +199,22 @@ void searching(App& app) {
     app.search_tab.matched_count = 4500000;
 }
 
+// The setup page with a line loaded, its notation shown, and a refused Apply's reason.
+void setup_with_line(App& app) {
+    app.setup_open = true;
+    update(app, msg::SetupPage{setup_msg::SystemSelected{OpeningFamily::ViennaGame}});
+    update(app, msg::SetupPage{setup_msg::VariationSelected{"FrankensteinDracula"}});
+    update(app, msg::SetupPage{setup_msg::LoadOpeningLine{}});
+    app.board_editor.apply_error = "the side not to move is in check";
+}
+
+void setup_page(App& app) {
+    app.setup_open = true;
+}
+
 const Scene kScenes[] = {
+    {"setup page", BoardMode::Analysis, setup_page},
+    {"setup page with a line", BoardMode::Analysis, setup_with_line},
     {"puzzle", BoardMode::Puzzle, nothing},
     {"puzzle solving, its page open", BoardMode::Puzzle, current_puzzle},
     {"settings page", BoardMode::Puzzle, settings_page},

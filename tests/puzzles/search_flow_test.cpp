@@ -192,7 +192,7 @@ TEST_F(SearchFlow, NegativePopularityAndOpeningFiltersAreSaved) {
     EXPECT_EQ(next.search_tab.side, 1);
 }
 
-TEST_F(SearchFlow, FavouritesSourceFindsNothingYet) {
+TEST_F(SearchFlow, TheFavouritesSourceFindsTheToggledPuzzles) {
     use_database("public_order.csv");
     auto r = start();
     const auto root = view(r->state());
@@ -202,6 +202,16 @@ TEST_F(SearchFlow, FavouritesSourceFindsNothingYet) {
     EXPECT_TRUE(r->state().search_tab.use_favorites);
     search(*r);
     EXPECT_EQ(r->state().status_text, "No puzzles found.");
+
+    r->send(msg::SearchTab{search_tab_msg::SourceSelected{false}});
+    search(*r);
+    ASSERT_FALSE(r->state().puzzles.empty());
+    const std::string liked = r->state().puzzles[r->state().puzzle_index].puzzle_id;
+    r->send(msg::ToggleFavorite{});
+    r->send(msg::SearchTab{search_tab_msg::SourceSelected{true}});
+    search(*r);
+    ASSERT_EQ(r->state().puzzles.size(), 1u);
+    EXPECT_EQ(r->state().puzzles[0].puzzle_id, liked);
 }
 
 TEST_F(SearchFlow, UnplayableRowsAreDropped) {

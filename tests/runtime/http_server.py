@@ -8,21 +8,27 @@ Prints the port it listens on, then serves until killed:
   /stream?n=<k>      k chunks "chunk <i>\n", chunked encoding, a short pause between them
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
   /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
+  /html404           status 404 with an HTML page
+  /files/<name>      the file <name> of the folder given with --files, with its length
+  /<how>/files/<name> the same file served badly, except for names ending in ".sha256":
+                     short (announces the length, sends half, closes), nolength (no length, closes
+                     at the end), stall (announces the length, sends half, then stays silent)
   /api/..., /pub/... the game services of game_services.py
   /masters?fen=..., /game/export/<id>
                      answered as the script file says (see below); every such request is logged
   /log               the logged requests as a JSON array of {"line", "headers", "time"} (request
                      line, headers in order as [name, value] pairs, monotonic seconds); /log?clear=1
                      also empties the log
-Arguments: [--tls CERT KEY] serves https instead; [--script FILE] names a JSON object read anew on
-every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
+Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files; [--script FILE]
+names a JSON object read anew on every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
 else. Each value: {"status": n (200), "body": text, "delay": seconds before answering, "drop": true
 (close without an answer), "truncate": true (announce more bytes than the body has)}.
 """
+import argparse
 import json
+import os
 import threading
 import ssl
-import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
@@ -140,8 +146,46 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(60)
             except (BrokenPipeError, ConnectionResetError):
                 pass
+        elif url.path == "/html404":
+            page = "<html><body><h1>404 Not Found</h1></body></html>"
+            self.reply(404, page, [("X-Kind", "html")])
+        elif "/files/" in url.path:
+            how, _, name = url.path.partition("/files/")
+            self.send_file(how.strip("/"), name)
         else:
             self.reply(404, "not found")
+
+    def send_file(self, how, name):
+        folder = self.server.files
+        path = os.path.join(folder, name) if folder and name and "/" not in name else None
+        if how not in ("", "short", "nolength", "stall") or not path or not os.path.isfile(path):
+            self.reply(404, "not found")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        if name.endswith(".sha256"):
+            how = ""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if how == "nolength":
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        try:
+            if how in ("short", "stall"):
+                self.wfile.write(data[: len(data) // 2])
+                self.wfile.flush()
+                if how == "stall":
+                    time.sleep(60)
+                self.close_connection = True
+            else:
+                self.wfile.write(data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     do_HEAD = do_GET
 
@@ -155,14 +199,17 @@ class Server(ThreadingHTTPServer):
 
 def main():
     global SCRIPT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--script")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--files")
+    args = parser.parse_args()
+    SCRIPT = args.script
     server = Server(("127.0.0.1", 0), Handler)
-    args = sys.argv[1:]
-    if len(args) >= 2 and args[0] == "--script":
-        SCRIPT = args[1]
-        args = args[2:]
-    if len(args) == 3 and args[0] == "--tls":
+    server.files = args.files
+    if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args[1], args[2])
+        context.load_cert_chain(*args.tls)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()

@@ -13,10 +13,11 @@
 
 #include "runtime/http.h"
 #include "runtime/process.h"
+#include "support/temp_folder.h"
 
 namespace velmora::test {
 
-// The loopback server of tests/runtime/http_server.py, killed when it goes.
+// tests/runtime/http_server.py on 127.0.0.1 (its arguments after the script), killed when it goes.
 class LoopbackServer {
   public:
     explicit LoopbackServer(std::vector<std::string> extra = {}) {
@@ -77,6 +78,12 @@ class LoopbackTest : public ::testing::Test {
     static std::string base() { return server_->base_url(); }
 
     inline static std::unique_ptr<LoopbackServer> server_;
+};
+
+// A loopback server publishing the files of a fresh folder under /files/.
+struct FileServer {
+    TempFolder files;
+    LoopbackServer server{{"--files", files.path().string()}};
 };
 
 }  // namespace velmora::test

@@ -217,6 +217,13 @@ runtime::Host Application::host() {
         return true;
     };
     h.drop_zones = [impl](float x, float y) { return impl->renderer->drop_zones(x, y); };
+    h.widget_bounds = [impl](const std::string& id) -> std::optional<runtime::Rect> {
+        QWidget* w = impl->renderer->find(id);
+        if (!w || !w->isVisibleTo(impl->window.get())) return std::nullopt;
+        const QPoint tl = w->mapTo(impl->window.get(), QPoint(0, 0));
+        return runtime::Rect{static_cast<float>(tl.x()), static_cast<float>(tl.y()),
+                             static_cast<float>(w->width()), static_cast<float>(w->height())};
+    };
     return h;
 }
 

@@ -1,0 +1,439 @@
+#include "games/export.h"
+
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/std.h>
+
+#include "board/board_view.h"
+#include "board/notation.h"
+#include "chess/san.h"
+#include "games/pdf.h"
+#include "games/screenshot.h"
+#include "l10n/lang.h"
+#include "puzzles/judging.h"
+#include "runtime/files.h"
+#include "runtime/hosts.h"
+#include "text/text.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using chess::Color;
+using chess::Move;
+using chess::Position;
+using pdf::Dict;
+
+struct ExportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A puzzle's moves played out: positions[i] is the position before ucis[i] (moves[i]), and the last
+// position follows the last move. The first move is the opponent's.
+struct PuzzleLine {
+    std::vector<Position> positions;
+    std::vector<Move> moves;
+    std::vector<std::string_view> ucis;
+};
+
+PuzzleLine read_puzzle_line(const Puzzle& puzzle, std::size_t number) {
+    auto fail = [&](const std::string& why) {
+        return ExportError(fmt::format("puzzle {} ({}): {}", number, puzzle.puzzle_id, why));
+    };
+    auto start = Position::from_fen(puzzle.fen);
+    if (!start) throw fail(fmt::format("FEN \"{}\" refused: {}", puzzle.fen, start.error));
+    PuzzleLine line;
+    line.positions.push_back(*start.position);
+    line.ucis = text::split_whitespace(puzzle.moves);
+    if (line.ucis.empty()) throw fail("no moves");
+    for (std::string_view uci : line.ucis) {
+        const auto move = puzzle_move(line.positions.back(), uci);
+        if (!move) throw fail(fmt::format("\"{}\" is not a move of its position", uci));
+        line.moves.push_back(*move);
+        line.positions.push_back(line.positions.back().play(*move));
+    }
+    return line;
+}
+
+std::string move_text(const Position& pos, std::string_view uci, Language language) {
+    auto text = uci_move_text(pos, uci, language);
+    if (!text) throw ExportError(fmt::format("no move text for \"{}\"", uci));
+    return *text;
+}
+
+// The text in WinAnsi as `make` gives it in `language`; in English when WinAnsi cannot hold that.
+template <class Make>
+std::string winansi_text(Language language, Make make) {
+    if (auto text = pdf::to_winansi(make(language))) return *text;
+    if (auto text = pdf::to_winansi(make(Language::English))) return *text;
+    throw ExportError("text outside WinAnsi");
+}
+
+// Puzzle sheet layout, in PDF units.
+constexpr int kPageWidth = 600;
+constexpr int kPageHeight = 850;
+constexpr std::size_t kDiagramsPerPage = 6;
+struct Origin {
+    int x, y;  // left end of the top rank's baseline
+};
+constexpr Origin kSlots[kDiagramsPerPage] = {{75, 750},  {325, 750}, {75, 500},
+                                             {325, 500}, {75, 250},  {325, 250}};
+constexpr int kCaptionRise = 30;
+constexpr int kCaptionSize = 10;
+constexpr int kDiagramSize = 25;  // also the step between ranks
+constexpr int kSolutionX = 75;
+constexpr int kSolutionTop = 800;
+constexpr int kSolutionStep = 18;
+constexpr int kSolutionSize = 12;
+constexpr std::size_t kSolutionLines = 44;  // 800 down to 26 in steps of 18
+constexpr std::string_view kChessFont = "Chess Alpha";
+constexpr std::string_view kTextFont = "Regular";
+
+std::string text_operations(std::string_view font, int size, int x, int y, std::string_view text) {
+    return fmt::format("BT\n{} {} Tf\n0 0 0 rg\n{} {} Td\n{} Tj\nET\n", pdf::name(font), size, x, y,
+                       pdf::literal_string(text));
+}
+
+// The solver's side at the bottom: ranks 8 to 1 and files a to h when White solves, else 1 to 8, h to a.
+std::string diagram_operations(const Position& pos, Color solver, Origin at) {
+    std::string ops =
+        fmt::format("BT\n{} {} Tf\n0 0 0 rg\n{} {} Td\n", pdf::name(kChessFont), kDiagramSize, at.x, at.y);
+    for (int r = 0; r < 8; ++r) {
+        const int rank = solver == Color::White ? 7 - r : r;
+        std::string glyphs;
+        for (int c = 0; c < 8; ++c) {
+            const int file = solver == Color::White ? c : 7 - c;
+            const bool light = (rank + file) % 2 == 1;
+            glyphs += piece_glyph(pos.piece_at(chess::square_at(rank * 8 + file)), light);
+        }
+        ops += fmt::format("{} Tj\n0 -{} Td\n", pdf::literal_string(glyphs), kDiagramSize);
+    }
+    return ops + "ET\n";
+}
+
+std::string diagram_slot(const Puzzle& puzzle, std::size_t number, Origin at, Language language) {
+    const PuzzleLine line = read_puzzle_line(puzzle, number);
+    const Position& start = line.positions[0];
+    const Color opponent = start.side_to_move();
+    const char* key = opponent == Color::Black ? "pdf_white_to_move" : "pdf_black_to_move";
+    const std::string caption = winansi_text(language, [&](Language lang) {
+        return std::to_string(number) + translate(lang, key) + move_text(start, line.ucis[0], lang);
+    });
+    return text_operations(kTextFont, kCaptionSize, at.x, at.y + kCaptionRise, caption) +
+           diagram_operations(line.positions[1], ~opponent, at);
+}
+
+std::string solution_line(const Puzzle& puzzle, std::size_t number, Language language) {
+    const PuzzleLine line = read_puzzle_line(puzzle, number);
+    return winansi_text(language, [&](Language lang) {
+        std::string text = std::to_string(number) + ") ";
+        const bool black_first = line.positions[1].side_to_move() == Color::Black;
+        if (black_first) text += " 1. ... ";
+        int k = black_first ? 2 : 1;
+        for (std::size_t i = 1; i < line.ucis.size(); ++i) {
+            text += ' ';
+            if (line.positions[i].side_to_move() == Color::White) text += std::to_string(k++) + ". ";
+            text += move_text(line.positions[i], line.ucis[i], lang);
+        }
+        return text;
+    });
+}
+
+// "1. e4 e5 2. Nf3 *", or from Black's move "1... e5 2. Nf3 *": White's moves numbered from `number`.
+std::string movetext(std::span<const std::string> sans, Color first_mover, int number) {
+    std::string out;
+    Color side = first_mover;
+    for (std::size_t i = 0; i < sans.size(); ++i) {
+        if (side == Color::White) {
+            out += fmt::format("{}. ", number);
+        } else if (i == 0) {
+            out += fmt::format("{}... ", number);
+        }
+        out += sans[i];
+        out += ' ';
+        if (side == Color::Black) ++number;
+        side = ~side;
+    }
+    return out + '*';
+}
+
+std::string tag(std::string_view name, std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        escaped += c;
+    }
+    return fmt::format("[{} \"{}\"]\n", name, escaped);
+}
+
+std::string puzzle_game(const Puzzle& puzzle, std::size_t number, const std::string& date) {
+    const PuzzleLine line = read_puzzle_line(puzzle, number);
+    const Color opponent = line.positions[0].side_to_move();
+    const Color solver = ~opponent;
+    std::string out = tag("Event", "Chess Puzzle");
+    out += tag("Site", fmt::format("{}/training/{}", runtime::hosts::kLichess, puzzle.puzzle_id));
+    out += tag("Date", date);
+    out += tag("White", solver == Color::White ? "Player" : "Opponent");
+    out += tag("Black", solver == Color::Black ? "Player" : "Opponent");
+    out += tag("Result", "*");
+    out += tag("GameID", puzzle.game_url);
+    out += tag("FEN", puzzle.fen);
+    out += tag("SetUp", "1");
+    if (!puzzle.opening_tags.empty()) out += tag("Opening", puzzle.opening_tags);
+    out += tag("PuzzleRating", std::to_string(puzzle.rating));
+    out += tag("PuzzleRatingDeviation", std::to_string(puzzle.rd));
+    out += tag("PuzzlePopularity", std::to_string(puzzle.popularity));
+    out += tag("PuzzleNbPlays", std::to_string(puzzle.nb_plays));
+    out += tag("PuzzleThemes", puzzle.themes);
+    std::vector<std::string> sans;
+    for (std::size_t i = 0; i < line.moves.size(); ++i)
+        sans.push_back(chess::to_san(line.positions[i], line.moves[i]));
+    return out + movetext(sans, opponent, 1) + "\n\n";
+}
+
+bool write_whole(const fs::path& path, std::string_view bytes, std::string_view kind) {
+    const auto written = runtime::replace_file(path, bytes, runtime::FileMode::Usual);
+    if (!written.ok())
+        fmt::print(stderr, "Unable to write {} file: {}: {}\n", kind, path.string(), written.error);
+    return written.ok();
+}
+
+}  // namespace
+
+std::uint32_t pdf_page_count(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);  // the box keeps a typed sign
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return 50;
+    return value;
+}
+
+ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                        std::string_view font) {
+    try {
+        pdf::Document doc;
+        const int font_program = doc.add_stream(Dict().add("Length1", std::to_string(font.size())), font);
+        const int descriptor = doc.add(Dict()
+                                           .add("Type", pdf::name("FontDescriptor"))
+                                           .add("FontName", pdf::name(kChessFont))
+                                           .add("FontFile2", pdf::ref(font_program))
+                                           .add("FontBBox", "[0 0 1024 1024]")
+                                           .add("Flags", "33"));
+        const int encoding = doc.add(
+            Dict().add("Type", pdf::name("Encoding")).add("BaseEncoding", pdf::name("WinAnsiEncoding")));
+        const std::vector<std::string> widths(224, "1024");
+        const int chess_font = doc.add(Dict()
+                                           .add("Type", pdf::name("Font"))
+                                           .add("Subtype", pdf::name("TrueType"))
+                                           .add("BaseFont", pdf::name(kChessFont))
+                                           .add("FirstChar", "32")
+                                           .add("LastChar", "255")
+                                           .add("Widths", pdf::array(widths))
+                                           .add("FontDescriptor", pdf::ref(descriptor))
+                                           .add("Encoding", pdf::ref(encoding)));
+        const int page_tree = doc.reserve();
+        const int text_font = doc.add(Dict()
+                                          .add("Type", pdf::name("Font"))
+                                          .add("Subtype", pdf::name("TrueType"))
+                                          .add("BaseFont", pdf::name("Arial"))
+                                          .add("Encoding", pdf::name("WinAnsiEncoding")));
+        const int resources = doc.add(Dict().add(
+            "Font", Dict().add(kChessFont, pdf::ref(chess_font)).add(kTextFont, pdf::ref(text_font)).text()));
+
+        std::vector<std::string> kids;
+        auto add_page = [&](const std::string& operations) {
+            const int content = doc.add_stream(Dict(), operations);
+            kids.push_back(pdf::ref(doc.add(Dict()
+                                                .add("Type", pdf::name("Page"))
+                                                .add("Parent", pdf::ref(page_tree))
+                                                .add("Contents", pdf::ref(content)))));
+        };
+
+        const std::uint64_t most = std::uint64_t{kDiagramsPerPage} * pages;
+        const std::size_t used = puzzles.size() < most ? puzzles.size() : static_cast<std::size_t>(most);
+        for (std::size_t first = 0; first < used; first += kDiagramsPerPage) {
+            std::string ops;
+            for (std::size_t slot = 0; slot < kDiagramsPerPage && first + slot < used; ++slot) {
+                ops += diagram_slot(puzzles[first + slot], first + slot + 1, kSlots[slot], language);
+            }
+            add_page(ops);
+        }
+        for (std::size_t first = 0; first < used; first += kSolutionLines) {
+            std::string ops;
+            for (std::size_t i = first; i < used && i < first + kSolutionLines; ++i) {
+                const int y = kSolutionTop - static_cast<int>(i - first) * kSolutionStep;
+                ops += text_operations(kTextFont, kSolutionSize, kSolutionX, y,
+                                       solution_line(puzzles[i], i + 1, language));
+            }
+            add_page(ops);
+        }
+        if (kids.empty()) add_page("");  // a document has at least one page
+
+        doc.put(page_tree, Dict()
+                               .add("Type", pdf::name("Pages"))
+                               .add("Count", std::to_string(kids.size()))
+                               .add("Kids", pdf::array(kids))
+                               .add("Resources", pdf::ref(resources))
+                               .add("MediaBox", fmt::format("[0 0 {} {}]", kPageWidth, kPageHeight)));
+        const int catalog =
+            doc.add(Dict().add("Type", pdf::name("Catalog")).add("Pages", pdf::ref(page_tree)));
+        return {doc.bytes(catalog), {}};
+    } catch (const std::exception& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+ExportBytes puzzles_pgn(std::span<const Puzzle> puzzles, const std::function<std::string()>& today) {
+    try {
+        std::string out;
+        for (std::size_t i = 0; i < puzzles.size(); ++i) out += puzzle_game(puzzles[i], i + 1, today());
+        return {std::move(out), {}};
+    } catch (const std::exception& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+std::string local_date_text() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+    return std::string(text, n);
+}
+
+std::optional<std::string> game_pgn(std::span<const Position> positions, Color user_color, GamePgnForm form) {
+    if (positions.empty()) return std::nullopt;
+    std::vector<std::string> sans;
+    for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+        // A puzzle from Black's move keeps its first position twice, for the "..." it numbers with.
+        if (positions[i + 1] == positions[i]) continue;
+        std::optional<Move> played;
+        for (Move m : positions[i].legal_moves()) {
+            if (positions[i].play(m) == positions[i + 1]) played = m;
+        }
+        if (!played) return std::nullopt;
+        sans.push_back(chess::to_san(positions[i], *played));
+    }
+    const Position& start = positions.front();
+    std::string out = form == GamePgnForm::Append ? "\n" : "";
+    out += tag("Event", "Vs Engine");
+    out += tag("Site", "Velmora");
+    out += tag("White", user_color == Color::White ? "Human" : "Engine");
+    out += tag("Black", user_color == Color::White ? "Engine" : "Human");
+    out += tag("Result", "*");
+    if (!(start == Position::startpos())) {
+        out += tag("SetUp", "1");
+        out += tag("FEN", fix_fen_en_passant(start.to_fen()));
+    }
+    out += '\n';
+    return out + movetext(sans, start.side_to_move(), start.fullmove_number()) + "\n\n";
+}
+
+bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                        const fs::path& path) {
+    const auto font = runtime::read_file(std::string(kPdfFontPath));
+    if (!font) {
+        fmt::print(stderr, "Unable to export PDF: cannot read {}\n", kPdfFontPath);
+        return false;
+    }
+    const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, *font);
+    if (!pdf.bytes) {
+        fmt::print(stderr, "Unable to export PDF: {}\n", pdf.error);
+        return false;
+    }
+    return write_whole(path, *pdf.bytes, "PDF");
+}
+
+bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const fs::path& path) {
+    const ExportBytes pgn = puzzles_pgn(puzzles, local_date_text);
+    if (!pgn.bytes) {
+        fmt::print(stderr, "Unable to export PGN: {}\n", pgn.error);
+        return false;
+    }
+    return write_whole(path, *pgn.bytes, "PGN");
+}
+
+bool write_game_pgn(const App& app, const fs::path& path, GamePgnForm form) {
+    const auto text = game_pgn(app.position_history, app.user_color, form);
+    if (!text) {
+        fmt::print(stderr, "Unable to save the game: its positions follow no legal move\n");
+        return false;
+    }
+    if (form == GamePgnForm::Save) return write_whole(path, *text, "PGN");
+    const auto appended = runtime::append_to_file(path, *text);
+    if (!appended.ok())
+        fmt::print(stderr, "Unable to append to PGN file: {}: {}\n", path.string(), appended.error);
+    return appended.ok();
+}
+
+Task pick_puzzles_file(std::string extension, std::function<Message(std::optional<std::string>)> answer) {
+    runtime::FileDialog dialog;
+    dialog.kind = runtime::FileDialog::Kind::Save;
+    dialog.suggested_name = "puzzles." + extension;
+    dialog.filters = {{extension, {extension}}};
+    return runtime::pick_file<Message>(std::move(dialog), std::move(answer));
+}
+
+Task pick_pdf_path() {
+    return pick_puzzles_file("pdf", [](std::optional<std::string> path) -> Message {
+        return msg::PdfPathChosen{std::move(path)};
+    });
+}
+
+Task pick_puzzle_pgn_path() {
+    return pick_puzzles_file("pgn", [](std::optional<std::string> path) -> Message {
+        return msg::PuzzlePgnPathChosen{std::move(path)};
+    });
+}
+
+Task pick_game_save_path() {
+    runtime::FileDialog dialog;
+    dialog.kind = runtime::FileDialog::Kind::Save;
+    dialog.suggested_name = "game.pgn";
+    dialog.filters = {{"pgn", {"pgn"}}};
+    return runtime::pick_file<Message>(std::move(dialog), [](std::optional<std::string> path) -> Message {
+        return msg::GamePgnPathChosen{std::move(path)};
+    });
+}
+
+Task pick_pgn_to_append() {
+    runtime::FileDialog dialog;
+    dialog.title = "Select PGN file to append game";
+    dialog.filters = {{"pgn", {"pgn"}}};
+    return runtime::pick_file<Message>(std::move(dialog), [](std::optional<std::string> path) -> Message {
+        return msg::AppendPgnPathChosen{std::move(path)};
+    });
+}
+
+Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message) {
+    if (std::holds_alternative<puzzle_tab_msg::Screenshot>(message)) return take_board_screenshot(app);
+    if (std::holds_alternative<puzzle_tab_msg::ExportPdf>(message)) return pick_pdf_path();
+    if (std::holds_alternative<puzzle_tab_msg::ExportPgn>(message)) return pick_puzzle_pgn_path();
+    return Task::none();
+}
+
+void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path) {
+    if (!path) return;
+    export_puzzles_pdf(app.puzzles.get(), pdf_page_count(app.settings_page.pdf_pages_text),
+                       app.current_language, *path);
+}
+
+void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
+    if (path) export_puzzles_pgn(app.puzzles.get(), *path);
+}
+
+void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
+    if (path) write_game_pgn(app, *path, GamePgnForm::Save);
+}
+
+void on_append_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
+    if (path) write_game_pgn(app, *path, GamePgnForm::Append);
+}
+
+}  // namespace velmora

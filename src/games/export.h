@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "chess/position.h"
+#include "puzzles/puzzles.h"
+#include "settings/enums.h"
+
+namespace velmora {
+
+// The chess font the puzzle PDF embeds, relative to the working folder.
+inline constexpr std::string_view kPdfFontPath = "font/Alpha.ttf";
+
+// The settings page's PDF page-count text as an unsigned 32-bit number; 50 when it is none.
+std::uint32_t pdf_page_count(std::string_view text);
+
+// What an export made: the file's bytes, or why they could not be made.
+struct ExportBytes {
+    std::optional<std::string> bytes;
+    std::string error;
+};
+
+// The puzzle sheet: pages of six diagrams (at most `pages` pages), each captioned with the side to move
+// and the opponent's first move, then the solutions of the puzzles shown, 44 lines a page; at least one
+// page. `font` is the TrueType chess font's file. Text that WinAnsi cannot hold is written in English.
+ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                        std::string_view font);
+
+// One game per puzzle from its FEN in standard SAN, the puzzle's data in tags, "Player" the side that
+// solves; `today` gives each puzzle's Date tag ("2024.05.31").
+ExportBytes puzzles_pgn(std::span<const Puzzle> puzzles, const std::function<std::string()>& today);
+
+// Today's local date as "%Y.%m.%d".
+std::string local_date_text();
+
+enum class GamePgnForm {
+    Save,    // a file of its own
+    Append,  // a line end first, to follow what a file holds
+};
+
+// The game from positions[0] to the last position in standard SAN, the user "Human" on `user_color`'s
+// side and the engine the other; a game that does not start from the initial position carries SetUp
+// and FEN tags and is numbered from its position. None when two positions follow no legal move.
+std::optional<std::string> game_pgn(std::span<const chess::Position> positions, chess::Color user_color,
+                                    GamePgnForm form);
+
+// The exports as the program runs them: the file is replaced whole or left as it was; a failure is one
+// line on the error stream. True when written.
+bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                        const std::filesystem::path& path);
+bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const std::filesystem::path& path);
+// The game of the history (`position_history`), saved to `path` or appended to it (created when
+// missing).
+bool write_game_pgn(const App& app, const std::filesystem::path& path, GamePgnForm form);
+
+// The native save dialog for the puzzle exports: one filter named after `extension` listing only it,
+// the suggested name "puzzles." + extension, no title.
+Task pick_puzzles_file(std::string extension, std::function<Message(std::optional<std::string>)> answer);
+Task pick_pdf_path();         // answers PdfPathChosen
+Task pick_puzzle_pgn_path();  // answers PuzzlePgnPathChosen
+Task pick_game_save_path();   // "game.pgn"; answers GamePgnPathChosen
+Task pick_pgn_to_append();    // an open dialog; answers AppendPgnPathChosen
+
+// The current-puzzle page's Screenshot, ExportPdf and ExportPgn; no task for its other messages.
+Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message);
+
+// The answers of the dialogs; a cancelled dialog (no path) does nothing. None returns a task.
+void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path);
+void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
+void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
+void on_append_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
+
+}  // namespace velmora

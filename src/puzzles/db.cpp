@@ -1,0 +1,249 @@
+#include "puzzles/db.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "runtime/data_folder.h"
+#include "settings/themes.h"
+
+namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSchema =
+#include "puzzles/favs_schema.inc"
+    ;
+
+// Writers wait this long for a reader of another connection; the view's lookup never waits.
+constexpr int kBusyWaitMs = 250;
+
+const std::string kColumns =
+    R"("favs"."puzzle_id", "favs"."fen", "favs"."moves", "favs"."rating", "favs"."rd", "favs"."popularity", )"
+    R"("favs"."nb_plays", "favs"."themes", "favs"."game_url", "favs"."opening_tags")";
+const std::string kSelect = "SELECT " + kColumns + R"( FROM "favs")";
+const std::string kLookup = kSelect + R"( WHERE ("favs"."puzzle_id" = ?) LIMIT ?)";
+const std::string kDelete = R"(DELETE FROM "favs" WHERE ("favs"."puzzle_id" = ?))";
+const std::string kInsert =
+    R"(INSERT INTO "favs" ("puzzle_id", "fen", "moves", "rating", "rd", "popularity", "nb_plays", "themes", )"
+    R"("game_url", "opening_tags") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
+const std::string kSearchA = kSelect +
+                             R"( WHERE ("favs"."rating" BETWEEN ? AND ?) AND ("favs"."popularity" >= ?))"
+                             R"( AND ("favs"."themes" LIKE ?))";
+const std::string kSearchB = kSearchA + R"( AND ("favs"."opening_tags" LIKE ?))";
+const std::string kSearchC = kSearchB + R"( AND ("favs"."game_url" LIKE ?))";
+const std::string kSearchD = kSearchB + R"( AND ("favs"."game_url" NOT LIKE ?))";
+constexpr std::string_view kLimit = " LIMIT ?";
+
+std::string error_of(sqlite3* db) {
+    return sqlite3_errmsg(db);
+}
+
+// A prepared statement whose parameters are bound in order, 1 first.
+class Statement {
+  public:
+    Statement(sqlite3* db, std::string_view sql) {
+        ok_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(std::string_view text) {
+        if (ok_)
+            ok_ = sqlite3_bind_text(stmt_, next_++, text.data(), static_cast<int>(text.size()),
+                                    SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
+    Statement& bind(std::int64_t value) {
+        if (ok_) ok_ = sqlite3_bind_int64(stmt_, next_++, value) == SQLITE_OK;
+        return *this;
+    }
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int next_ = 1;
+    bool ok_ = false;
+};
+
+std::optional<std::string> text_column(sqlite3_stmt* s, int i) {
+    if (sqlite3_column_type(s, i) != SQLITE_TEXT) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+}
+
+std::optional<std::int32_t> int_column(sqlite3_stmt* s, int i) {
+    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) return std::nullopt;
+    const std::int64_t v = sqlite3_column_int64(s, i);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+// The row in the ten columns' order, or nothing when a value has the wrong type.
+std::optional<Puzzle> read_puzzle(sqlite3_stmt* s) {
+    auto id = text_column(s, 0), fen = text_column(s, 1), moves = text_column(s, 2);
+    auto rating = int_column(s, 3), rd = int_column(s, 4), popularity = int_column(s, 5),
+         plays = int_column(s, 6);
+    auto themes = text_column(s, 7), url = text_column(s, 8), tags = text_column(s, 9);
+    if (!id || !fen || !moves || !rating || !rd || !popularity || !plays || !themes || !url || !tags)
+        return std::nullopt;
+    return Puzzle{std::move(*id), std::move(*fen), std::move(*moves),  *rating,         *rd,
+                  *popularity,    *plays,          std::move(*themes), std::move(*url), std::move(*tags)};
+}
+
+// Every row of a statement, or nothing when a step fails or a row does not read.
+std::optional<std::vector<Puzzle>> read_rows(Statement& statement) {
+    std::vector<Puzzle> rows;
+    for (;;) {
+        const int rc = statement.step();
+        if (rc == SQLITE_DONE) return rows;
+        if (rc != SQLITE_ROW) return std::nullopt;
+        auto puzzle = read_puzzle(statement.get());
+        if (!puzzle) return std::nullopt;
+        rows.push_back(std::move(*puzzle));
+    }
+}
+
+// Whether the table holds the id; nothing when the lookup fails.
+std::optional<bool> lookup(sqlite3* db, std::string_view puzzle_id) {
+    Statement s(db, kLookup);
+    s.bind(puzzle_id).bind(std::int64_t{1});
+    const auto rows = read_rows(s);
+    if (!rows) return std::nullopt;
+    return !rows->empty();
+}
+
+bool run(sqlite3* db, Statement& statement, const char* failure) {
+    if (statement.step() == SQLITE_DONE) return true;
+    std::fprintf(stderr, "%s: %s\n", failure, error_of(db).c_str());
+    return false;
+}
+
+void insert(sqlite3* db, const Puzzle& p) {
+    Statement s(db, kInsert);
+    s.bind(p.puzzle_id)
+        .bind(p.fen)
+        .bind(p.moves)
+        .bind(std::int64_t{p.rating})
+        .bind(std::int64_t{p.rd})
+        .bind(std::int64_t{p.popularity})
+        .bind(std::int64_t{p.nb_plays})
+        .bind(p.themes)
+        .bind(p.game_url)
+        .bind(p.opening_tags);
+    run(db, s, "Error saving new favorite");
+}
+
+std::string contains_pattern(std::string_view text) {
+    return fmt::format("%{}%", text);
+}
+
+std::int64_t limit_value(std::uint64_t limit) {
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(limit, std::numeric_limits<std::int64_t>::max()));
+}
+
+}  // namespace
+
+void SqliteClose::operator()(sqlite3* db) const {
+    sqlite3_close(db);
+}
+
+FavoritesDb establish_favorites_db() {
+    const fs::path path = runtime::data_file_path("tzq.db");
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !ec) fs::copy_file("tzq.db", path, ec);  // no template: an empty file
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    FavoritesDb db(raw);
+    if (rc != SQLITE_OK) {
+        std::fprintf(stderr, "Error connecting to database: %s\n",
+                     raw ? error_of(raw).c_str() : sqlite3_errstr(rc));
+        return nullptr;
+    }
+    return db;
+}
+
+bool is_favorite(std::string_view puzzle_id) {
+    const FavoritesDb db = establish_favorites_db();
+    return db && lookup(db.get(), puzzle_id).value_or(false);
+}
+
+void toggle_favorite(App& app) {
+    if (app.puzzle_index >= app.puzzles.size()) return;
+    const Puzzle puzzle = app.puzzles[app.puzzle_index];
+    const FavoritesDb db = establish_favorites_db();
+    if (!db) return;
+    sqlite3_busy_timeout(db.get(), kBusyWaitMs);
+    if (sqlite3_exec(db.get(), std::string(kSchema).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "Error saving new favorite: %s\n", error_of(db.get()).c_str());
+        return;
+    }
+    const auto found = lookup(db.get(), puzzle.puzzle_id);
+    if (!found) {
+        std::fprintf(stderr, "Error reading favorites: %s\n", error_of(db.get()).c_str());
+        return;
+    }
+    if (*found) {
+        Statement s(db.get(), kDelete);
+        s.bind(puzzle.puzzle_id);
+        run(db.get(), s, "Error removing favorite");
+    } else {
+        insert(db.get(), puzzle);
+    }
+}
+
+std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter) {
+    const FavoritesDb db = establish_favorites_db();
+    if (!db) return std::nullopt;
+    sqlite3_busy_timeout(db.get(), kBusyWaitMs);
+    const std::string theme = contains_pattern(puzzle_theme_key(filter.theme));
+    if (filter.opening == OpeningFamily::Any) {
+        Statement s(db.get(), kSearchA + std::string(kLimit));
+        s.bind(std::int64_t{filter.min_rating})
+            .bind(std::int64_t{filter.max_rating})
+            .bind(std::int64_t{filter.min_popularity})
+            .bind(theme)
+            .bind(limit_value(filter.result_limit));
+        return read_rows(s);
+    }
+    const std::string opening = contains_pattern(is_specific_variation(filter.variation.name)
+                                                     ? std::string_view(filter.variation.name)
+                                                     : opening_tag_name(filter.opening));
+    const bool by_side = filter.side == 1 || filter.side == 2;
+    const std::string& form = filter.side == 1 ? kSearchC : filter.side == 2 ? kSearchD : kSearchB;
+    Statement s(db.get(), form + std::string(kLimit));
+    s.bind(std::int64_t{filter.min_rating})
+        .bind(std::int64_t{filter.max_rating})
+        .bind(std::int64_t{filter.min_popularity})
+        .bind(theme)
+        .bind(opening);
+    if (by_side) s.bind("%black%");
+    s.bind(limit_value(filter.result_limit));
+    return read_rows(s);
+}
+
+Task search_favorites(PuzzleSearchFilter filter) {
+    return Task::blocking(
+        [filter = std::move(filter)](std::stop_token) -> Message {
+            return msg::SearchFinished{find_favorites(filter)};
+        },
+        msg::SearchFinished{std::nullopt});
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/message.h"
+#include "puzzles/puzzles.h"
+#include "puzzles/search_tab.h"
+
+struct sqlite3;
+
+namespace velmora {
+
+struct SqliteClose {
+    void operator()(sqlite3* db) const;
+};
+// An open connection to the favourites database; closed when it goes.
+using FavoritesDb = std::unique_ptr<sqlite3, SqliteClose>;
+
+// tzq.db in the data folder, first copied from the template tzq.db of the working folder when the data
+// folder has none; null (the error printed) when it cannot be opened.
+FavoritesDb establish_favorites_db();
+
+// True when the favourites hold the puzzle; false also when the database cannot be read.
+bool is_favorite(std::string_view puzzle_id);
+
+// Adds the current puzzle to the favourites or removes it; nothing without a current puzzle. A lookup
+// that fails adds nothing. The table is created (as the template has it) when the file lacks it.
+void toggle_favorite(App& app);
+
+// The favourites matching the filter, at most its result limit, in the table's order; nothing when
+// the query fails.
+std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter);
+
+// find_favorites as a job answering SearchFinished.
+Task search_favorites(PuzzleSearchFilter filter);
+
+}  // namespace velmora

@@ -1,0 +1,195 @@
+#include "puzzles/download_db.h"
+
+#include <zstd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "runtime/data_folder.h"
+#include "runtime/http.h"
+#include "settings/config.h"
+
+namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = runtime::http;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+struct DCtxFree {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+};
+
+bool status_ok(long status) {
+    return status >= 200 && status < 300;
+}
+
+// One run of the worker. A failure is a text; an empty one means the run was stopped and nobody
+// listens any more.
+class PuzzleDbTransfer {
+  public:
+    PuzzleDbTransfer(const PuzzleDbDownload& download, const std::stop_token& stop,
+                     const runtime::Sink<Message>& out)
+        : d_(download), stop_(stop), out_(out), csv_part_(download.csv_path.string() + ".part") {}
+
+    ~PuzzleDbTransfer() {
+        archive_.reset();
+        std::error_code ignored;
+        fs::remove(csv_part_, ignored);  // never a half-written puzzle file
+    }
+
+    void run() {
+        std::optional<std::string> failure = download();
+        if (!failure) failure = decompress();
+        if (!failure) failure = install();
+        if (failure) {
+            if (!failure->empty()) out_.send(msg::PuzzleDbDownloadProgress{std::move(*failure), true});
+            return;
+        }
+        std::error_code ignored;
+        fs::remove(d_.archive_path, ignored);
+        out_.send(msg::PuzzleDbDownloaded{});
+    }
+
+  private:
+    bool begin_body(long status, const http::Headers& headers) {
+        if (!status_ok(status)) {
+            failure_ = fmt::format("Download failed: the server answered HTTP {}.", status);
+            return false;
+        }
+        length_ = http::content_length(headers);
+        if (!length_) {
+            failure_ = "Download failed: the server did not give the archive's size.";
+            return false;
+        }
+        archive_.reset(std::fopen(d_.archive_path.c_str(), "w+b"));
+        if (!archive_) {
+            failure_ = "Unable to create lichess db archive.";
+            return false;
+        }
+        received_ = 0;
+        return true;
+    }
+
+    bool write(std::string_view chunk) {
+        received_ += chunk.size();
+        const float percent = static_cast<float>(received_) / static_cast<float>(*length_) * 100.0f;
+        if (std::fwrite(chunk.data(), 1, chunk.size(), archive_.get()) != chunk.size()) {
+            failure_ = "Error writing to the lichess db archive.";
+            return false;
+        }
+        return out_.send(msg::PuzzleDbDownloadProgress{fmt::format(" {:.2f}%", percent)});
+    }
+
+    // The whole archive on disk, read back from its start.
+    std::optional<std::string> download() {
+        http::StreamOptions options;
+        options.on_head = [this](long status, const http::Headers& headers) {
+            return begin_body(status, headers);
+        };
+        options.stall_timeout = d_.stall_timeout;
+        const auto response = http::get_stream(
+            d_.url, {}, [this](std::string_view chunk) { return write(chunk); }, {}, stop_, options);
+        if (failure_) return failure_;
+        if (stop_.stop_requested() || response.cancelled) return std::string();
+        if (!response.ok()) return "Download failed: " + response.error;
+        if (!archive_ && !begin_body(response.status, response.headers)) return failure_;
+        if (received_ != *length_)
+            return fmt::format("Download failed: the archive ended after {} of {} bytes.", received_,
+                               *length_);
+        if (std::fflush(archive_.get()) != 0 || std::fseek(archive_.get(), 0, SEEK_SET) != 0)
+            return std::string("Error rewinding lichess db archive file.");
+        return std::nullopt;
+    }
+
+    // The archive's frames into the temporary puzzle file, piece by piece.
+    std::optional<std::string> decompress() {
+        File csv(std::fopen(csv_part_.c_str(), "wb"));
+        if (!csv) return "Error creating file " + d_.csv_path.string();
+        std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
+        if (!dctx) return std::string("Cannot start the zstd decoder.");
+        std::vector<char> in(ZSTD_DStreamInSize()), outbuf(ZSTD_DStreamOutSize());
+        std::uint64_t produced = 0;
+        std::size_t pending = 1;  // what the decoder still expects of the current frame; 0 at a frame end
+        bool any_input = false;
+        for (;;) {
+            if (stop_.stop_requested()) return std::string();
+            const std::size_t n = std::fread(in.data(), 1, in.size(), archive_.get());
+            if (n == 0) {
+                if (std::ferror(archive_.get())) return std::string("Error reading the lichess db archive.");
+                break;
+            }
+            any_input = true;
+            ZSTD_inBuffer input{in.data(), n, 0};
+            while (input.pos < input.size) {
+                ZSTD_outBuffer output{outbuf.data(), outbuf.size(), 0};
+                pending = ZSTD_decompressStream(dctx.get(), &output, &input);
+                if (ZSTD_isError(pending)) return std::string(ZSTD_getErrorName(pending));
+                produced += output.pos;
+                if (produced > d_.max_output_bytes)
+                    return fmt::format("The puzzle file would exceed {} bytes; decompression stopped.",
+                                       d_.max_output_bytes);
+                if (std::fwrite(outbuf.data(), 1, output.pos, csv.get()) != output.pos)
+                    return fmt::format("Error writing file {}: {}", d_.csv_path.string(),
+                                       std::strerror(errno));
+            }
+        }
+        if (!any_input) return std::string("The lichess db archive is empty.");
+        if (pending != 0) return std::string("Truncated lichess db archive: it ends inside a zstd frame.");
+        if (std::fclose(csv.release()) != 0)
+            return fmt::format("Error writing file {}: {}", d_.csv_path.string(), std::strerror(errno));
+        return std::nullopt;
+    }
+
+    std::optional<std::string> install() {
+        std::error_code ec;
+        fs::rename(csv_part_, d_.csv_path, ec);
+        if (ec) return fmt::format("Error creating file {}: {}", d_.csv_path.string(), ec.message());
+        return std::nullopt;
+    }
+
+    const PuzzleDbDownload& d_;
+    const std::stop_token& stop_;
+    const runtime::Sink<Message>& out_;
+    const std::string csv_part_;
+    File archive_;
+    std::optional<std::uint64_t> length_;
+    std::uint64_t received_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace
+
+PuzzleDbDownload puzzle_db_download_state(std::string_view host) {
+    PuzzleDbDownload d;
+    d.url = fmt::format("{}/lichess_db_puzzle.csv.zst", host);
+    d.archive_path = runtime::data_file_path("lichess_db_puzzle.csv.zst");
+    d.csv_path = settings().puzzle_db_location;
+    return d;
+}
+
+void download_puzzle_db(const PuzzleDbDownload& download, std::stop_token stop,
+                        const runtime::Sink<Message>& out) {
+    PuzzleDbTransfer(download, stop, out).run();
+}
+
+runtime::Subscription<Message> puzzle_db_download_worker() {
+    return runtime::worker<Message>("puzzle-db-download",
+                                    [](std::stop_token stop, const runtime::Sink<Message>& out) {
+                                        download_puzzle_db(puzzle_db_download_state(), stop, out);
+                                    });
+}
+
+}  // namespace velmora

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/message.h"
+#include "app/settings_page.h"
+#include "app/settings_tab.h"
+#include "l10n/lang.h"
+#include "settings/config.h"
+#include "support/app_fixtures.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+SettingsPage filled_page() {
+    SettingsPage page;
+    page.language = Language::Spanish;
+    page.engine_path_text = "bin/sf18.exe";
+    page.puzzle_count_text = "99999999999999999999999";  // out of range: the fallback
+    page.pdf_pages_text = "-3";
+    page.book_path_text = "";
+    page.token_text = "lip_x";
+    page.play_sound = false;
+    page.working_config.last_min_rating = 1234;
+    return page;
+}
+
+TEST(SaveSettings, WritesThePageAndSaysSo) {
+    test::Sandbox sandbox;
+    SettingsPage page = filled_page();
+    const auto messages = test::run_jobs(settings_update(page, settings_msg::SaveSettings{}));
+    EXPECT_EQ(page.settings_status, translate(Language::Spanish, "settings_saved"));
+
+    const TessaroConfig saved = load_settings();
+    EXPECT_EQ(saved.engine_path, std::optional<std::string>("bin/sf18.exe"));
+    EXPECT_EQ(saved.search_results_limit, 300u);
+    EXPECT_EQ(saved.export_pgs, -3);
+    EXPECT_EQ(saved.trainer_book_path, std::optional<std::string>(""));
+    EXPECT_EQ(saved.lichess_api_token, page.token_text);
+    EXPECT_FALSE(saved.play_sound);
+    EXPECT_EQ(saved.last_min_rating, 1234);
+    EXPECT_EQ(saved.lang, Language::Spanish);
+    EXPECT_EQ(page.working_config, saved);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], Message(msg::SettingsSaved{saved}));
+}
+
+TEST(SaveSettings, FileFailuresShowTheirStatusAndChangeNothingElse) {
+    struct Case {
+        const char* name;
+        void (*break_folder)(const fs::path& data_folder);
+        const char* key;
+    };
+    const Case cases[] = {
+        {"the file cannot be created",
+         [](const fs::path& data) {
+             fs::remove_all(data);
+             fs::create_directories(data.parent_path());
+             std::ofstream(data) << "a file where the folder belongs";
+         },
+         "error_reading_config"},
+        {"the file cannot be replaced",
+         [](const fs::path& data) { fs::create_directories(data / "settings.json" / "inside"); },
+         "error_saving"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Sandbox sandbox;
+        c.break_folder(sandbox.data_folder());
+        SettingsPage page = filled_page();
+        const TessaroConfig before = page.working_config;
+        EXPECT_TRUE(settings_update(page, settings_msg::SaveSettings{}).is_none());
+        EXPECT_EQ(page.settings_status, translate(Language::Spanish, c.key));
+        EXPECT_EQ(page.working_config, before);
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,144 @@
+#include "app/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app.h"
+#include "support/app_fixtures.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MoveSound, FollowsTheOrderMateCheckCaptureOnePiece) {
+    struct Case {
+        const char* name;
+        std::string fen_after;
+        std::string text;
+        SoundEffect expected;
+    };
+    const std::string mated = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+    const std::string in_check = "rnbqkbnr/ppp2ppp/3p4/1B2p3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3";
+    const std::string quiet = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    const Case cases[] = {
+        {"a checkmate on the board", mated, "Qh4", SoundEffect::Checkmate},
+        {"a capture that mates", mated, "Qxh4#", SoundEffect::Checkmate},
+        {"a text with # only", quiet, "Qh4#", SoundEffect::Checkmate},
+        {"a check on the board", in_check, "Bb5", SoundEffect::Check},
+        {"a capture that checks", in_check, "Bxb5+", SoundEffect::Check},
+        {"a text with + only", quiet, "e4+", SoundEffect::Check},
+        {"a capture", quiet, "exd5", SoundEffect::Capture},
+        {"a quiet move", quiet, "e4", SoundEffect::OnePiece},
+        {"no text", quiet, "", SoundEffect::OnePiece},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(move_sound(test::position(c.fen_after), c.text), c.expected);
+    }
+}
+
+TEST(MoveSound, AMoveWithoutTextJudgesItsCaptureOnTheBoard) {
+    struct Case {
+        const char* name;
+        std::string fen_before;
+        const char* uci;
+        SoundEffect expected;
+    };
+    const Case cases[] = {
+        {"onto a piece", "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "e4d5",
+         SoundEffect::Capture},
+        {"en passant: a pawn changing file", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+         "e5f6", SoundEffect::Capture},
+        {"a quiet move", std::string(chess::Position::kStartFen), "g1f3", SoundEffect::OnePiece},
+        {"a check", "rnbqkbnr/ppp2ppp/3p4/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3", "f1b5",
+         SoundEffect::Check},
+        {"a mate", "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", "d8h4",
+         SoundEffect::Checkmate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const chess::Position before = test::position(c.fen_before);
+        const auto move = chess::parse_uci(before, c.uci);
+        ASSERT_TRUE(move);
+        EXPECT_EQ(move_sound(before, *move), c.expected);
+    }
+}
+
+TEST(MoveSound, InTheMiddleOfAPuzzleTheMateTestIsLeftOut) {
+    EXPECT_EQ(short_move_sound(test::position("8/8/8/8/8/8/8/K6k w - - 0 1"), "Qxh4#"), SoundEffect::Capture);
+    EXPECT_EQ(short_move_sound(test::position("8/8/8/8/8/8/8/K6k w - - 0 1"), "Rh1+"), SoundEffect::Check);
+}
+
+TEST(SoundFiles, AreTheSevenNamedFiles) {
+    const char* expected[] = {"1piece.ogg",  "2pieces.ogg", "checkmate.mp3", "illegal.mp3",
+                              "promote.mp3", "check.mp3",   "capture.mp3"};
+    for (std::size_t i = 0; i < kSoundEffectCount; ++i)
+        EXPECT_EQ(sound_file(static_cast<SoundEffect>(i)), expected[i]);
+}
+
+// A working folder holding the generated sounds, with the given SDL audio driver.
+class Sounds : public ::testing::Test {
+  protected:
+    explicit Sounds(const char* driver = "dummy") : driver_("SDL_AUDIODRIVER", driver) {}
+    void SetUp() override {
+        const fs::path assets = fs::path(VELMORA_SOURCE_DIR) / "build" / "assets";
+        for (std::size_t i = 0; i < kSoundEffectCount; ++i) {
+            const std::string name(sound_file(static_cast<SoundEffect>(i)));
+            if (fs::exists(assets / name)) fs::copy_file(assets / name, name);
+        }
+    }
+
+    test::Sandbox sandbox_;
+    test::ScopedEnv driver_;
+};
+
+class SoundsWithoutDevice : public Sounds {
+  protected:
+    SoundsWithoutDevice() : Sounds("no-such-driver") {}
+};
+
+TEST_F(Sounds, OverlappingVoicesPlayWithoutWaitingAndAMissingFilePlaysNothing) {
+    if (!fs::exists("1piece.ogg") || !fs::exists("capture.mp3")) GTEST_SKIP() << "sounds not generated";
+    const auto output = open_audio_output();
+    ASSERT_TRUE(output) << "the dummy driver gives an output";
+    EXPECT_EQ(open_audio_output(), output) << "one device for the process";
+
+    // Each call returns while its sound still plays, so the voices overlap.
+    for (int i = 0; i < 40; ++i)
+        play_sound_effect(*output, i % 2 ? SoundEffect::OnePiece : SoundEffect::Capture);
+    EXPECT_GT(playing_voices(*output), 1);
+
+    fs::remove("checkmate.mp3");
+    play_sound_effect(*output, SoundEffect::Checkmate);
+    EXPECT_EQ(sound_files_opened(*output)[static_cast<std::size_t>(SoundEffect::Checkmate)], 1u);
+}
+
+TEST_F(Sounds, WithSoundsOffNoFileIsOpened) {
+    App app;
+    app.audio_output = open_audio_output();
+    ASSERT_TRUE(app.audio_output);
+    const auto opened = [&] { return sound_files_opened(*app.audio_output)[0]; };
+    const auto before = opened();
+
+    app.settings_page.working_config.play_sound = false;
+    play_sound(app, SoundEffect::OnePiece);
+    EXPECT_EQ(opened(), before);
+
+    app.settings_page.working_config.play_sound = true;
+    play_sound(app, SoundEffect::OnePiece);
+    EXPECT_EQ(opened(), before + 1);
+
+    app.audio_output.reset();
+    play_sound(app, SoundEffect::OnePiece);  // no output: nothing to call
+}
+
+TEST_F(SoundsWithoutDevice, AnUnknownDriverGivesNoOutput) {
+    EXPECT_EQ(open_audio_output(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora

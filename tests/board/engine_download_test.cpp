@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "board/chess_engine_downloader.h"
+#include "runtime/sha256.h"
+#include "settings/config.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dl = engine_download_msg;
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string digest_of(const std::string& bytes) {
+    runtime::Sha256 sha;
+    sha.update(bytes);
+    return sha.hex_digest();
+}
+
+// 300 KiB that are not all alike, so a short or mixed-up body has another digest.
+std::string engine_bytes() {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300 * 1024; ++i) bytes += "engine block " + std::to_string(i) + "\n";
+    return bytes;
+}
+
+// The loopback server publishes the engine "sf" and its digest from a folder of its own.
+class EngineDownload : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { web_ = new test::FileServer; }
+    static void TearDownTestSuite() { delete web_; }
+    void SetUp() override {
+        ASSERT_TRUE(web_->server.running());
+        publish("sf", engine_bytes());
+        fs::create_directories("bin");
+    }
+
+    static void publish(const std::string& name, const std::string& bytes,
+                        std::optional<std::string> digest = std::nullopt) {
+        write(web_->files.path() / name, bytes);
+        write(web_->files.path() / (name + ".sha256"),
+              digest.value_or(digest_of(bytes)) + "  " + name + "\n");
+    }
+
+    EngineDownloadRequest request(const std::string& path) const {
+        return {web_->server.url(path), fs::path("bin") / "sf18.exe", std::chrono::seconds(60)};
+    }
+
+    static std::vector<EngineDownloadEvent> run(const EngineDownloadRequest& r) {
+        std::vector<EngineDownloadEvent> events;
+        download_engine(r, {}, [&](EngineDownloadEvent e) {
+            events.push_back(std::move(e));
+            return true;
+        });
+        return events;
+    }
+
+    static std::string failure_of(const std::vector<EngineDownloadEvent>& events) {
+        if (events.empty()) return "<no event>";
+        if (const auto* f = std::get_if<dl::Failed>(&events.back())) return f->error;
+        return "<not a failure>";
+    }
+
+    static const fs::path target() { return fs::path("bin") / "sf18.exe"; }
+
+    test::Sandbox sandbox_;
+    static test::FileServer* web_;
+};
+test::FileServer* EngineDownload::web_ = nullptr;
+
+TEST_F(EngineDownload, AVerifiedDownloadBecomesAnExecutableTarget) {
+    const auto events = run(request("/files/sf"));
+    ASSERT_GE(events.size(), 3u);
+    const auto* first = std::get_if<dl::Progress>(&events.front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->written_bytes, 0u);
+    EXPECT_EQ(first->total_bytes, engine_bytes().size());
+    const auto* last_progress = std::get_if<dl::Progress>(&events[events.size() - 2]);
+    ASSERT_NE(last_progress, nullptr);
+    EXPECT_EQ(last_progress->written_bytes, engine_bytes().size());
+    EXPECT_FLOAT_EQ(last_progress->percent, 100.0f);
+    EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
+
+    EXPECT_EQ(read(target()), engine_bytes());
+    EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_FALSE(fs::exists("bin/sf18.exe.part"));
+}
+
+TEST_F(EngineDownload, WhatIsNotThePublishedEngineFailsAndKeepsAnEarlierFile) {
+    publish("wrong", engine_bytes(), std::string(64, 'a'));
+    write(web_->files.path() / "nodigest", engine_bytes());
+    fs::remove(web_->files.path() / "nodigest.sha256");
+    publish("baddigest", engine_bytes(), std::string("not a digest"));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string failure_contains;
+    };
+    const Case cases[] = {
+        {"a 404 page", "/html404", "HTTP 404"},
+        {"a body shorter than its length", "/short/files/sf", ""},
+        {"a digest that differs", "/files/wrong", "checksum mismatch"},
+        {"no published digest", "/files/nodigest", "checksum unavailable"},
+        {"a published text that is no digest", "/files/baddigest", "not a SHA-256 digest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(target(), "earlier engine");
+        const auto events = run(request(c.path));
+        ASSERT_FALSE(events.empty());
+        ASSERT_TRUE(std::holds_alternative<dl::Failed>(events.back())) << "the download did not fail";
+        EXPECT_NE(failure_of(events).find(c.failure_contains), std::string::npos) << failure_of(events);
+        EXPECT_FALSE(failure_of(events).empty());
+        for (const auto& e : events) EXPECT_FALSE(std::holds_alternative<dl::Finished>(e));
+        EXPECT_EQ(read(target()), "earlier engine");
+        EXPECT_FALSE(fs::exists("bin/sf18.exe.part"));
+    }
+}
+
+TEST_F(EngineDownload, ABodyWithoutLengthIsKeptWhenItsDigestMatches) {
+    const auto events = run(request("/nolength/files/sf"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
+    EXPECT_EQ(read(target()), engine_bytes());
+}
+
+TEST_F(EngineDownload, AStalledTransferFailsAfterTheTimeOut) {
+    auto r = request("/stall/files/sf");
+    r.stall_timeout = std::chrono::seconds(1);
+    const auto events = run(r);
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(std::holds_alternative<dl::Failed>(events.back())) << failure_of(events);
+    EXPECT_FALSE(fs::exists(target()));
+    EXPECT_FALSE(fs::exists("bin/sf18.exe.part"));
+}
+
+TEST_F(EngineDownload, AnExistingFileIsKeptOnlyWhenItsDigestMatches) {
+    write(target(), engine_bytes());
+    auto events = run(request("/files/sf"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], EngineDownloadEvent(dl::AlreadyPresent{target().string()}));
+
+    std::string tampered = engine_bytes();
+    tampered[10] = '#';  // same size, other bytes
+    write(target(), tampered);
+    events = run(request("/files/sf"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
+    EXPECT_EQ(read(target()), engine_bytes());
+}
+
+TEST_F(EngineDownload, TheFinishedPathGoesIntoThePageTheEngineAndTheSettingsFile) {
+    for (const EngineDownloadEvent& end : {EngineDownloadEvent(dl::Finished{"bin/sf18.exe"}),
+                                           EngineDownloadEvent(dl::AlreadyPresent{"bin/sf18.exe"})}) {
+        App app;
+        app.engine_download.downloading = true;
+        EXPECT_TRUE(on_engine_install(app, end).is_none());
+        EXPECT_EQ(app.settings_page.engine_path_text, "bin/sf18.exe");
+        EXPECT_EQ(app.engine_settings.engine_path, "bin/sf18.exe");
+        EXPECT_FALSE(app.engine_download.downloading);
+        EXPECT_FLOAT_EQ(app.engine_download.percent, 100.0f);
+        EXPECT_EQ(load_settings().engine_path, std::optional<std::string>("bin/sf18.exe"));
+    }
+
+    App app;
+    app.engine_download.downloading = true;
+    on_engine_install(app, dl::Failed{"no route"});
+    EXPECT_FALSE(app.engine_download.downloading);
+    EXPECT_EQ(app.engine_download.error_text, std::optional<std::string>("no route"));
+
+    on_engine_install(app, dl::Progress{5, 10, 50.0f, 1.5f});
+    EXPECT_EQ(app.engine_download.written_bytes, 5u);
+    EXPECT_EQ(app.engine_download.total_bytes, 10u);
+    EXPECT_FLOAT_EQ(app.engine_download.percent, 50.0f);
+    EXPECT_FLOAT_EQ(app.engine_download.speed_mib_s, 1.5f);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/boot.h"
+#include "app/subscription.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "chess/uci.h"
+#include "export_fixtures.h"
+#include "games/export.h"
+#include "l10n/lang.h"
+#include "runtime/headless.h"
+#include "settings/config.h"
+#include "support/app_fixtures.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+#include "ui/query.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quoted;
+using test::run_command;
+using test::Runner;
+
+std::string fixed_date() {
+    return "2024.05.31";
+}
+
+// The games of a PGN file as pgn-extract reads them: one line of UCI moves each. Fails the test on
+// anything pgn-extract complains about.
+std::vector<std::string> read_by_pgn_extract(const fs::path& pgn) {
+    const fs::path out = pgn.string() + ".uci";
+    const auto r = run_command("/usr/games/pgn-extract -s -Wuci --nocomments --notags -w 1000 -o " +
+                               quoted(out) + " " + quoted(pgn));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "") << r.output;
+    std::vector<std::string> games;
+    std::string line;
+    std::istringstream in(test::file_text(out));
+    while (std::getline(in, line)) {
+        // Promotion letters in lower case, as UCI writes them.
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (!line.empty()) games.push_back(line);
+    }
+    return games;
+}
+
+// The puzzle's moves as pgn-extract writes a game of them.
+std::string uci_line(const Puzzle& p) {
+    return p.moves + " *";
+}
+
+constexpr const char* kWhiteFirstGame =
+    "[Event \"Chess Puzzle\"]\n"
+    "[Site \"https://lichess.org/training/00001\"]\n"
+    "[Date \"2024.05.31\"]\n"
+    "[White \"Opponent\"]\n"
+    "[Black \"Player\"]\n"
+    "[Result \"*\"]\n"
+    "[GameID \"https://lichess.org/abcdefgh#1\"]\n"
+    "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n"
+    "[SetUp \"1\"]\n"
+    "[Opening \"Kings_Pawn_Game Kings_Pawn_Game_Other_variations\"]\n"
+    "[PuzzleRating \"1500\"]\n"
+    "[PuzzleRatingDeviation \"75\"]\n"
+    "[PuzzlePopularity \"95\"]\n"
+    "[PuzzleNbPlays \"1200\"]\n"
+    "[PuzzleThemes \"opening short\"]\n"
+    "1. e4 e5 2. Nf3 Nc6 *\n\n";
+
+TEST(PuzzlePgn, GamesCarryTheFifteenTagsAndStandardMoves) {
+    struct Case {
+        const char* name;
+        Puzzle puzzle;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"White moves first, Black solves", test::white_first(), kWhiteFirstGame},
+        {"Black moves first: en passant, castling, no opening, negative popularity", test::black_first(),
+         "[Event \"Chess Puzzle\"]\n"
+         "[Site \"https://lichess.org/training/00002\"]\n"
+         "[Date \"2024.05.31\"]\n"
+         "[White \"Player\"]\n"
+         "[Black \"Opponent\"]\n"
+         "[Result \"*\"]\n"
+         "[GameID \"https://lichess.org/ijklmnop/black#4\"]\n"
+         "[FEN \"rnbqkb1r/pppppppp/5n2/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2\"]\n"
+         "[SetUp \"1\"]\n"
+         "[PuzzleRating \"1650\"]\n"
+         "[PuzzleRatingDeviation \"80\"]\n"
+         "[PuzzlePopularity \"-3\"]\n"
+         "[PuzzleNbPlays \"57\"]\n"
+         "[PuzzleThemes \"advantage enPassant\"]\n"
+         "1... d5 2. exd6 cxd6 3. Nf3 Nc6 4. Be2 e5 5. O-O *\n\n"},
+        {"a promotion first, a quote in a tag", test::promoting_first(),
+         "[Event \"Chess Puzzle\"]\n"
+         "[Site \"https://lichess.org/training/00003\"]\n"
+         "[Date \"2024.05.31\"]\n"
+         "[White \"Player\"]\n"
+         "[Black \"Opponent\"]\n"
+         "[Result \"*\"]\n"
+         "[GameID \"https://lichess.org/qrstuvwx#9\"]\n"
+         "[FEN \"4k3/8/8/8/8/8/p7/4K3 b - - 0 1\"]\n"
+         "[SetUp \"1\"]\n"
+         "[PuzzleRating \"900\"]\n"
+         "[PuzzleRatingDeviation \"120\"]\n"
+         "[PuzzlePopularity \"0\"]\n"
+         "[PuzzleNbPlays \"3\"]\n"
+         "[PuzzleThemes \"endgame \\\"quoted\\\"\"]\n"
+         "1... a1=Q+ 2. Kd2 Qb2+ *\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportBytes pgn = puzzles_pgn(std::vector{c.puzzle}, fixed_date);
+        ASSERT_TRUE(pgn.bytes) << pgn.error;
+        EXPECT_EQ(*pgn.bytes, c.expected);
+    }
+}
+
+TEST(PuzzlePgn, OtherProgramsReadEveryGame) {
+    test::TempFolder folder;
+    const std::vector<Puzzle> puzzles = {test::white_first(), test::black_first(), test::promoting_first(),
+                                         test::promoting_solution()};
+    const ExportBytes pgn = puzzles_pgn(puzzles, fixed_date);
+    ASSERT_TRUE(pgn.bytes) << pgn.error;
+    test::write_text(folder.path() / "puzzles.pgn", *pgn.bytes);
+    std::vector<std::string> expected;
+    for (const auto& p : puzzles) expected.push_back(uci_line(p));
+    EXPECT_EQ(read_by_pgn_extract(folder.path() / "puzzles.pgn"), expected);
+}
+
+TEST(PuzzlePgn, ADateIsTakenForEachPuzzle) {
+    int calls = 0;
+    const ExportBytes pgn = puzzles_pgn(std::vector{test::white_first(), test::white_first()},
+                                        [&] { return "2024.12.3" + std::to_string(++calls); });
+    ASSERT_TRUE(pgn.bytes);
+    EXPECT_NE(pgn.bytes->find("[Date \"2024.12.31\"]"), std::string::npos);
+    EXPECT_NE(pgn.bytes->find("[Date \"2024.12.32\"]"), std::string::npos);
+    EXPECT_EQ(local_date_text().size(), 10u);
+}
+
+class Exports : public ::testing::Test {
+  protected:
+    std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
+
+    App booted() { return boot(true, default_settings()); }
+
+    fs::path at(const char* name) const { return sandbox.path() / name; }
+
+    test::Sandbox sandbox;
+};
+
+TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
+    App app = booted();
+    app.puzzles = std::vector{test::white_first(), test::black_first()};
+    app.current_language = Language::French;  // standard SAN whatever the language
+    auto r = runner(std::move(app));
+    r->host().file_answers = {at("puzzles.pgn").string(), std::nullopt};
+
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
+    ASSERT_EQ(r->host().dialogs.size(), 1u);
+    test::expect_save_dialog(r->host().dialogs[0], "puzzles.pgn", "pgn", {"pgn"});
+
+    const std::string text = test::file_text(at("puzzles.pgn"));
+    EXPECT_NE(text.find("1. e4 e5 2. Nf3 Nc6 *\n\n[Event"), std::string::npos) << text;
+    EXPECT_EQ(read_by_pgn_extract(at("puzzles.pgn")),
+              (std::vector{uci_line(test::white_first()), uci_line(test::black_first())}));
+
+    // Cancelled: the file stays as it is.
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
+    EXPECT_EQ(r->host().dialogs.size(), 2u);
+    EXPECT_EQ(test::file_text(at("puzzles.pgn")), text);
+}
+
+// The current-puzzle page's three buttons open their save dialogs (all cancelled here).
+TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
+    // An engine file, so that the main layout shows instead of the engine dialog.
+    test::write_text(at("engine"), "#!/bin/sh\n");
+    TessaroConfig config = default_settings();
+    config.engine_path = at("engine").string();
+    config.lang = Language::French;
+    App app = boot(true, config);
+    app.window_id = 1;
+    auto r = runner(std::move(app));
+    r->send(msg::SearchFinished{std::vector{test::white_first()}});
+    r->send(msg::SelectPage{Page::CurrentPuzzle});
+    r->host().screenshot_answer = runtime::Screenshot{std::vector<std::uint8_t>(4 * 10 * 10), 10, 10, 1};
+    struct Case {
+        const char* key;
+        const char* suggested_name;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {"screenshot", "", {"jpg", "jpeg"}},
+        {"export_pdf_btn", "puzzles.pdf", {"pdf"}},
+        {"export_pgn", "puzzles.pgn", {"pgn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto root = view(r->state());
+        const auto* button = ui::find_button(root, translate(Language::French, c.key));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->on_press);
+        const std::size_t before = r->host().dialogs.size();
+        r->click(*button->on_press);
+        ASSERT_EQ(r->host().dialogs.size(), before + 1);
+        test::expect_save_dialog(r->host().dialogs.back(), c.suggested_name, c.extensions[0], c.extensions);
+    }
+}
+
+TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {
+    test::write_text(at("kept.pgn"), "old games");
+    auto r = runner(booted());
+    r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
+    EXPECT_TRUE(fs::exists(at("empty.pgn")));
+    EXPECT_EQ(test::file_text(at("empty.pgn")), "");
+
+    Puzzle broken = test::black_first();
+    broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
+    r->state().puzzles = std::vector{test::white_first(), broken};
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("kept.pgn").string()});
+    r->send(msg::PuzzlePgnPathChosen{at("new.pgn").string()});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+    EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
+    EXPECT_EQ(test::file_text(at("kept.pgn")), "old games");
+    EXPECT_FALSE(fs::exists(at("new.pgn")));
+
+    r->state().puzzles = std::vector{test::white_first()};
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("no/such/folder.pgn").string()});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write PGN file"), std::string::npos);
+    r->send(msg::PuzzlePgnPathChosen{std::nullopt});  // cancelled: nothing
+}
+
+// The game as the history holds it: the positions after each UCI move from `fen`.
+std::vector<chess::Position> history(const std::string& fen, const std::vector<const char*>& ucis) {
+    std::vector<chess::Position> out{test::position(fen)};
+    for (const char* uci : ucis) {
+        const auto move = chess::parse_uci(out.back(), uci);
+        EXPECT_TRUE(move) << uci;
+        if (move) out.push_back(out.back().play(*move));
+    }
+    return out;
+}
+
+TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
+    test::TempFolder folder;
+    const std::string start(chess::Position::kStartFen);
+    struct Case {
+        const char* name;
+        std::string fen;
+        std::vector<const char*> ucis;
+        chess::Color user;
+        GamePgnForm form;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no move",
+         start,
+         {},
+         chess::Color::White,
+         GamePgnForm::Save,
+         "[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
+         "\"*\"]\n\n*\n\n"},
+        {"three moves, the user plays Black",
+         start,
+         {"e2e4", "e7e5", "g1f3"},
+         chess::Color::Black,
+         GamePgnForm::Save,
+         "[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Engine\"]\n[Black \"Human\"]\n[Result "
+         "\"*\"]\n\n"
+         "1. e4 e5 2. Nf3 *\n\n"},
+        {"appended",
+         start,
+         {"e2e4"},
+         chess::Color::White,
+         GamePgnForm::Append,
+         "\n[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
+         "\"*\"]\n\n"
+         "1. e4 *\n\n"},
+        {"from a set-up position with Black to move: en passant, castling, promotion",
+         "r3k3/6P1/8/8/3pP3/8/8/4K2R b Kq e3 0 30",
+         {"d4e3", "e1g1", "e8c8", "g7g8q"},
+         chess::Color::White,
+         GamePgnForm::Save,
+         "[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result \"*\"]\n"
+         "[SetUp \"1\"]\n[FEN \"r3k3/6P1/8/8/3pP3/8/8/4K2R b Kq e3 0 30\"]\n\n"
+         "30... dxe3 31. O-O O-O-O 32. g8=Q *\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text = game_pgn(history(c.fen, c.ucis), c.user, c.form);
+        EXPECT_EQ(text, c.expected);
+        if (!text || c.ucis.empty()) continue;
+        test::write_text(folder.path() / "game.pgn", *text);
+        std::string moves;
+        for (const char* uci : c.ucis) moves += std::string(uci) + " ";
+        EXPECT_EQ(read_by_pgn_extract(folder.path() / "game.pgn"), std::vector<std::string>{moves + "*"});
+    }
+}
+
+TEST(GamePgn, APuzzlesRepeatedFirstPositionIsNoMove) {
+    // A puzzle from Black's move keeps its start twice in the history, for the "..." of the move list.
+    auto positions = history(test::black_first().fen, {"d7d5", "e5d6"});
+    positions.insert(positions.begin(), positions.front());
+    const auto text = game_pgn(positions, chess::Color::White, GamePgnForm::Save);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\n\n2... d5 3. exd6 *\n\n"), std::string::npos) << *text;
+
+    // Positions that no legal move joins give no text.
+    const std::vector unrelated{chess::Position::startpos(), test::position(test::black_first().fen)};
+    EXPECT_EQ(game_pgn(unrelated, chess::Color::White, GamePgnForm::Save), std::nullopt);
+}
+
+TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
+    App app = booted();
+    app.current_language = Language::French;
+    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5", "g1f3", "b8c6"});
+    app.user_color = chess::Color::Black;
+    auto r = runner(std::move(app));
+    r->host().file_answers = {at("game.pgn").string(), at("game.pgn").string(), at("created.pgn").string()};
+
+    r->click(msg::SaveGamePgn{});
+    ASSERT_EQ(r->host().dialogs.size(), 1u);
+    test::expect_save_dialog(r->host().dialogs[0], "game.pgn", "pgn", {"pgn"});
+    const std::string saved = test::file_text(at("game.pgn"));
+    EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
+
+    // A puzzle's game, from Black's move with its repeated start, appended to the same file.
+    r->state().position_history = history(test::black_first().fen, {});
+    r->state().position_history.push_back(r->state().position_history.back());
+    const auto rest =
+        history(test::black_first().fen, {"d7d5", "e5d6", "c7d6", "g1f3", "b8c6", "f1e2", "e7e5", "e1g1"});
+    r->state().position_history.insert(r->state().position_history.end(), rest.begin() + 1, rest.end());
+    r->state().user_color = chess::Color::White;
+    r->click(msg::AppendGamePgn{});
+    ASSERT_EQ(r->host().dialogs.size(), 2u);
+    EXPECT_EQ(r->host().dialogs[1].kind, runtime::FileDialog::Kind::Open);
+    EXPECT_EQ(r->host().dialogs[1].title, "Select PGN file to append game");
+    EXPECT_EQ(r->host().dialogs[1].filters[0].name, "pgn");
+
+    const std::string both = test::file_text(at("game.pgn"));
+    ASSERT_EQ(both.rfind(saved, 0), 0u);
+    EXPECT_EQ(both.substr(saved.size(), 2), "\n[");
+    EXPECT_NE(both.find("[Site \"Velmora\"]", saved.size()), std::string::npos);
+    EXPECT_EQ(both.find("..."), both.find("2... d5") + 1) << both;
+    EXPECT_EQ(read_by_pgn_extract(at("game.pgn")),
+              (std::vector<std::string>{"e2e4 e7e5 g1f3 b8c6 *", test::black_first().moves + " *"}));
+
+    // Appending to a file that does not exist creates it, starting with an empty line.
+    r->click(msg::AppendGamePgn{});
+    const std::string created = test::file_text(at("created.pgn"));
+    EXPECT_EQ(created.rfind("\n[Event \"Vs Engine\"]\n", 0), 0u) << created;
+
+    // Cancelled dialogs change nothing.
+    r->click(msg::SaveGamePgn{});
+    r->click(msg::AppendGamePgn{});
+    EXPECT_EQ(test::file_text(at("game.pgn")), both);
+}
+
+TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
+    App app = booted();
+    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    auto r = runner(std::move(app));
+    // A folder where the file should go: neither a save nor an append can replace it.
+    fs::create_directory(at("games.pgn"));
+    test::write_text(at("games.pgn/inside.pgn"), "kept");
+    testing::internal::CaptureStderr();
+    r->send(msg::GamePgnPathChosen{at("games.pgn").string()});
+    r->send(msg::AppendPgnPathChosen{at("games.pgn").string()});
+    r->send(msg::AppendPgnPathChosen{at("no/such/folder/games.pgn").string()});
+    r->send(msg::GamePgnPathChosen{at("no/such/folder/games.pgn").string()});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
+    EXPECT_TRUE(fs::is_directory(at("games.pgn")));
+    EXPECT_EQ(test::file_text(at("games.pgn/inside.pgn")), "kept");
+    EXPECT_FALSE(fs::exists(at("no")));
+    for (const auto& e : fs::directory_iterator(sandbox.path())) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary is left: " << e.path();
+    }
+}
+
+}  // namespace
+}  // namespace velmora

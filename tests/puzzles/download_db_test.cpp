@@ -1,0 +1,206 @@
+#include "puzzles/download_db.h"
+
+#include <gtest/gtest.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/subscription.h"
+#include "app/update.h"
+#include "support/loopback_server.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string puzzle_csv() {
+    std::string csv =
+        "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl,OpeningTags\n";
+    for (int i = 0; i < 20000; ++i)
+        csv += "p" + std::to_string(i) + ",8/8/8/8/8/8/8/K6k w - - 0 1,a1a2 h1h2," +
+               std::to_string(1000 + i % 900) + ",80,90,100,endgame short,https://lichess.org/x" +
+               std::to_string(i) + ",\n";
+    return csv;
+}
+
+std::string compress(const std::string& bytes) {
+    std::string out(ZSTD_compressBound(bytes.size()), '\0');
+    const std::size_t n = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
+    EXPECT_FALSE(ZSTD_isError(n));
+    out.resize(n);
+    return out;
+}
+
+struct Outcome {
+    std::vector<Message> messages;
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& m : messages)
+            if (const auto* p = std::get_if<msg::PuzzleDbDownloadProgress>(&m)) out.push_back(p->text);
+        return out;
+    }
+    bool finished() const {
+        return !messages.empty() && std::holds_alternative<msg::PuzzleDbDownloaded>(messages.back());
+    }
+    // The failure's text, when the last message is one.
+    std::optional<std::string> failure() const {
+        if (messages.empty()) return std::nullopt;
+        const auto* p = std::get_if<msg::PuzzleDbDownloadProgress>(&messages.back());
+        if (!p || !p->failed) return std::nullopt;
+        return p->text;
+    }
+};
+
+// The loopback server publishes archives from a folder of its own; the worker writes into the sandbox.
+class PuzzleDbDownloadTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        web_ = new test::FileServer;
+        csv_ = new std::string(puzzle_csv());
+        write(web_->files.path() / "good.zst", compress(*csv_));
+    }
+    static void TearDownTestSuite() {
+        delete web_;
+        delete csv_;
+    }
+    void SetUp() override { ASSERT_TRUE(web_->server.running()); }
+
+    PuzzleDbDownload download(const std::string& path) const {
+        PuzzleDbDownload d;
+        d.url = web_->server.url(path);
+        d.archive_path = sandbox_.path() / "lichess_db_puzzle.csv.zst";
+        d.csv_path = sandbox_.path() / "puzzles" / "lichess_db_puzzle.csv";
+        fs::create_directories(d.csv_path.parent_path());
+        return d;
+    }
+
+    static Outcome run(const PuzzleDbDownload& d) {
+        Outcome outcome;
+        runtime::Sink<Message> sink{[&](Message m) {
+                                        outcome.messages.push_back(std::move(m));
+                                        return true;
+                                    },
+                                    [&](Message m) {
+                                        outcome.messages.push_back(std::move(m));
+                                        return true;
+                                    }};
+        download_puzzle_db(d, {}, sink);
+        return outcome;
+    }
+
+    // Nothing at the puzzle file's place, nor a temporary file beside it.
+    static void expect_no_puzzle_file(const PuzzleDbDownload& d) {
+        EXPECT_FALSE(fs::exists(d.csv_path));
+        for (const auto& entry : fs::directory_iterator(d.csv_path.parent_path()))
+            ADD_FAILURE() << "left behind: " << entry.path();
+    }
+
+    test::Sandbox sandbox_;
+    static test::FileServer* web_;
+    static std::string* csv_;
+};
+test::FileServer* PuzzleDbDownloadTest::web_ = nullptr;
+std::string* PuzzleDbDownloadTest::csv_ = nullptr;
+
+TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
+    const auto d = download("/files/good.zst");
+    const Outcome outcome = run(d);
+    ASSERT_TRUE(outcome.finished()) << outcome.failure().value_or("");
+    const auto texts = outcome.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), " 100.00%");
+    for (const auto& t : texts) EXPECT_TRUE(t.size() >= 6 && t[0] == ' ' && t.back() == '%') << t;
+    EXPECT_EQ(read(d.csv_path), *csv_);
+    EXPECT_FALSE(fs::exists(d.archive_path));
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.csv_path.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleFile) {
+    const std::string archive = compress(*csv_);
+    write(web_->files.path() / "truncated.zst", archive.substr(0, archive.size() / 2));
+    write(web_->files.path() / "page.zst", "<html><body>Not the archive</body></html>");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::uint64_t cap = std::uint64_t{4} << 30;
+        std::chrono::seconds stall{60};
+    };
+    const Case cases[] = {
+        {"a 404 page", "/html404"},
+        {"a body shorter than its length", "/short/files/good.zst"},
+        {"no length", "/nolength/files/good.zst"},
+        {"a stalled transfer", "/stall/files/good.zst", std::uint64_t{4} << 30, std::chrono::seconds(1)},
+        {"a truncated archive", "/files/truncated.zst"},
+        {"not a zstd archive", "/files/page.zst"},
+        {"more output than the cap", "/files/good.zst", 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = download(c.path);
+        d.max_output_bytes = c.cap;
+        d.stall_timeout = c.stall;
+        const Outcome outcome = run(d);
+        EXPECT_FALSE(outcome.finished());
+        ASSERT_TRUE(outcome.failure()) << "no failure reported";
+        EXPECT_FALSE(outcome.failure()->empty());
+        expect_no_puzzle_file(d);
+    }
+}
+
+TEST_F(PuzzleDbDownloadTest, AnEarlierPartialArchiveIsOverwritten) {
+    const auto d = download("/files/good.zst");
+    write(d.archive_path, std::string(1 << 20, 'j'));
+    const Outcome outcome = run(d);
+    ASSERT_TRUE(outcome.finished()) << outcome.failure().value_or("");
+    EXPECT_EQ(read(d.csv_path), *csv_);
+}
+
+TEST_F(PuzzleDbDownloadTest, TheWorkerRunsWhileTheDownloadIsOnAndAFailureOffersItAgain) {
+    const auto has_worker = [](const App& app) {
+        const auto subs = subscription(app);
+        return std::any_of(subs.begin(), subs.end(),
+                           [](const auto& s) { return s.id == "puzzle-db-download"; });
+    };
+    App app;
+    EXPECT_FALSE(has_worker(app));
+    EXPECT_TRUE(update(app, msg::StartPuzzleDbDownload{}).is_none());
+    EXPECT_TRUE(app.puzzle_db_downloading);
+    EXPECT_TRUE(has_worker(app));
+
+    update(app, msg::PuzzleDbDownloadProgress{" 12.50%"});
+    EXPECT_EQ(app.download_status_text, " 12.50%");
+    EXPECT_TRUE(app.puzzle_db_downloading);
+
+    update(app, msg::PuzzleDbDownloadProgress{"Download failed: HTTP 404", true});
+    EXPECT_EQ(app.download_status_text, "Download failed: HTTP 404");
+    EXPECT_FALSE(app.puzzle_db_downloading);
+    EXPECT_FALSE(has_worker(app));
+
+    update(app, msg::StartPuzzleDbDownload{});
+    update(app, msg::PuzzleDbDownloaded{});
+    EXPECT_FALSE(app.puzzle_db_downloading);
+    EXPECT_TRUE(app.puzzle_db_exists);
+    EXPECT_FALSE(has_worker(app));
+}
+
+}  // namespace
+}  // namespace velmora
