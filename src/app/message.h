@@ -460,6 +460,7 @@ struct ReviewGame {
 };
 struct ReviewFinished {
     std::optional<ReviewResult> result;
+    std::optional<int> failed_move;  // the engine started and failed at this move number
     bool operator==(const ReviewFinished&) const = default;
 };
 struct RestoreMainLine {

@@ -10,8 +10,10 @@
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
+#include "board/review_controller.h"
 #include "board/setup_editor.h"
 #include "board/vs_engine_controller.h"
+#include "board/vs_pgn_controller.h"
 #include "games/downloads.h"
 #include "games/export.h"
 #include "games/game_collection.h"
@@ -32,17 +34,6 @@ namespace {
 
 template <class M, class... Ms>
 constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
-
-// Messages whose screens, workers and jobs are not built yet: they change nothing.
-// Left as laid out, so that taking a message off the list changes only its own line.
-// clang-format off
-template <class M>
-constexpr bool kNotYetHandled = is_one_of<
-    M, msg::PgnAutoMove,
-    msg::LoadPgnText,
-    msg::MasterGameFetched, msg::ReviewGame,
-    msg::ReviewFinished>;
-// clang-format on
 
 template <class M>
 constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
@@ -165,6 +156,22 @@ Task on(App& app, msg::GamesLoaded m) {
 Task on(App& app, msg::PgnTextChanged m) {
     app.pasted_pgn_text = std::move(m.text);
     return Task::none();
+}
+
+Task on(App& app, msg::LoadPgnText) {
+    return on_load_pgn_text(app);
+}
+Task on(App& app, msg::MasterGameFetched m) {
+    return on_master_game_fetched(app, std::move(m));
+}
+Task on(App& app, msg::PgnAutoMove) {
+    return on_pgn_auto_move(app);
+}
+Task on(App& app, msg::ReviewGame) {
+    return on_review_game(app);
+}
+Task on(App& app, msg::ReviewFinished m) {
+    return on_review_finished(app, std::move(m));
 }
 
 Task on(App& app, msg::LichessUsernameChanged m) {
@@ -483,9 +490,7 @@ Task update(App& app, Message message) {
     return std::visit(
         [&](auto&& m) -> Task {
             using M = std::decay_t<decltype(m)>;
-            if constexpr (kNotYetHandled<M>) {
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
+            if constexpr (std::is_same_v<M, msg::EngineReady>) {
                 Task task = vs_engine_dispatch(app, Message(std::move(m)));
                 return app.close_pending ? on_close_request(app) : task;
             } else if constexpr (kEngineMessage<M>) {

@@ -14,6 +14,7 @@
 #include "app/view.h"
 #include "board/eval.h"
 #include "board/modes.h"
+#include "board/notation_page.h"
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -538,10 +539,10 @@ Element page_content(const App& app, PanelPages& pages) {
             return reference_db_panel(app);
         case Page::Explorer:
             return game_browser(app);
+        case Page::Notation:
+            return notation_page(app);
         case Page::DownloadGames:
             return download_games_page(app);
-        case Page::Notation:
-            return empty_page();
     }
     return empty_page();
 }

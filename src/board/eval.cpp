@@ -278,34 +278,64 @@ std::string_view line_first_move(std::string_view line) {
     return *(bar + 1);
 }
 
-void read_engine_line(std::string_view line, bool black_to_move, EngineAnalysis& analysis) {
-    const std::vector<std::string_view> tokens = text::split_whitespace(line);
-    const auto find = [&](std::string_view word, std::size_t from) {
-        return static_cast<std::size_t>(
-            std::find(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end(), word) -
-            tokens.begin());
-    };
-    const std::size_t score = find("score", 0);
-    if (score + 2 >= tokens.size()) return;  // no score, or its kind or value missing
-    const bool mate = tokens[score + 1] == "mate";
-    std::optional<float> value = read_float(tokens[score + 2]);
+namespace {
+
+// The score of an info line and its variation, read by the same token rules for every caller.
+struct InfoLine {
+    std::vector<std::string_view> tokens;
+    std::size_t score = 0;  // index of "score"
+    bool mate = false;
+    std::optional<float> value;  // as the engine gives it; "mate 0" reads -0
+    std::size_t variation = 1;
+    bool first = true;  // no "multipv", or "multipv 1"
+};
+
+std::optional<InfoLine> read_info_line(std::string_view line) {
+    InfoLine info;
+    info.tokens = text::split_whitespace(line);
+    const auto& tokens = info.tokens;
+    info.score = static_cast<std::size_t>(std::find(tokens.begin(), tokens.end(), "score") - tokens.begin());
+    if (info.score + 2 >= tokens.size()) return std::nullopt;  // no score, or its kind or value missing
+    info.mate = tokens[info.score + 1] == "mate";
+    info.value = read_float(tokens[info.score + 2]);
     // "mate 0": the side to move is mated, which is a mate against it.
-    if (value && mate && *value == 0) value = -0.0f;
+    if (info.value && info.mate && *info.value == 0) info.value = -0.0f;
+    const auto multipv = std::find(tokens.begin(), tokens.end(), "multipv");
+    if (multipv != tokens.end() && multipv + 1 != tokens.end()) {
+        info.variation = read_count(*(multipv + 1)).value_or(1);
+        info.first = *(multipv + 1) == "1";
+    }
+    return info;
+}
+
+}  // namespace
+
+std::optional<LineScore> first_variation_score(std::string_view line) {
+    const std::optional<InfoLine> info = read_info_line(line);
+    if (!info || !info->first || !info->value) return std::nullopt;
+    if (info->tokens[info->score + 1] != "cp" && !info->mate) return std::nullopt;
+    return LineScore{info->mate, *info->value};
+}
+
+void read_engine_line(std::string_view line, bool black_to_move, EngineAnalysis& analysis) {
+    std::optional<InfoLine> info = read_info_line(line);
+    if (!info) return;
+    const std::vector<std::string_view>& tokens = info->tokens;
+    const std::size_t score = info->score;
+    const bool mate = info->mate;
+    std::optional<float> value = info->value;
     if (value && black_to_move) value = -*value;
     std::string score_text;
     if (value) score_text = mate ? fmt::format("M{}", *value) : fmt::format("{:.2f}", *value / 100);
 
-    std::size_t variation = 1;
-    bool first = true;
-    const std::size_t multipv = find("multipv", 0);
-    if (multipv + 1 < tokens.size()) {
-        variation = read_count(tokens[multipv + 1]).value_or(1);
-        first = tokens[multipv + 1] == "1";
-    }
+    const std::size_t variation = info->variation;
+    const bool first = info->first;
     if (variation == 0 || variation > kMostVariations) return;
     if (value && first) analysis.eval_text = mate ? fmt::format("Mate in {}", *value) : score_text;
 
-    const std::size_t pv = find("pv", score + 3);
+    const auto pv = static_cast<std::size_t>(
+        std::find(tokens.begin() + static_cast<std::ptrdiff_t>(score + 3), tokens.end(), "pv") -
+        tokens.begin());
     if (pv + 1 >= tokens.size()) return;
     if (variation == 1) analysis.best_move = std::string(tokens[pv + 1]);
     const auto moves = std::span(tokens).subspan(pv + 1, std::min(kShownMoves, tokens.size() - pv - 1));

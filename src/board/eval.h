@@ -25,6 +25,16 @@ std::string engine_worker_id(const EngineSettings& settings, std::uint64_t start
 // scored info lines leave it as it was.
 void read_engine_line(std::string_view line, bool black_to_move, EngineAnalysis& analysis);
 
+// A score as the engine gives it, from the side to move: centipawns, or moves to mate.
+struct LineScore {
+    bool mate = false;
+    float value = 0;
+};
+
+// The score of an output line by the same token rules as `read_engine_line`: "score" anywhere in
+// the line, variation 1 only; none for other lines.
+std::optional<LineScore> first_variation_score(std::string_view line);
+
 // The first move of a line of `EngineAnalysis::pv_lines` ("0.35 | e7e5 g1f3" gives "e7e5"); empty
 // when it has none.
 std::string_view line_first_move(std::string_view line);

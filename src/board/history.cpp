@@ -94,6 +94,12 @@ void restart_history(App& app, const chess::Position& start) {
     app.english_redo.clear();
 }
 
+MainLine whole_game(const App& app) {
+    return {whole_line(app.position_history, app.redo_positions), whole_line(app.san_moves, app.san_redo),
+            whole_line(app.english_moves, app.english_redo), whole_line(app.evals, app.redo_evals),
+            app.review_labels};
+}
+
 bool take_back_step(App& app) {
     if (app.position_history.size() < 2) return false;
     move_last(app.position_history, app.redo_positions);
@@ -138,12 +144,7 @@ void record_move(App& app, chess::Move move, MoveTexts texts) {
 PushOutcome leave_main_line(App& app, chess::Move move) {
     if (app.redo_positions.empty() || !app.board.is_legal(move)) return PushOutcome::Recorded;
     if (app.board.play(move) == app.redo_positions.back()) return PushOutcome::FollowsRecord;
-    if (!app.main_line_snapshot) {
-        app.main_line_snapshot =
-            MainLine{whole_line(app.position_history, app.redo_positions),
-                     whole_line(app.san_moves, app.san_redo), whole_line(app.english_moves, app.english_redo),
-                     whole_line(app.evals, app.redo_evals), app.review_labels};
-    }
+    if (!app.main_line_snapshot) app.main_line_snapshot = whole_game(app);
     app.side_lines[app.san_moves.size()] = side_line_text(app.san_moves.size(), app.english_redo);
     return PushOutcome::Recorded;
 }

@@ -32,6 +32,9 @@ struct MainLine {
     bool operator==(const MainLine&) const = default;
 };
 
+// The whole game in playing order, the taken-back plies included, with a copy of the labels.
+MainLine whole_game(const App& app);
+
 // A move's entries for the two move lists.
 struct MoveTexts {
     std::string san;      // the user's language

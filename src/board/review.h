@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -38,5 +42,41 @@ struct ReviewResult {
 
     bool operator==(const ReviewResult&) const = default;
 };
+
+inline constexpr int kReviewDepth = 14;
+
+// Review scores are pawns from the side to move, a mate counting as +-10.
+inline constexpr float kMateScore = 10.0f;
+
+// The class of a move that lost `loss` pawns (the score before it plus the score after it, each from
+// its own side to move).
+std::string_view classify_loss(float loss);
+
+// Counts in the order best, excellent, good, inaccuracy, mistake, blunder; 100 without any move.
+float accuracy_percent(std::uint64_t best, std::uint64_t excellent, std::uint64_t good,
+                       std::uint64_t inaccuracies, std::uint64_t mistakes, std::uint64_t blunders);
+
+// The labels and the counts and accuracies of both sides. `scores[i]` is position i's score and
+// `white_moves[i]` whether White played the move from position i.
+ReviewResult classify_game(const std::vector<float>& scores, const std::vector<bool>& white_moves);
+
+// How long the review waits for the engine.
+struct ReviewLimits {
+    std::chrono::milliseconds ready{7000};      // from "isready" to "readyok"
+    std::chrono::milliseconds position{60000};  // from "go" to "bestmove"
+};
+
+// What a review gives: the result, or why there is none.
+struct ReviewOutcome {
+    std::optional<ReviewResult> result;
+    std::optional<int> failed_move;  // a started engine failed: the move number of the position
+};
+
+// Analyses every position (FENs in playing order) with an engine process of its own. Checkmate and
+// stalemate are scored without the engine. An engine that cannot be started gives neither a result
+// nor a move; one that dies, hangs or stops answering gives the move where it failed. A stop request
+// ends the review within the engine's short goodbye.
+ReviewOutcome review_game(const std::string& engine_path, const std::vector<std::string>& fens, int depth,
+                          std::stop_token stop = {}, ReviewLimits limits = {});
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/update.h"
+#include "board/vs_pgn_controller.h"
 #include "games/reference_db.h"
 #include "openings/explorer_cache.h"
 #include "openings/opening_names.h"
@@ -168,7 +169,7 @@ Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) 
     app.white_player = game.white;
     app.black_player = game.black;
     app.game_result = game.result;
-    // Loading the game itself comes with the stored-game player (open_game_from_list).
+    open_game_from_list(app, open.index);
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     return Task::none();

@@ -567,6 +567,8 @@ TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
     EXPECT_EQ(app.game_result, "0-1");
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(app.page, Page::Notation);
+    EXPECT_EQ(app.english_redo, std::vector<std::string>{"d4"}) << "the game waits on the redo stacks";
+    EXPECT_EQ(app.review_labels, (PlyTexts{{0, "📖 Book"}}));
 
     open_game(app, {2, false});
     EXPECT_EQ(app.white_player, "Cid") << "past the loaded list: the reference copy";

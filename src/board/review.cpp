@@ -1,0 +1,216 @@
+#include "board/review.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "board/eval.h"
+#include "board/notation.h"
+#include "board/review_controller.h"
+#include "chess/position.h"
+#include "openings/opening_names.h"
+#include "runtime/process.h"
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Short, so that closing the window during a review is not held up by the engine.
+constexpr auto kQuitGrace = 300ms;
+constexpr std::size_t kLongestLine = 64 * 1024;
+
+struct ClassRow {
+    float above;  // the loss must be greater than this
+    std::string_view label;
+};
+
+struct SideCounts {
+    std::uint64_t* best;
+    std::uint64_t* excellent;
+    std::uint64_t* good;
+    std::uint64_t* inaccuracies;
+    std::uint64_t* mistakes;
+    std::uint64_t* blunders;
+
+    std::uint64_t& of(std::string_view label) const {
+        if (label == kBlunder) return *blunders;
+        if (label == kMistake) return *mistakes;
+        if (label == kInaccuracy) return *inaccuracies;
+        if (label == kExcellent) return *excellent;
+        if (label == kGoodMove) return *good;
+        return *best;
+    }
+    float accuracy() const {
+        return accuracy_percent(*best, *excellent, *good, *inaccuracies, *mistakes, *blunders);
+    }
+};
+
+float engine_score(LineScore score) {
+    if (score.mate) return score.value > 0 ? kMateScore : -kMateScore;
+    return std::clamp(score.value / 100.0f, -kMateScore, kMateScore);
+}
+
+// The score of a finished game's position by the rules, without an engine.
+std::optional<float> final_score(const chess::Position& pos) {
+    if (pos.is_checkmate()) return -kMateScore;
+    if (pos.is_stalemate()) return 0.0f;
+    return std::nullopt;
+}
+
+enum class Wait { Found, Failed, Stopped };
+
+// Reads lines until `done` accepts one, the time runs out, the output ends or a stop comes.
+template <class Line>
+Wait read_until(runtime::Child& child, milliseconds limit, const std::stop_token& stop, Line done) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+        if (left <= 0ms) return Wait::Failed;
+        if (auto line = child.read_line(left, stop)) {
+            if (done(*line)) return Wait::Found;
+            continue;
+        }
+        if (stop.stop_requested()) return Wait::Stopped;
+        if (child.output_ended()) return Wait::Failed;
+    }
+}
+
+// The move number of position i, for the failure text.
+int move_number(const std::vector<std::string>& fens, std::size_t i) {
+    if (i < fens.size()) {
+        if (const chess::FenResult pos = chess::Position::from_fen(fens[i]))
+            return pos.position->fullmove_number();
+    }
+    return static_cast<int>(i / 2 + 1);
+}
+
+}  // namespace
+
+std::string_view classify_loss(float loss) {
+    static constexpr std::array<ClassRow, 3> kLosses = {
+        {{3.0f, kBlunder}, {1.5f, kMistake}, {0.5f, kInaccuracy}}};
+    for (const ClassRow& row : kLosses) {
+        if (loss > row.above) return row.label;
+    }
+    if (loss < -0.5f) return kExcellent;
+    if (loss <= 0.2f) return kBestMove;
+    return kGoodMove;
+}
+
+float accuracy_percent(std::uint64_t best, std::uint64_t excellent, std::uint64_t good,
+                       std::uint64_t inaccuracies, std::uint64_t mistakes, std::uint64_t blunders) {
+    const std::uint64_t total = best + excellent + good + inaccuracies + mistakes + blunders;
+    if (total == 0) return 100.0f;
+    const double weighted = static_cast<double>(best) * 1.0 + static_cast<double>(excellent) * 0.9 +
+                            static_cast<double>(good) * 0.7 + static_cast<double>(inaccuracies) * 0.5;
+    return std::clamp(static_cast<float>(weighted / static_cast<double>(total) * 100.0), 0.0f, 100.0f);
+}
+
+ReviewResult classify_game(const std::vector<float>& scores, const std::vector<bool>& white_moves) {
+    ReviewResult r;
+    const SideCounts white{&r.white_best,         &r.white_excellent, &r.white_good,
+                           &r.white_inaccuracies, &r.white_mistakes,  &r.white_blunders};
+    const SideCounts black{&r.black_best,         &r.black_excellent, &r.black_good,
+                           &r.black_inaccuracies, &r.black_mistakes,  &r.black_blunders};
+    for (std::size_t i = 0; i + 1 < scores.size(); ++i) {
+        const std::string_view label = classify_loss(scores[i] + scores[i + 1]);
+        const bool by_white = i < white_moves.size() ? white_moves[i] : i % 2 == 0;
+        ++(by_white ? white : black).of(label);
+        r.labels[i] = std::string(label);
+    }
+    r.accuracy_white = white.accuracy();
+    r.accuracy_black = black.accuracy();
+    return r;
+}
+
+ReviewOutcome review_game(const std::string& engine_path, const std::vector<std::string>& fens, int depth,
+                          std::stop_token stop, ReviewLimits limits) {
+    runtime::SpawnResult spawned = runtime::spawn(engine_path, {});
+    if (!spawned.child) return {};
+    runtime::Child& child = *spawned.child;
+    child.set_stop_lines({"stop", "quit"}, kQuitGrace);
+    child.set_line_limit(kLongestLine);
+
+    std::vector<float> scores;
+    std::vector<bool> white_moves;
+    const auto failed = [&](std::size_t i) { return ReviewOutcome{std::nullopt, move_number(fens, i)}; };
+
+    // A failed write shows as the missing answer.
+    child.write_line("uci", stop);
+    child.write_line("isready", stop);
+    if (read_until(child, limits.ready, stop, [](const std::string& l) { return l == "readyok"; }) !=
+        Wait::Found)
+        return failed(0);
+
+    for (std::size_t i = 0; i < fens.size(); ++i) {
+        const chess::FenResult parsed = chess::Position::from_fen(fens[i]);
+        white_moves.push_back(!parsed || parsed.position->side_to_move() == chess::Color::White);
+        if (parsed) {
+            if (const auto score = final_score(*parsed.position)) {
+                scores.push_back(*score);
+                continue;
+            }
+        }
+        child.write_line(fmt::format("position fen {}\ngo depth {}", fens[i], depth), stop);
+        float score = 0.0f;
+        const Wait wait = read_until(child, limits.position, stop, [&](const std::string& line) {
+            if (line.starts_with("bestmove")) return true;
+            if (line.starts_with("info"))
+                if (const auto read = first_variation_score(line)) score = engine_score(*read);
+            return false;
+        });
+        if (wait != Wait::Found) {
+            if (wait == Wait::Failed) child.write_line("stop");
+            return failed(i);
+        }
+        scores.push_back(score);
+    }
+    return {classify_game(scores, white_moves), std::nullopt};
+}
+
+Task on_review_game(App& app) {
+    if (app.position_history.size() + app.redo_positions.size() <= 1) {
+        app.status_text = "Not enough moves to review!";
+        return Task::none();
+    }
+    app.reviewing = true;
+    app.status_text = "Analyzing full game... Please wait.";
+    std::vector<std::string> fens;
+    for (const chess::Position& pos : whole_game(app).positions)
+        fens.push_back(fix_fen_en_passant(pos.to_fen()));
+    // The review waits on its engine for as long as the game takes: a thread of its own.
+    return Task::blocking(
+        [path = app.settings_page.engine_path_text, fens = std::move(fens)](std::stop_token stop) -> Message {
+            ReviewOutcome outcome = review_game(path, fens, kReviewDepth, std::move(stop));
+            return msg::ReviewFinished{std::move(outcome.result), outcome.failed_move};
+        },
+        msg::ReviewFinished{});
+}
+
+Task on_review_finished(App& app, msg::ReviewFinished finished) {
+    app.reviewing = false;
+    if (!finished.result) {
+        app.status_text =
+            finished.failed_move
+                ? fmt::format("Game review failed: the engine stopped at move {}.", *finished.failed_move)
+                : "Game review failed to start engine.";
+        return Task::none();
+    }
+    const ReviewResult& result = *finished.result;
+    app.review_labels = result.labels;
+    app.main_line_snapshot = whole_game(app);
+    app.status_text = fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%", result.accuracy_white,
+                                  result.accuracy_black);
+    const auto& history = app.position_history;
+    if (history.size() > 1) app.last_move_to = last_move_square(history[history.size() - 2], history.back());
+    refresh_last_move_and_opening(app);
+    return Task::none();
+}
+
+}  // namespace velmora

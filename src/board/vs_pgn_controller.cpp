@@ -1,0 +1,199 @@
+#include "board/vs_pgn_controller.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/sound.h"
+#include "board/history.h"
+#include "board/notation.h"
+#include "board/pgn.h"
+#include "chess/san.h"
+#include "chess/uci.h"
+#include "games/game_collection.h"
+#include "openings/opening_names.h"
+#include "text/text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kBookLabel = "📖 Book";
+constexpr std::size_t kBookPlies = 10;
+
+// Puts the game's moves onto the redo stacks, the first move on top, with the start position shown.
+// Moves that do not read on the position are skipped.
+void replay_onto_redo_stacks(App& app, const PgnGame& game) {
+    app.board = chess::Position::startpos();
+    restart_history(app, app.board);
+    app.redo_evals.clear();
+    app.evals = {0.0f};
+    for (const std::string& san : game.moves) {
+        const auto move = chess::parse_san(app.board, san);
+        if (!move || !app.board.is_legal(*move)) continue;
+        // The whole UCI text: a promotion keeps its piece in the move list.
+        const std::string uci = chess::to_uci(*move);
+        MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(san),
+                        uci_move_text(app.board, uci, Language::English).value_or(san)};
+        record_move(app, *move, std::move(texts));
+        app.evals.push_back(0.0f);
+    }
+    app.board = chess::Position::startpos();
+    while (take_back_step(app)) {
+    }
+    app.board = app.position_history.back();
+}
+
+void clear_marks(App& app) {
+    app.user_arrows.clear();
+    app.drawing_arrow = false;
+    app.hint_arrow.reset();
+    app.best_move_arrow.reset();
+}
+
+// The engine's first position is the start; a running engine is sent it too.
+void restart_engine_position(App& app) {
+    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    send_position_to_engine(app);
+}
+
+bool programs_turn(const App& app) {
+    return app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
+           app.board.side_to_move() != app.user_color;
+}
+
+struct PlayerTags {
+    std::string white = "White Player";
+    std::string black = "Black Player";
+    std::string white_elo;
+    std::string black_elo;
+};
+
+// The tag's value: the line without the prefix and without `"]`, trimmed.
+std::string tag_value(std::string_view line, std::string_view prefix) {
+    std::string value(line);
+    for (const std::string_view cut : {prefix, std::string_view("\"]")}) {
+        for (std::size_t at; (at = value.find(cut)) != std::string::npos;) value.erase(at, cut.size());
+    }
+    return std::string(text::trim(value));
+}
+
+PlayerTags player_tags(std::string_view pgn) {
+    PlayerTags tags;
+    const std::array<std::pair<std::string_view, std::string*>, 4> kinds = {{
+        {"[White \"", &tags.white},
+        {"[Black \"", &tags.black},
+        {"[WhiteElo \"", &tags.white_elo},
+        {"[BlackElo \"", &tags.black_elo},
+    }};
+    for (const std::string_view line : text::split(pgn, '\n')) {
+        for (const auto& [prefix, field] : kinds) {
+            if (line.starts_with(prefix)) *field = tag_value(line, prefix);
+        }
+    }
+    return tags;
+}
+
+std::string with_elo(const std::string& name, const std::string& elo) {
+    return elo.empty() ? name : fmt::format("{} ({})", name, elo);
+}
+
+}  // namespace
+
+void load_game_from_pgn_text(App& app, std::string_view pgn) {
+    std::vector<PgnGame> games = parse_pgn_games(pgn);
+    if (games.empty()) return;
+    app.game_result = games.front().result;
+    app.mode = BoardMode::Analysis;
+    app.page = Page::Notation;
+    clear_marks(app);
+    app.review_labels.clear();
+    app.side_lines.clear();
+    replay_onto_redo_stacks(app, games.front());
+    restart_engine_position(app);
+    refresh_last_move_and_opening(app);
+}
+
+void open_game_from_list(App& app, std::size_t index) {
+    if (index >= app.loaded_games.size()) return;
+    const PgnGame game = app.loaded_games[index];
+    app.mode = BoardMode::Analysis;
+    app.page = Page::Notation;
+    clear_marks(app);
+    app.last_move_from.reset();
+    app.last_move_to.reset();
+    app.review_labels = game.comments;
+    app.side_lines = game.variations;
+    replay_onto_redo_stacks(app, game);
+    if (app.review_labels.empty()) {
+        for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
+            app.review_labels[k] = std::string(kBookLabel);
+    }
+    app.engine_eval_text.clear();
+    app.engine_best_move.clear();
+    restart_engine_position(app);
+    refresh_last_move_and_opening(app);
+}
+
+void load_pasted_pgn(App& app) {
+    if (app.pasted_pgn_text.empty()) return;
+    std::vector<PgnGame> games = parse_pgn_games(app.pasted_pgn_text);
+    if (games.empty()) return;
+    app.game_result = games.front().result;
+    app.mode = BoardMode::Analysis;
+    app.training_on = false;
+    app.course_on = false;
+    app.trainer_book_moves.clear();
+    app.explorer_arrows.clear();
+    app.review_labels.clear();
+    app.side_lines.clear();
+    replay_onto_redo_stacks(app, games.front());
+    // The pasted games become the reference list.
+    set_pgn_games(app, std::move(games));
+}
+
+Task check_and_make_pgn_move(App& app) {
+    std::printf("CHECK_AND_MAKE_PGN_MOVE CALLED\n");
+    if (!programs_turn(app) || app.explorer_best_move.empty()) return Task::none();
+    const std::string san = app.explorer_best_move;
+    const auto move = chess::parse_san(app.board, san);
+    if (!move || !app.board.is_legal(*move)) return Task::none();
+    const std::string uci = chess::to_uci(*move);
+    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(san), san};
+    record_move(app, *move, std::move(texts));
+    app.best_move_arrow.reset();
+    app.user_arrows.clear();
+    app.evals.push_back(app.eval_score);
+    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    play_sound(app, SoundEffect::OnePiece);
+    refresh_last_move_and_opening(app);
+    send_position_to_engine(app);
+    return opening_name_for_game(app);
+}
+
+Task on_load_pgn_text(App& app) {
+    const PlayerTags tags = player_tags(app.pasted_pgn_text);
+    app.white_player = with_elo(tags.white, tags.white_elo);
+    app.black_player = with_elo(tags.black, tags.black_elo);
+    load_pasted_pgn(app);
+    return Task::none();
+}
+
+Task on_master_game_fetched(App& app, msg::MasterGameFetched fetched) {
+    if (!fetched.pgn) {
+        app.status_text = "Failed to download master game. Check internet.";
+        return Task::none();
+    }
+    load_game_from_pgn_text(app, *fetched.pgn);
+    return opening_name_for_game(app);
+}
+
+Task on_pgn_auto_move(App& app) {
+    return programs_turn(app) ? check_and_make_pgn_move(app) : Task::none();
+}
+
+}  // namespace velmora

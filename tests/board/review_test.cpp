@@ -1,0 +1,355 @@
+#include "board/review.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/boot.h"
+#include "app/subscription.h"
+#include "app/update.h"
+#include "app/view.h"
+#include "board/history.h"
+#include "board/notation.h"
+#include "board/notation_page.h"
+#include "chess/san.h"
+#include "runtime/headless.h"
+#include "settings/config.h"
+#include "support/app_fixtures.h"
+#include "support/engines.h"
+#include "support/temp_folder.h"
+#include "ui/query.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using Labels = std::map<std::size_t, std::string>;
+using Canvas = ui::widget::Canvas<Message>;
+
+const char* const kFoolsMate[] = {"f3", "e5", "g4", "Qh4#"};
+const char* const kScholarsMate[] = {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"};
+
+TEST(ReviewClasses, LossTableAndAccuracy) {
+    struct Case {
+        float before, after;
+        std::string_view label;
+    };
+    const Case cases[] = {
+        {0.3f, -0.2f, kBestMove},  {0.3f, 0.1f, kGoodMove},   {0.3f, 2.9f, kBlunder},
+        {0.0f, -0.6f, kExcellent}, {0.0f, 0.6f, kInaccuracy}, {0.5f, 1.5f, kMistake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.after);
+        EXPECT_EQ(classify_loss(c.before + c.after), c.label);
+    }
+    EXPECT_FLOAT_EQ(accuracy_percent(8, 1, 1, 0, 0, 0), 96.0f);
+    EXPECT_FLOAT_EQ(accuracy_percent(0, 0, 0, 0, 0, 0), 100.0f);
+    EXPECT_FLOAT_EQ(accuracy_percent(0, 0, 0, 0, 3, 1), 0.0f);
+
+    // One move: one label for White, Black has none and keeps 100.
+    const ReviewResult one = classify_game({0.3f, -0.2f}, {true, false});
+    EXPECT_EQ(one.labels, (Labels{{0, "Best Move"}}));
+    EXPECT_EQ(one.white_best, 1u);
+    EXPECT_FLOAT_EQ(one.accuracy_black, 100.0f);
+}
+
+// A game in Analysis mode from `fen`, played move by move.
+App played_game(const std::vector<const char*>& sans, const std::string& engine,
+                const std::string& fen = std::string(chess::Position::kStartFen)) {
+    App app;
+    app.mode = BoardMode::Analysis;
+    app.settings_page.engine_path_text = engine;
+    app.puzzle_db_exists = true;  // the view shows the main layout
+    app.board = test::position(fen);
+    restart_history(app, app.board);
+    for (const char* san : sans) {
+        const auto move = chess::parse_san(app.board, san);
+        EXPECT_TRUE(move) << san;
+        if (!move) break;
+        push_move(app, *move);
+        app.evals.push_back(0.0f);
+    }
+    return app;
+}
+
+// ReviewGame, its job and its ReviewFinished, as the loop would run them.
+void review(App& app) {
+    std::vector<Message> answers = test::run_jobs(update(app, msg::ReviewGame{}));
+    ASSERT_TRUE(app.reviewing);
+    ASSERT_EQ(app.status_text, "Analyzing full game... Please wait.");
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<msg::ReviewFinished>(answers[0]));
+    update(app, std::move(answers[0]));
+    EXPECT_FALSE(app.reviewing);
+}
+
+// The glyphs the board canvas draws: the badge among them.
+std::vector<std::string> board_texts(const App& app) {
+    const auto root = view(app);
+    const auto* e = ui::find_by_id(root, "board-canvas");
+    if (!e || !e->get<Canvas>()) return {};
+    const Canvas* canvas = e->get<Canvas>();
+    const float side = canvas->props.width.value;
+    std::vector<std::string> out;
+    const ui::Frame frame = canvas->render({side, side});
+    for (const auto& cmd : frame.commands()) {
+        if (const auto* t = std::get_if<ui::draw::Text>(&cmd)) out.push_back(t->text.content);
+    }
+    return out;
+}
+
+std::string expected_status(const ReviewResult& r) {
+    return fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%", r.accuracy_white,
+                       r.accuracy_black);
+}
+
+// The counts of the labels, per side, as the review counted them.
+ReviewResult recount(const Labels& labels, const std::vector<bool>& white_moves) {
+    ReviewResult r;
+    for (const auto& [ply, label] : labels) {
+        const bool white = white_moves[ply];
+        const std::string_view l = label;
+        auto& best = white ? r.white_best : r.black_best;
+        auto& excellent = white ? r.white_excellent : r.black_excellent;
+        auto& good = white ? r.white_good : r.black_good;
+        auto& inaccuracies = white ? r.white_inaccuracies : r.black_inaccuracies;
+        auto& mistakes = white ? r.white_mistakes : r.black_mistakes;
+        auto& blunders = white ? r.white_blunders : r.black_blunders;
+        ++(l == kBestMove     ? best
+           : l == kExcellent  ? excellent
+           : l == kGoodMove   ? good
+           : l == kInaccuracy ? inaccuracies
+           : l == kMistake    ? mistakes
+                              : blunders);
+    }
+    r.accuracy_white = accuracy_percent(r.white_best, r.white_excellent, r.white_good, r.white_inaccuracies,
+                                        r.white_mistakes, r.white_blunders);
+    r.accuracy_black = accuracy_percent(r.black_best, r.black_excellent, r.black_good, r.black_inaccuracies,
+                                        r.black_mistakes, r.black_blunders);
+    return r;
+}
+
+class RealEngineReview : public ::testing::Test {
+  protected:
+    void TearDown() override { EXPECT_EQ(test::child_processes(), std::vector<pid_t>{}); }
+    test::Sandbox sandbox;
+};
+
+TEST_F(RealEngineReview, StockfishReviewsTheMates) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    struct Case {
+        const char* name;
+        std::vector<const char*> moves;
+        std::size_t blunder;  // the move that allowed the mate
+        int mated_square;     // the mating piece's square
+    };
+    const Case cases[] = {
+        {"fool's mate", {std::begin(kFoolsMate), std::end(kFoolsMate)}, 2, 31},
+        {"scholar's mate", {std::begin(kScholarsMate), std::end(kScholarsMate)}, 5, 53},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = played_game(c.moves, test::kStockfish);
+        app.last_move_to.reset();
+        review(app);
+        const Labels& labels = app.review_labels;
+        ASSERT_EQ(labels.size(), c.moves.size()) << app.status_text;
+        EXPECT_EQ(labels.at(c.moves.size() - 1), "Best Move");  // the mating move
+        EXPECT_EQ(labels.at(c.blunder), "Blunder");
+
+        std::vector<bool> white_moves;
+        for (std::size_t i = 0; i < c.moves.size(); ++i) white_moves.push_back(i % 2 == 0);
+        const ReviewResult counted = recount(labels, white_moves);
+        EXPECT_EQ(app.status_text, expected_status(counted));
+        EXPECT_EQ(app.last_move_to, c.mated_square);
+        ASSERT_TRUE(app.main_line_snapshot);
+        EXPECT_EQ(app.main_line_snapshot->positions, app.position_history);
+        EXPECT_EQ(app.main_line_snapshot->review_labels, labels);
+
+        const auto glyphs = board_texts(app);
+        EXPECT_NE(std::find(glyphs.begin(), glyphs.end(), "★"), glyphs.end());  // the mate's badge
+    }
+}
+
+TEST_F(RealEngineReview, TakenBackMovesAreReviewedToo) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, test::kStockfish);
+    on_takeback(app);
+    on_takeback(app);
+    review(app);
+    EXPECT_EQ(app.review_labels.size(), 4u);
+    EXPECT_EQ(app.review_labels.at(3), "Best Move");
+    ASSERT_TRUE(app.main_line_snapshot);
+    EXPECT_EQ(app.main_line_snapshot->positions.size(), 5u);
+    EXPECT_EQ(app.main_line_snapshot->san_moves.size(), 4u);
+    EXPECT_EQ(app.main_line_snapshot->evals.size(), 5u);
+    EXPECT_EQ(app.position_history.size(), 3u);  // the game itself stays where it was
+}
+
+// Black moves first: each move is counted for the side that played it.
+TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    App app = played_game({"e5", "g4", "Qh4#"}, test::kStockfish,
+                          "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1");
+    review(app);
+    ASSERT_EQ(app.review_labels.size(), 3u) << app.status_text;
+    EXPECT_EQ(app.review_labels.at(1), "Blunder");  // White's g4
+    EXPECT_EQ(app.review_labels.at(2), "Best Move");
+    const ReviewResult counted = recount(app.review_labels, {false, true, false});
+    EXPECT_EQ(counted.white_blunders, 1u);
+    EXPECT_FLOAT_EQ(counted.accuracy_white, 0.0f);
+    EXPECT_EQ(app.status_text, expected_status(counted));
+
+    const NotationReport report = count_report(app.review_labels, chess::Color::Black);
+    EXPECT_EQ(report.white.labelled, 1u);
+    EXPECT_EQ(report.white.blunders, 1u);
+    EXPECT_EQ(report.black.labelled, 2u);
+}
+
+TEST_F(RealEngineReview, TogaJudgesTheScholarsMate) {
+    if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
+    App app = played_game({std::begin(kScholarsMate), std::end(kScholarsMate)}, test::kToga);
+    review(app);
+    ASSERT_EQ(app.review_labels.size(), 7u) << app.status_text;
+    EXPECT_EQ(app.review_labels.at(5), "Blunder");
+    EXPECT_EQ(app.review_labels.at(6), "Best Move");
+    EXPECT_NE(app.status_text, "Review Complete! White: 100.0% | Black: 100.0%");
+}
+
+// Scores as a scripted engine gives them, one answer per "go": variation 2 is ignored, toga's
+// "info multipv 1 depth" lines count, mates weigh 10 and centipawns stop at 10, the mated position is
+// scored without asking.
+TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
+    const auto log = sandbox.path() / "engine.log";
+    const std::string on_go =
+        "n=$((n+1)); case $n in\n"
+        "  1) echo 'info depth 5 multipv 1 score cp 30 pv e2e4'; echo 'info depth 5 multipv 2 score cp -900 "
+        "pv d2d4' ;;\n"
+        "  2) echo 'info multipv 1 depth 14 score mate 3 nodes 10 pv e7e5' ;;\n"
+        "  3) echo 'info depth 14 seldepth 20 score cp -1200 pv g2g4' ;;\n"
+        "  4) echo 'info depth 14 score cp 1200 pv d8h4' ;;\n"
+        "  *) echo 'info depth 1 score cp 500' ;;\n"
+        "esac; echo 'bestmove 0000'";
+    const std::string engine =
+        test::write_script(sandbox.path() / "scripted", test::uci_engine_body(log, on_go));
+    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+    review(app);
+    EXPECT_EQ(app.review_labels,
+              (Labels{{0, "Blunder"}, {1, "Best Move"}, {2, "Best Move"}, {3, "Best Move"}}));
+    const std::string sent = test::read_text(log);
+    std::size_t gos = 0;
+    for (std::size_t at = 0; (at = sent.find("go depth 14", at)) != std::string::npos; ++at) ++gos;
+    EXPECT_EQ(gos, 4u) << sent;
+}
+
+// A stalemate is a draw, scored 0 without asking: throwing away +9 that way is a blunder.
+TEST_F(RealEngineReview, AStalemateScoresZero) {
+    const auto log = sandbox.path() / "engine.log";
+    const std::string engine = test::write_script(
+        sandbox.path() / "scripted",
+        test::uci_engine_body(log, "echo 'info depth 9 score cp 900 pv f1a6'; echo 'bestmove f1a6'"));
+    App app = played_game({"Qf7"}, engine, "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    ASSERT_TRUE(app.board.is_stalemate());
+    review(app);
+    EXPECT_EQ(app.review_labels, (Labels{{0, "Blunder"}}));
+    EXPECT_EQ(app.status_text, "Review Complete! White: 0.0% | Black: 100.0%");
+    const std::string sent = test::read_text(log);
+    EXPECT_EQ(sent.find("go depth 14"), sent.rfind("go depth 14")) << sent;
+}
+
+TEST_F(RealEngineReview, NothingToReviewOrNoEngine) {
+    App single = played_game({}, test::kStockfish);
+    EXPECT_TRUE(test::run_jobs(update(single, msg::ReviewGame{})).empty());
+    EXPECT_EQ(single.status_text, "Not enough moves to review!");
+    EXPECT_FALSE(single.reviewing);
+
+    App missing = played_game({"e4"}, (sandbox.path() / "no-such-engine").string());
+    missing.review_labels = {{0, "📖 Book"}};
+    review(missing);
+    EXPECT_EQ(missing.status_text, "Game review failed to start engine.");
+    EXPECT_EQ(missing.review_labels, (Labels{{0, "📖 Book"}}));
+}
+
+// Engines that fail: a failed review that says where, labels untouched, no process left behind.
+TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
+    const auto log = sandbox.path() / "engine.log";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no readyok", "while IFS= read -r line; do case \"$line\" in uci) echo uciok ;; esac; done\n",
+         "Game review failed: the engine stopped at move 1."},
+        {"no bestmove", test::uci_engine_body(log, "echo 'info depth 1 score cp 20 pv e2e4'"),
+         "Game review failed: the engine stopped at move 1."},
+        {"dies at the third position",
+         test::uci_engine_body(log,
+                               "n=$((n+1)); if [ $n -ge 3 ]; then exit 3; fi; "
+                               "echo 'info depth 1 score cp 20 pv e2e4'; echo 'bestmove e2e4'"),
+         "Game review failed: the engine stopped at move 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string engine = test::write_script(sandbox.path() / "failing", c.body);
+        App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+        app.review_labels = {{0, "📖 Book"}};
+        std::vector<std::string> fens;
+        for (const auto& pos : app.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+        ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {300ms, 300ms});
+        EXPECT_FALSE(outcome.result);
+        app.reviewing = true;
+        update(app, msg::ReviewFinished{std::move(outcome.result), outcome.failed_move});
+        EXPECT_EQ(app.status_text, c.status);
+        EXPECT_FALSE(app.reviewing);
+        EXPECT_EQ(app.review_labels, (Labels{{0, "📖 Book"}}));
+        EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
+    }
+}
+
+// The handler's own limit: an engine that never says "readyok" fails the review after 7 s.
+TEST_F(RealEngineReview, TheHandlersReviewGivesUpOnASilentEngine) {
+    const std::string engine = test::write_script(sandbox.path() / "silent", "exec sleep 600\n");
+    App app = played_game({"e4", "e5"}, engine);
+    review(app);
+    EXPECT_EQ(app.status_text, "Game review failed: the engine stopped at move 1.");
+}
+
+// Closing the window stops a review whose engine thinks for ever, and its engine goes.
+TEST_F(RealEngineReview, ClosingTheWindowEndsARunningReview) {
+    const auto log = sandbox.path() / "engine.log";
+    const std::string engine = test::write_script(sandbox.path() / "thinking", test::uci_engine_body(log));
+    TessaroConfig config = default_settings();
+    config.engine_path = engine;
+    config.play_sound = false;
+    App app = boot(true, config);
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    const App played = played_game({"e4", "e5"}, engine);
+    app.board = played.board;
+    app.position_history = played.position_history;
+    app.san_moves = played.san_moves;
+    app.english_moves = played.english_moves;
+    app.evals = played.evals;
+    using Runner = runtime::HeadlessRunner<App, Message>;
+    auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
+    r->settle();
+    r->send(msg::ReviewGame{});
+    ASSERT_TRUE(r->wait_until(
+        [&](const App&) { return test::read_text(log).find("go depth 14") != std::string::npos; }, 30s));
+    EXPECT_TRUE(r->state().reviewing);
+    r->event(runtime::event::CloseRequested{});
+    EXPECT_TRUE(r->wait_until([&](const App&) { return r->host().closed; }, 30s));
+    r.reset();
+    EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,261 @@
+#include "board/vs_pgn_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/update.h"
+#include "board/history.h"
+#include "board/notation.h"
+#include "board/pgn.h"
+#include "chess/san.h"
+#include "openings/opening_names.h"
+#include "support/app_fixtures.h"
+#include "support/engines.h"
+#include "support/temp_folder.h"
+
+namespace velmora {
+namespace {
+
+using Labels = std::map<std::size_t, std::string>;
+using Strings = std::vector<std::string>;
+
+std::string fixture(const char* name) {
+    return test::read_text(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn" / name);
+}
+
+// The labels ply -> "📖 Book" for the first n plies.
+Labels book_labels(std::size_t n) {
+    Labels labels;
+    for (std::size_t k = 0; k < n; ++k) labels[k] = "📖 Book";
+    return labels;
+}
+
+class StoredGame : public ::testing::Test {
+  protected:
+    StoredGame() {
+        app.mode = BoardMode::Puzzle;
+        app.explorer_on = false;
+        app.page = Page::Explorer;
+        app.last_move_from = 12;
+        app.last_move_to = 28;
+        app.user_arrows = {{1, 18}};
+        app.best_move_arrow = SquarePair{6, 21};
+        app.engine_eval_text = "0.35";
+        app.engine_best_move = "e2e4";
+    }
+
+    void load_list(std::initializer_list<const char*> files) {
+        std::vector<PgnGame> games;
+        for (const char* f : files) {
+            for (auto& g : parse_pgn_games(fixture(f))) games.push_back(std::move(g));
+        }
+        app.loaded_games = std::move(games);
+    }
+
+    // The game is waiting on the redo stacks from the start position.
+    void expect_waiting(std::size_t plies) {
+        EXPECT_EQ(app.board, chess::Position::startpos());
+        EXPECT_EQ(app.position_history, std::vector{chess::Position::startpos()});
+        EXPECT_EQ(app.redo_positions.size(), plies);
+        EXPECT_EQ(app.san_redo.size(), plies);
+        EXPECT_EQ(app.english_redo.size(), plies);
+        EXPECT_EQ(app.redo_evals, std::vector<float>(plies, 0.0f));
+        EXPECT_EQ(app.evals, std::vector{0.0f});
+        EXPECT_TRUE(app.san_moves.empty());
+        EXPECT_EQ(app.mode, BoardMode::Analysis);
+        const auto fault = history_fault(app);
+        EXPECT_FALSE(fault) << *fault;
+    }
+
+    test::Sandbox sandbox;
+    App app;
+};
+
+TEST_F(StoredGame, OpeningAListedGameLabelsItsBookPliesOrItsComments) {
+    struct Case {
+        const char* file;
+        std::size_t plies;
+        Labels labels;
+    };
+    const Case cases[] = {
+        {"ruy_lopez_24_plies.pgn", 24, book_labels(10)},
+        {"one_comment.pgn", 4, Labels{{1, "Best by test"}}},
+        {"four_plies.pgn", 4, book_labels(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        load_list({"four_plies.pgn", c.file});
+        open_game_from_list(app, 1);
+        expect_waiting(c.plies);
+        EXPECT_EQ(app.review_labels, c.labels);
+        EXPECT_EQ(app.page, Page::Notation);
+        EXPECT_FALSE(app.last_move_from);
+        EXPECT_FALSE(app.last_move_to);
+        EXPECT_TRUE(app.user_arrows.empty());
+        EXPECT_FALSE(app.best_move_arrow);
+        EXPECT_TRUE(app.engine_eval_text.empty());
+        EXPECT_TRUE(app.engine_best_move.empty());
+        EXPECT_EQ(app.engine_settings.start_fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    }
+    // The redo stacks keep the first move on top; stepping through replays the game.
+    EXPECT_EQ(app.san_redo.back(), "d4");
+    for (int i = 0; i < 4; ++i) on_step_forward(app);
+    EXPECT_EQ(app.english_moves, (Strings{"d4", "d5", "c4", "e6"}));
+    EXPECT_EQ(app.board, test::after_san({"d4", "d5", "c4", "e6"}));
+}
+
+TEST_F(StoredGame, AnIndexPastTheListChangesNothing) {
+    load_list({"four_plies.pgn"});
+    const App before = app;
+    open_game_from_list(app, 1);
+    EXPECT_EQ(app, before);
+}
+
+TEST_F(StoredGame, APromotionKeepsItsPieceInTheMoveList) {
+    load_list({"promotion_without_equals.pgn"});
+    app.current_language = Language::Spanish;  // queen "D"
+    open_game_from_list(app, 0);
+    ASSERT_EQ(app.english_redo.size(), 11u);
+    EXPECT_EQ(app.english_redo.front(), "h8=Q");
+    EXPECT_EQ(app.san_redo.front(), "h8=D");
+}
+
+TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
+    struct Case {
+        const char* name;
+        std::string tags;
+        const char* white;
+        const char* black;
+    };
+    const Case cases[] = {
+        {"elo", "[White \"Alpha\"]\n[WhiteElo \"2100\"]\n[Black \"Beta\"]\n", "Alpha (2100)", "Beta"},
+        {"trimmed", "[White \"  Gamma  \"]\r\n[BlackElo \"1900\"]\r\n", "Gamma", "Black Player (1900)"},
+        {"empty value", "[White \"\"]\n[Black \"Delta\"]\n[Black \"Epsilon\"]\n", "", "Epsilon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.page = Page::Explorer;
+        app.explorer_arrows = {{12, 28}};
+        app.pasted_pgn_text =
+            c.tags + "[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 1-0\n\n[Result \"*\"]\n\n1. d4 d5 2. c4 e6 *\n";
+        test::run_jobs(update(app, msg::LoadPgnText{}));
+        EXPECT_EQ(app.white_player, c.white);
+        EXPECT_EQ(app.black_player, c.black);
+        expect_waiting(4);
+        EXPECT_EQ(app.game_result, "1-0");
+        EXPECT_FALSE(app.training_on);
+        EXPECT_FALSE(app.course_on);
+        EXPECT_EQ(app.page, Page::Explorer);  // the page stays
+        ASSERT_EQ(app.loaded_games.size(), 2u);
+        EXPECT_EQ(app.loaded_games.get(), app.pgn_db_games.get());
+        EXPECT_EQ(app.loaded_games[1].moves, (Strings{"d4", "d5", "c4", "e6"}));
+    }
+}
+
+TEST_F(StoredGame, PastedTextWithoutAGameChangesOnlyThePlayers) {
+    load_list({"four_plies.pgn"});
+    open_game_from_list(app, 0);
+    app.pasted_pgn_text = "[White \"Alpha\"]\nnot a game";
+    App expected = app;
+    expected.white_player = "Alpha";
+    expected.black_player = "Black Player";
+    update(app, msg::LoadPgnText{});
+    EXPECT_EQ(app, expected);
+}
+
+TEST_F(StoredGame, AMasterGameArrivesOrTheStatusSaysItDidNot) {
+    load_list({"ruy_lopez_24_plies.pgn"});
+    open_game_from_list(app, 0);
+    const App before = app;
+    update(app, msg::MasterGameFetched{});
+    EXPECT_EQ(app.status_text, "Failed to download master game. Check internet.");
+    app.status_text = before.status_text;
+    EXPECT_EQ(app, before);
+
+    app.mode = BoardMode::VsEngine;
+    test::run_jobs(update(app, msg::MasterGameFetched{fixture("four_plies.pgn")}));
+    expect_waiting(4);
+    EXPECT_TRUE(app.review_labels.empty());
+    EXPECT_EQ(app.page, Page::Notation);
+    EXPECT_EQ(app.game_result, "*");
+}
+
+class PlayAlong : public StoredGame {
+  protected:
+    PlayAlong() {
+        app = App{};
+        app.explorer_on = false;
+        app.mode = BoardMode::PlayAlongPgn;
+        app.play_side = PlaySide::White;
+        app.user_color = chess::Color::White;
+        std::vector<PgnGame> games;
+        for (const char* f : {"ruy_lopez_24_plies.pgn", "one_comment.pgn", "four_plies.pgn"}) {
+            for (auto& g : parse_pgn_games(fixture(f))) games.push_back(std::move(g));
+        }
+        app.pgn_db_games = games;
+        app.loaded_games = std::move(games);
+        refresh_last_move_and_opening(app);
+    }
+
+    // The user's move through the board, then every follow-up message the loop would handle.
+    void user_move(int from, int to) {
+        update(app, msg::SquareClicked{from});
+        std::vector<Message> pending = test::run_jobs(update(app, msg::SquareClicked{to}));
+        for (int round = 0; round < 5 && !pending.empty(); ++round) {
+            std::vector<Message> next;
+            for (auto& m : pending) {
+                for (auto& n : test::run_jobs(update(app, std::move(m)))) next.push_back(std::move(n));
+            }
+            pending = std::move(next);
+        }
+    }
+};
+
+TEST_F(PlayAlong, TheProgramAnswersWithTheMostPlayedReply) {
+    user_move(12, 28);  // e2e4
+    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5"}));
+    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
+    EXPECT_EQ(app.last_move_to, 36);
+    EXPECT_EQ(app.engine_settings.start_fen, fix_fen_en_passant(app.board.to_fen()));
+
+    user_move(3, 39);  // Qh5: no reference game played it
+    EXPECT_EQ(app.status_text, "Move not in PGN database!");
+    EXPECT_EQ(app.english_moves.size(), 2u);
+}
+
+TEST_F(PlayAlong, AutoMoveWaitsForTheProgramsTurn) {
+    struct Case {
+        const char* name;
+        BoardMode mode;
+        PlaySide side;
+        chess::Color user;
+    };
+    const Case cases[] = {
+        {"the user's turn", BoardMode::PlayAlongPgn, PlaySide::White, chess::Color::White},
+        {"another mode", BoardMode::Analysis, PlaySide::Black, chess::Color::Black},
+        {"both sides", BoardMode::PlayAlongPgn, PlaySide::BothSides, chess::Color::Black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.mode = c.mode;
+        app.play_side = c.side;
+        app.user_color = c.user;
+        app.explorer_best_move = "e4";
+        const App before = app;
+        EXPECT_TRUE(test::run_jobs(update(app, msg::PgnAutoMove{})).empty());
+        EXPECT_EQ(app, before);
+    }
+    app.mode = BoardMode::PlayAlongPgn;
+    app.play_side = PlaySide::Black;
+    app.user_color = chess::Color::Black;
+    update(app, msg::PgnAutoMove{});
+    EXPECT_EQ(app.english_moves, (Strings{"e4"}));
+}
+
+}  // namespace
+}  // namespace velmora
