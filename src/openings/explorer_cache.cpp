@@ -148,7 +148,7 @@ void crawl_explorer_cache(std::string_view base, const fs::path& file, const std
             it = known.find(node.fen);
         }
 
-        const auto& moves = it->second.moves;
+        const auto& moves = it->second->moves;
         for (std::size_t i = 0; i < moves.size() && i < kCrawlBreadth; ++i) {
             if (auto next = explorer_uci_to_move(node.fen, moves[i].uci))
                 queue.push_back({std::move(*next), node.depth + 1});

@@ -114,7 +114,7 @@ Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
     if (app.mode != BoardMode::Analysis && app.mode != BoardMode::PlayAlongPgn) return Task::none();
     std::string fen = explorer_fen(app.board);
     const auto cached = app.explorer_cache.find(fen);
-    if (cached != app.explorer_cache.end()) return cached_explorer_task(std::move(fen), cached->second);
+    if (cached != app.explorer_cache.end()) return cached_explorer_task(std::move(fen), *cached->second);
     return fetch_explorer_task(std::move(fen), hosts);
 }
 
@@ -150,9 +150,9 @@ Task toggle_explorer(App& app) {
 Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) {
     if (open.master) {
         const auto cached = app.explorer_cache.find(explorer_fen(app.board));
-        if (cached == app.explorer_cache.end() || open.index >= cached->second.top_games.size())
+        if (cached == app.explorer_cache.end() || open.index >= cached->second->top_games.size())
             return Task::none();
-        const LichessTopGame& game = cached->second.top_games[open.index];
+        const LichessTopGame& game = cached->second->top_games[open.index];
         app.white_player = player_label(game.white, "White Player");
         app.black_player = player_label(game.black, "Black Player");
         app.status_text = "Downloading Master Game...";

@@ -120,7 +120,7 @@ std::optional<std::string> write_book_cache(const ExplorerCache& cache) {
             if (out.size() > 1) out += ',';
             out += nlohmann::ordered_json(fen).dump();
             out += ':';
-            out += nlohmann::ordered_json(answer).dump();
+            out += nlohmann::ordered_json(answer.get()).dump();
         }
     } catch (const std::exception&) {
         return std::nullopt;

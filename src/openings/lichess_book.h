@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,8 +61,34 @@ using ExplorerAnswer = std::variant<LichessBookResponse, std::string>;
 // One answer of the explorer, or the reader's reason for refusing it.
 ExplorerAnswer read_book_response(std::string_view text);
 
+// An answer of the cache behind a shared pointer nobody changes: copies of the cache share their
+// answers, and equality compares contents.
+class CachedAnswer {
+  public:
+    CachedAnswer() = default;
+    CachedAnswer(LichessBookResponse answer)  // NOLINT: an answer converts
+        : answer_(std::make_shared<const LichessBookResponse>(std::move(answer))) {}
+
+    const LichessBookResponse& get() const { return answer_ ? *answer_ : nothing(); }
+    const LichessBookResponse& operator*() const { return get(); }
+    const LichessBookResponse* operator->() const { return &get(); }
+
+    bool operator==(const CachedAnswer& other) const {
+        return answer_ == other.answer_ || get() == other.get();
+    }
+    bool operator==(const LichessBookResponse& other) const { return get() == other; }
+
+  private:
+    static const LichessBookResponse& nothing() {
+        static const LichessBookResponse none{};
+        return none;
+    }
+
+    std::shared_ptr<const LichessBookResponse> answer_;
+};
+
 // FEN -> answer; the content of megadatabase.json.
-using ExplorerCache = std::unordered_map<std::string, LichessBookResponse>;
+using ExplorerCache = std::unordered_map<std::string, CachedAnswer>;
 
 // The cache in megadatabase.json's text; nothing when any answer in it does not read. A FEN given
 // twice keeps its later answer.

@@ -612,6 +612,17 @@ TEST(ExplorerUciToMove, LegalMovesAsWrittenOnly) {
 
 // The cache file.
 
+TEST(ExplorerCacheFile, CachesCompareByContentAndCopiesChangeApart) {
+    const ExplorerCache one{{kStartFen, kStartAnswer}};
+    const ExplorerCache same{{kStartFen, kStartAnswer}};  // its own copy of the answer
+    ExplorerCache changed = one;
+    changed[kStartFen] = answer_with({"d2d4"});
+    EXPECT_EQ(one, same);
+    EXPECT_NE(one, changed);
+    EXPECT_EQ(one.at(kStartFen), kStartAnswer) << "a copy's change leaves the original's answer";
+    EXPECT_NE(changed.at(kStartFen), kStartAnswer);
+}
+
 TEST(ExplorerCacheFile, WritesKeepWhatTheFileHolds) {
     test::TempFolder folder;
     const fs::path file = folder.path() / "megadatabase.json";
