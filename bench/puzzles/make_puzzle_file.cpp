@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
         std::string url = "https://lichess.org/";
         for (int i = 0; i < 8; ++i) url += kIdLetters[random() % kIdLetters.size()];
         if (random() % 2) url += "/black";
-        url += "#" + std::to_string(2 * line.fullmove + int(random() % 2));
+        url += '#';
+        url += std::to_string(2 * line.fullmove + int(random() % 2));
         const int r = std::clamp(int(rating(random)), 400, 3300);
         text += puzzle_id(n) + ',' + line.fen + ',' + line.moves + ',' + std::to_string(r) + ',' +
                 std::to_string(74 + random() % 40) + ',' + std::to_string(int(random() % 130) - 30) + ',' +

@@ -16,6 +16,8 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/update.h"
@@ -115,8 +117,13 @@ int main(int argc, char** argv) {
 
     using namespace runtime::event;
     auto message = [](int i) -> Message {
-        return msg::EventOccurred{i % 2 ? runtime::Event(PointerMoved{float(i % 500), 10})
-                                        : runtime::Event(KeyReleased{Key::Left})};
+        Message m(std::in_place_type<msg::EventOccurred>);
+        auto& event = std::get<msg::EventOccurred>(m).event;
+        if (i % 2)
+            event.emplace<PointerMoved>(float(i % 500), 10.0f);
+        else
+            event.emplace<KeyReleased>(Key::Left);
+        return m;
     };
     print("unchanged state: update + comparison, view skipped", time_each(count, [&](int i) {
               loop.post(message(i));

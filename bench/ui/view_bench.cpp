@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/theme.h"
 #include "app/view.h"
 #include "puzzles/db.h"
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "resources" / "tzq.db", "tzq.db", ec);
     std::vector<Puzzle> list;
     for (int i = 0; i < 2000; ++i)
-        list.push_back(Puzzle{"p" + std::to_string(i), std::string(chess::Position::kStartFen), "e2e4 e7e5",
+        list.push_back(Puzzle{fmt::format("p{}", i), std::string(chess::Position::kStartFen), "e2e4 e7e5",
                               1500, 80, 90, 100, "opening short", "https://lichess.org/x", ""});
     for (const Puzzle& p : list) {
         app.puzzles = std::vector<Puzzle>{p};

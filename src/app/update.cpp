@@ -207,7 +207,7 @@ Task on(App& app, msg::OpenReport) {
     app.report_open = true;
     return Task::none();
 }
-Task on(App& app, msg::Report m) {
+Task on(App& app, msg::Report&& m) {
     return report_update(app, std::move(m.message));
 }
 Task on(App& app, msg::RefreshExplorer) {

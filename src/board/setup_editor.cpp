@@ -329,7 +329,7 @@ std::string editor_fen(const BoardEditor& editor) {
     if (white_king && holds(editor, kA1, PieceType::Rook, Color::White)) castling += 'Q';
     if (black_king && holds(editor, kH8, PieceType::Rook, Color::Black)) castling += 'k';
     if (black_king && holds(editor, kA8, PieceType::Rook, Color::Black)) castling += 'q';
-    if (castling.empty()) castling = "-";
+    if (castling.empty()) castling.push_back('-');
     return fmt::format("{} {} {} - 0 1", placement, editor.side_to_move == Color::White ? "w" : "b",
                        castling);
 }

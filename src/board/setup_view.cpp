@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "app/message.h"
 #include "board/board_view.h"
@@ -250,11 +252,10 @@ Element palette_row(const BoardEditor& editor, Color color, const std::vector<st
                         .width(kPaletteCell)
                         .height(kPaletteCell)
                         .interaction(ui::Interaction::Grab);
-        cells.push(
-            container(std::move(cell))
-                .style(selected ? box(rgb(0.4f, 0.8f, 0.4f), rgb(0.2f, 0.6f, 0.2f), 2, 8)
-                                : box(rgb(0.95f, 0.95f, 0.95f), rgb(0.8f, 0.8f, 0.8f), 1, 8))
-                .id(std::string(color == Color::White ? "w" : "b") + std::to_string(static_cast<int>(kind))));
+        cells.push(container(std::move(cell))
+                       .style(selected ? box(rgb(0.4f, 0.8f, 0.4f), rgb(0.2f, 0.6f, 0.2f), 2, 8)
+                                       : box(rgb(0.95f, 0.95f, 0.95f), rgb(0.8f, 0.8f, 0.8f), 1, 8))
+                       .id(fmt::format("{}{}", color == Color::White ? 'w' : 'b', static_cast<int>(kind))));
     }
     return cells;
 }

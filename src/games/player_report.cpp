@@ -103,7 +103,8 @@ Tags read_tags(std::string_view piece, std::string_view& movetext) {
         if (auto elo = tag_of(line, "BlackElo")) t.black_elo = elo_value(*elo);
         for (const std::string_view name : {"UTCDate", "Date"}) {
             auto value = tag_of(line, name);
-            if (!t.date && value && value->find('?') == std::string::npos) t.date = std::move(*value);
+            if (!t.date && value && std::ranges::find(*value, '?') == value->end())
+                t.date = std::move(*value);
         }
     }
     movetext = piece.substr(std::min(pos, piece.size()));
