@@ -402,7 +402,9 @@ Element player_bar(const App& app, const chess::Position& pos, const std::string
                    float width) {
     auto taken = row().spacing(2).align_y(ui::Align::Center);
     for (PieceType kind : captured_pieces(pos, ~player)) taken.push(captured_piece(app, kind, ~player));
-    auto bar = row({text(std::string(bar_icon(name))).size(18), text(name).size(15).bold(), std::move(taken)})
+    // The name keeps its line; a long list of captures is cut at the bar's end.
+    auto bar = row({text(std::string(bar_icon(name))).size(18), text(name).size(15).bold().wrap(false),
+                    container(std::move(taken)).width(ui::Fill).clip(true)})
                    .spacing(8)
                    .align_y(ui::Align::Center)
                    .width(width);

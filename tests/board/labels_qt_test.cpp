@@ -107,6 +107,17 @@ void busy_game(App& app) {
     app.settings_page.flip_board = true;
 }
 
+// A puzzle with nearly every piece taken: both player bars list many captured pieces.
+void bare_puzzle(App& app) {
+    Puzzle p;
+    p.puzzle_id = "00sHx";
+    p.fen = "k7/6pp/8/8/8/8/PP6/K7 w - - 0 1";
+    p.moves = "a2a3 g7g6";
+    p.rating = 1500;
+    p.themes = "endgame";
+    update(app, msg::SearchFinished{std::vector<Puzzle>{p}});
+}
+
 // The trainer panel with a long list of candidates and an opening named.
 void book_line(App& app) {
     app.board = test::after_san({"e4"});
@@ -217,6 +228,7 @@ const Scene kScenes[] = {
     {"setup page with a line", BoardMode::Analysis, setup_with_line},
     {"puzzle", BoardMode::Puzzle, nothing},
     {"puzzle solving, its page open", BoardMode::Puzzle, current_puzzle},
+    {"puzzle with nearly every piece taken", BoardMode::Puzzle, bare_puzzle},
     {"settings page", BoardMode::Puzzle, settings_page},
     {"opening family chosen", BoardMode::Puzzle, opening_chosen},
     {"search running", BoardMode::Puzzle, searching},

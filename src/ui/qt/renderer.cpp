@@ -25,6 +25,7 @@ struct Mounted {
     bool fill_x = false, fill_y = false;
     std::optional<Length> width, height;
     std::optional<float> max_width, max_height;
+    bool clip = false;
     std::vector<std::unique_ptr<Mounted>> children;
     // A virtual list's rows: children[i] shows row first_row + i.
     std::optional<node::VirtualList> list;
@@ -207,20 +208,27 @@ struct Renderer::Impl {
 
     static void apply_lengths(Mounted& m, const Node& n) {
         std::optional<float> max_w, max_h;
+        bool clip = false;
         if (auto c = std::get_if<node::Container>(&n.widget)) {
             max_w = c->props.max_width;
             max_h = c->props.max_height;
+            clip = c->props.clip;
         } else if (auto r = std::get_if<node::Row>(&n.widget)) {
             max_w = r->props.max_width;
         } else if (auto col = std::get_if<node::Column>(&n.widget)) {
             max_w = col->props.max_width;
         }
         const Length w = n.layout_width, h = n.layout_height;
-        if (m.width == w && m.height == h && m.max_width == max_w && m.max_height == max_h) return;
+        if (m.width == w && m.height == h && m.max_width == max_w && m.max_height == max_h && m.clip == clip)
+            return;
         QWidget* widget = m.widget;
         QSizePolicy p = widget->sizePolicy();
-        p.setHorizontalPolicy(policy(w));
-        p.setVerticalPolicy(policy(h));
+        // A clipping container asks no room for its content: it takes what is left and cuts the rest.
+        const auto along = [clip](Length l) {
+            return clip && l.kind != Length::Kind::Fixed ? QSizePolicy::Ignored : policy(l);
+        };
+        p.setHorizontalPolicy(along(w));
+        p.setVerticalPolicy(along(h));
         widget->setSizePolicy(p);
         auto bound = [](std::optional<float> v) { return v ? static_cast<int>(*v) : QWIDGETSIZE_MAX; };
         if (w.kind == Length::Kind::Fixed) {
@@ -239,6 +247,7 @@ struct Renderer::Impl {
         m.height = h;
         m.max_width = max_w;
         m.max_height = max_h;
+        m.clip = clip;
     }
 
     // Brings the first `count` children of `m` in line with `kids`, through the parent's own way
