@@ -8,9 +8,18 @@ output="${2:?usage: main_layout_screenshot.sh PROGRAM OUTPUT_PNG}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/tests/startup/screenshot_setup.sh"
 
-# The first passes, the font and the piece images take a moment after the window appears.
-bash "$root/tests/startup/xvfb_session.sh" "$tmp/run" "$tmp" "$tmp/home" \
-  sh -c "sleep 2 && import -window root '$output'"
+# The first passes, the font and the piece images take a moment after the window appears (longer on a
+# busy machine): take pictures until the board's light squares are on one, for at most 30 s.
+cat > "$tmp/shoot.sh" <<SHOOT
+sleep 2
+for i in \$(seq 1 30); do
+  import -window root '$output'
+  n="\$(convert '$output' -fill black +opaque '#f1ddba' -fill white -opaque '#f1ddba' -format '%[fx:int(mean*w*h+0.5)]' info:)"
+  [ "\$n" -gt $((16 * 25 * 25)) ] && break
+  sleep 1
+done
+SHOOT
+bash "$root/tests/startup/xvfb_session.sh" "$tmp/run" "$tmp" "$tmp/home" bash "$tmp/shoot.sh"
 [ -s "$output" ] || { echo "FAIL: $output is empty"; exit 1; }
 echo "screenshot: $output"
 

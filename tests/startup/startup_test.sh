@@ -16,7 +16,11 @@ mkdir -p "$tmp/home" "$tmp/run"
 "$root/scripts/stage" "$(dirname "$program")" "$tmp/run" >/dev/null
 
 bash "$root/tests/startup/xvfb_session.sh" "$tmp/run" "$tmp" "$tmp/home" \
-  sh -c 'xdotool getwindowgeometry "$WINDOW" > "$LOG_DIR/geometry.txt"'
+  sh -c 'for i in $(seq 1 20); do
+           xdotool getwindowgeometry "$WINDOW" > "$LOG_DIR/geometry.txt"
+           grep -q 1010x680 "$LOG_DIR/geometry.txt" && break
+           sleep 0.5
+         done'
 echo "window: $(cat "$tmp/geometry.txt")"
 grep -q "1010x680" "$tmp/geometry.txt" || { echo "FAIL: window is not 1010x680"; exit 1; }
 
