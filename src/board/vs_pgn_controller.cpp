@@ -15,6 +15,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/game_collection.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 
@@ -152,6 +153,7 @@ void load_pasted_pgn(App& app) {
     app.review_labels.clear();
     app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
+    refresh_trainer_book(app);
     // The pasted games become the reference list.
     set_pgn_games(app, std::move(games));
 }
