@@ -1,7 +1,6 @@
 #include "board/setup_editor.h"
 
 #include <array>
-#include <cctype>
 #include <functional>
 #include <type_traits>
 
@@ -10,10 +9,8 @@
 #include "app/app.h"
 #include "app/message.h"
 #include "board/history.h"
-#include "board/notation.h"
 #include "board/vs_pgn_controller.h"
 #include "chess/san.h"
-#include "chess/uci.h"
 #include "openings/opening_names.h"
 #include "settings/themes.h"
 #include "text/text.h"
