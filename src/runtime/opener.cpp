@@ -50,6 +50,8 @@ bool launch(const std::string& argument) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The browser it starts may run long after us: it gets none of our descriptors.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(argument.c_str()), nullptr};
     pid_t pid = -1;

@@ -126,6 +126,8 @@ SpawnResult spawn(const std::string& path, const std::vector<std::string>& args)
     SpawnSetup setup;
     posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+    // Only the three standard streams go to the child, whatever a library opened without O_CLOEXEC.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
     sigset_t none;
     sigemptyset(&none);
@@ -134,7 +136,10 @@ SpawnResult spawn(const std::string& path, const std::vector<std::string>& args)
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, so that a kill reaches whatever a launcher script started.
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -291,16 +296,26 @@ std::optional<std::string> Child::read_until(std::optional<Clock::time_point> de
 bool Child::reap(bool wait) {
     if (reaped_) return true;
     if (pid_ <= 0) return false;
+    // Looked at without reaping first: while the child is a zombie its group id cannot be reused,
+    // so the kill below reaches only what it left behind.
+    siginfo_t info{};
+    for (;;) {
+        info.si_pid = 0;
+        const int r =
+            ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (wait ? 0 : WNOHANG));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || info.si_pid != pid_) return false;
+        break;
+    }
+    ::kill(-pid_, SIGKILL);
     for (;;) {
         int status = 0;
-        pid_t r = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+        const pid_t r = ::waitpid(pid_, &status, 0);
         if (r < 0 && errno == EINTR) continue;
-        if (r == pid_) {
-            reaped_ = true;
-            status_ = status;
-            return true;
-        }
-        return false;
+        if (r != pid_) return false;
+        reaped_ = true;
+        status_ = status;
+        return true;
     }
 }
 
@@ -343,7 +358,7 @@ Child::Stopped Child::stop(const std::vector<std::string>& lines, milliseconds g
     }
     close_input();
     if (wait_for_exit(grace)) return Stopped::Exited;
-    if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) return Stopped::KillFailed;
+    if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) return Stopped::KillFailed;
     return wait_for_exit(milliseconds(500)) ? Stopped::Killed : Stopped::KillFailed;
 }
 

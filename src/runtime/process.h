@@ -13,11 +13,14 @@
 namespace velmora::runtime {
 
 struct SpawnResult;
-// Starts the program at `path` (no search, no shell) with `args` after its name.
+// Starts the program at `path` (no search, no shell) with `args` after its name, in a process group
+// of its own and with no descriptor open but its three standard streams.
 SpawnResult spawn(const std::string& path, const std::vector<std::string>& args);
 
 // A child process whose standard input and output are pipes to us (standard error is shared).
-// It owns the process: the destructor stops it as stop() does, so the child never outlives it.
+// It owns the process and its group: the destructor stops it as stop() does, and once the child has
+// ended (found by stop, is_running or exit_code) whatever is left in its group is killed, so nothing
+// it started outlives it.
 class Child {
   public:
     enum class Stopped { Exited, Killed, KillFailed };
@@ -55,8 +58,8 @@ class Child {
     void set_stop_lines(std::vector<std::string> lines,
                         std::chrono::milliseconds grace = std::chrono::seconds(1));
 
-    // Writes `lines`, closes the child's input, waits up to `grace` for it to exit, then kills it
-    // (SIGKILL, waiting up to half a second) and reaps it.
+    // Writes `lines`, closes the child's input, waits up to `grace` for it to exit, then kills its
+    // group (SIGKILL, waiting up to half a second) and reaps it.
     Stopped stop(const std::vector<std::string>& lines, std::chrono::milliseconds grace);
     Stopped stop() { return stop(stop_lines_, grace_); }
 

@@ -1,17 +1,24 @@
 #include "runtime/opener.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support.h"
 
 namespace velmora::runtime {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::poll_until;
 using testing::read_file;
 
@@ -89,6 +96,47 @@ TEST(Opener, OpensExistingFilesAsFileUrls) {
         opener.recorded("argc=1\narg=file://" + opener.dir().path().string() + "/my%20game%20%C3%A9.pgn\n"));
     EXPECT_FALSE(open_file(opener.dir() / "missing.pgn"));
     EXPECT_FALSE(open_file(""));
+}
+
+TEST(Opener, TheOpenerGetsOnlyItsStandardStreams) {
+    testing::TempDir dir;
+    const auto script = dir / "xdg-open";
+    const auto pid_file = dir / "pid";
+    {
+        // Becomes a program that opens nothing of its own, so its descriptors are the ones it got.
+        std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pid_file.string() << ".part'\nmv '"
+                              << pid_file.string() << ".part' '" << pid_file.string() << "'\nexec sleep 30\n";
+    }
+    ::chmod(script.c_str(), 0755);
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    const int leaked = ::open("/dev/null", O_RDONLY);  // without close-on-exec
+    ASSERT_GE(leaked, 0);
+    const bool opened = open_url("https://lichess.org/");
+    ::setenv("PATH", saved.c_str(), 1);
+    ::close(leaked);
+    ASSERT_TRUE(opened);
+
+    ASSERT_TRUE(poll_until([&] { return !read_file(pid_file).empty(); }));
+    const std::string proc = "/proc/" + std::to_string(std::stol(read_file(pid_file)));
+    const auto descriptors = [&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Once sleep runs (its loader's own files closed again) it holds what it was given, for good.
+    ASSERT_TRUE(poll_until([&] { return read_file(proc + "/comm") == "sleep\n"; }));
+    EXPECT_TRUE(poll_until(
+        [&] {
+            return descriptors() == std::vector<std::string>{"0", "1", "2"};
+        },
+        2000ms))
+        << descriptors().size() << " descriptors";
+    ::kill(static_cast<pid_t>(std::stol(read_file(pid_file))), SIGKILL);
 }
 
 TEST(Opener, NoOpenerOnThePathIsAFailure) {

@@ -1,7 +1,12 @@
 #include "runtime/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
 
 #include <cerrno>
 #include <filesystem>
@@ -39,6 +44,21 @@ bool gone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }  // exited and reaped
 
+// Ended: no such process, or one that only waits to be reaped by whoever adopted it.
+bool ended(pid_t pid) {
+    const std::string stat = testing::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto name_end = stat.rfind(')');
+    return stat.empty() || (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0);
+}
+
+std::vector<std::string> open_descriptors(pid_t pid) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(Process, TalksUciWithStockfishAndStopsIt) {
     if (!std::filesystem::exists(kStockfish)) GTEST_SKIP() << kStockfish << " is not installed";
     Child engine = start(kStockfish, {});
@@ -75,6 +95,55 @@ TEST(Process, DestructorSendsTheStopLinesThenKillsAndReaps) {
     EXPECT_EQ(testing::read_file(dir / "said"), "stop quit\n");
     EXPECT_TRUE(gone(polite));
     EXPECT_TRUE(gone(stubborn));
+}
+
+// A launcher script that starts the real program as a child of its own and ignores every request
+// to end: stopping the launcher ends what it started too.
+TEST(Process, StoppingALauncherEndsWhatItStarted) {
+    for (const bool by_destructor : {false, true}) {
+        SCOPED_TRACE(by_destructor ? "destructor" : "stop");
+        pid_t launcher = 0;
+        std::optional<std::string> started;
+        {
+            Child child = start("/bin/sh", {"-c", "trap '' TERM INT HUP; sleep 300 & echo $!; wait; wait"});
+            launcher = child.pid();
+            started = child.read_line(10s);
+            ASSERT_TRUE(started);
+            child.set_stop_lines({"stop", "quit"}, 200ms);
+            if (!by_destructor) {
+                EXPECT_EQ(child.stop(), Child::Stopped::Killed);
+            }
+        }
+        const pid_t engine = static_cast<pid_t>(std::stol(*started));
+        EXPECT_TRUE(gone(launcher));
+        EXPECT_TRUE(poll_until([&] { return ended(engine); })) << "pid " << engine << " is still running";
+    }
+}
+
+// A launcher that exits when asked but leaves its child behind: the child goes with it.
+TEST(Process, WhatAnEndedChildLeftInItsGroupIsKilled) {
+    Child child = start("/bin/sh", {"-c", "sleep 300 & echo $!; read line; exit 0"});
+    const auto started = child.read_line(10s);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(child.stop({"quit"}, 10s), Child::Stopped::Exited);
+    EXPECT_EQ(child.exit_code(), 0);
+    const pid_t left = static_cast<pid_t>(std::stol(*started));
+    EXPECT_TRUE(poll_until([&] { return ended(left); })) << "pid " << left << " is still running";
+}
+
+TEST(Process, AChildHoldsOnlyItsStandardStreams) {
+    // Descriptors opened without close-on-exec, as a library might.
+    const int leaked_file = ::open("/dev/null", O_RDONLY);
+    int leaked_pipe[2] = {-1, -1};
+    ASSERT_GE(leaked_file, 0);
+    ASSERT_EQ(::pipe(leaked_pipe), 0);
+    Child child = start("/bin/cat", {});
+    ASSERT_TRUE(child.write_line("ready"));
+    EXPECT_EQ(child.read_line(10s), "ready");  // cat is running its own code by now
+    EXPECT_EQ(open_descriptors(child.pid()), (std::vector<std::string>{"0", "1", "2"}));
+    ::close(leaked_file);
+    ::close(leaked_pipe[0]);
+    ::close(leaked_pipe[1]);
 }
 
 TEST(Process, StartFailuresSayWhy) {
