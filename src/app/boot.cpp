@@ -3,10 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,23 +22,15 @@
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "runtime/data_folder.h"
+#include "runtime/files.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(text).str();
-}
-
 std::optional<std::string> read_data_file(std::string_view name) {
-    return read_file(runtime::data_file_path(name));
+    return runtime::read_file(runtime::data_file_path(name));
 }
 
 void build_square_ids(std::string_view prefix, std::vector<std::string>& ids,

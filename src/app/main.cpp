@@ -1,7 +1,5 @@
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "app/app.h"
 #include "app/boot.h"
@@ -11,6 +9,7 @@
 #include "app/update.h"
 #include "app/update_check.h"
 #include "app/view.h"
+#include "runtime/files.h"
 #include "runtime/hosts.h"
 #include "settings/config.h"
 #include "ui/qt/run.h"
@@ -27,8 +26,8 @@ bool puzzle_db_present(const std::string& location) {
 }
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = runtime::read_file(path).value_or("");
+    return {bytes.begin(), bytes.end()};
 }
 
 Task start_tasks() {

@@ -108,7 +108,7 @@ class EngineTransfer {
             return false;
         }
         total_ = http::content_length(headers).value_or(1);
-        file_.reset(std::fopen(part_.c_str(), "wb"));
+        file_.reset(std::fopen(part_.c_str(), "wbe"));
         if (!file_) {
             failure_ = "Failed creating clean file context";
             return false;

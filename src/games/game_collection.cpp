@@ -1,11 +1,10 @@
 #include "games/game_collection.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "app/app.h"
 #include "openings/opening_names.h"
+#include "runtime/files.h"
 #include "runtime/scramble.h"
 #include "text/text.h"
 #include "text/utf8.h"
@@ -21,23 +20,6 @@ void append_line(std::string& out, std::string_view line) {
         out += line;
     else
         text::append_latin1_as_utf8(out, line);
-}
-
-std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) {
-        bytes.resize(size);
-        in.read(bytes.data(), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    // Whatever the size said, read on to the end (a growing file, a pipe).
-    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
@@ -59,28 +41,30 @@ std::string utf8_lines(std::string text) {
 std::string read_pgn_file(const std::filesystem::path& path, std::stop_token stop) {
     std::string text;
     text.reserve(kLineReaderCapacity);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return text;
     std::size_t games = 0;
-    for (std::string line; !stop.stop_requested() && std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("[Event ") && ++games > kMaxFileGames) break;
-        append_line(text, line);
-        text += '\n';
-    }
+    runtime::read_lines(
+        path,
+        [&](std::string_view line) {
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (line.starts_with("[Event ") && ++games > kMaxFileGames) return false;
+            append_line(text, line);
+            text += '\n';
+            return true;
+        },
+        stop);
     return text;
 }
 
-std::optional<std::string> read_scrambled_games(const std::filesystem::path& path) {
-    auto bytes = read_bytes(path);
+std::optional<std::string> read_scrambled_games(const std::filesystem::path& path, std::stop_token stop) {
+    auto bytes = runtime::read_file(path, nullptr, stop);
     if (!bytes) return std::nullopt;
     std::string text = runtime::scramble(*bytes);
     if (!text::is_utf8(text)) return std::nullopt;
     return text;
 }
 
-std::optional<std::string> read_pgn_text(const std::filesystem::path& path) {
-    auto bytes = read_bytes(path);
+std::optional<std::string> read_pgn_text(const std::filesystem::path& path, std::stop_token stop) {
+    auto bytes = runtime::read_file(path, nullptr, stop);
     if (!bytes) return std::nullopt;
     return utf8_lines(std::move(*bytes));
 }
@@ -92,8 +76,8 @@ bool is_scrambled_games_path(std::string_view path) {
 namespace {
 
 std::string database_text(const std::string& path, LoadVariant variant, std::stop_token stop) {
-    if (is_scrambled_games_path(path)) return read_scrambled_games(path).value_or("");
-    if (variant == LoadVariant::AfterSave) return read_pgn_text(path).value_or("");
+    if (is_scrambled_games_path(path)) return read_scrambled_games(path, stop).value_or("");
+    if (variant == LoadVariant::AfterSave) return read_pgn_text(path, stop).value_or("");
     return read_pgn_file(path, stop);
 }
 

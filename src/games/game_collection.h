@@ -25,11 +25,13 @@ inline constexpr std::size_t kMaxFileGames = 2000;
 // ends the text.
 std::string read_pgn_file(const std::filesystem::path& path, std::stop_token stop = {});
 
-// A scrambled game file, unscrambled; none when it cannot be read or is not UTF-8 then.
-std::optional<std::string> read_scrambled_games(const std::filesystem::path& path);
+// A scrambled game file, unscrambled; none when it cannot be read, is not UTF-8 then, or a stop
+// request ended the reading.
+std::optional<std::string> read_scrambled_games(const std::filesystem::path& path, std::stop_token stop = {});
 
-// The whole file as UTF-8, lines that are not UTF-8 read as Latin-1; none when it cannot be read.
-std::optional<std::string> read_pgn_text(const std::filesystem::path& path);
+// The whole file as UTF-8, lines that are not UTF-8 read as Latin-1; none when it cannot be read or
+// a stop request ended the reading.
+std::optional<std::string> read_pgn_text(const std::filesystem::path& path, std::stop_token stop = {});
 
 // A path whose lower-cased text ends with ".dat" names a scrambled game file.
 bool is_scrambled_games_path(std::string_view path);

@@ -1,15 +1,14 @@
 #include "l10n/lang.h"
 
+#include "runtime/files.h"
 #include "settings/themes.h"
 #include "text/text.h"
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 namespace velmora {
 
@@ -119,15 +118,6 @@ std::size_t index_of(Language language) {
     return static_cast<std::size_t>(language);
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(content).str();
-}
-
 struct LazyBundle {
     std::once_flag once;
     fluent::Bundle bundle;
@@ -153,7 +143,7 @@ fluent::Bundle load_translation_bundle(Language language, const std::filesystem:
                                        std::ostream& errors) {
     const LanguageFile& file = kLanguageFiles.at(index_of(language));
     fluent::Bundle empty{std::string(file.code)};
-    auto source = read_file(translation_file(language, root));
+    auto source = runtime::read_file(translation_file(language, root));
     if (!source || !text::is_utf8(*source)) {
         errors << file.read_failure << '\n';
         return empty;

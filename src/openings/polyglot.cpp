@@ -22,7 +22,7 @@ struct FileCloser {
 // A book file read one entry at a time, unbuffered, so each read is one 16-byte read of the file.
 class BookFile {
   public:
-    explicit BookFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rb")) {
+    explicit BookFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "rbe")) {
         if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     }
 

@@ -74,7 +74,7 @@ class PuzzleDbTransfer {
             failure_ = "Download failed: the server did not give the archive's size.";
             return false;
         }
-        archive_.reset(std::fopen(d_.archive_path.c_str(), "w+b"));
+        archive_.reset(std::fopen(d_.archive_path.c_str(), "w+be"));
         if (!archive_) {
             failure_ = "Unable to create lichess db archive.";
             return false;
@@ -116,7 +116,7 @@ class PuzzleDbTransfer {
 
     // The archive's frames into the temporary puzzle file, piece by piece.
     std::optional<std::string> decompress() {
-        File csv(std::fopen(csv_part_.c_str(), "wb"));
+        File csv(std::fopen(csv_part_.c_str(), "wbe"));
         if (!csv) return "Error creating file " + d_.csv_path.string();
         std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
         if (!dctx) return std::string("Cannot start the zstd decoder.");

@@ -1,6 +1,7 @@
 #include "runtime/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,27 +54,83 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
     return -1;
 }
 
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr int kPipeWaitMs = 100;
+
 }  // namespace
 
-std::optional<std::string> read_file(const fs::path& path, int* open_error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (open_error) *open_error = fd < 0 ? errno : 0;
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (open_error) *open_error = errno;
-            ::close(fd);
-            return std::nullopt;
+bool read_in_pieces(const fs::path& path, const std::function<bool(std::string_view)>& take,
+                    std::stop_token stop, int* error) {
+    int failure = 0;
+    // Non-blocking, so that neither the open nor a read of a pipe without a writer can hang.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) failure = errno;
+    std::string buffer(fd < 0 ? 0 : kPiece, '\0');
+    while (fd >= 0 && failure == 0) {
+        if (stop.stop_requested()) {
+            failure = ECANCELED;
+            break;
         }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, kPipeWaitMs);
+            continue;
+        }
+        if (n < 0) failure = errno;
+        if (n <= 0) break;
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) failure = EFBIG;
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
+    if (error) *error = failure;
+    return failure == 0;
+}
+
+std::optional<std::string> read_file(const fs::path& path, int* open_error, std::stop_token stop,
+                                     std::size_t limit) {
+    std::string text;
+    const bool read = read_in_pieces(
+        path,
+        [&](std::string_view piece) {
+            if (piece.size() > limit - text.size()) return false;
+            text.append(piece);
+            return true;
+        },
+        stop, open_error);
+    if (!read) return std::nullopt;
     return text;
+}
+
+bool read_lines(const fs::path& path, const std::function<bool(std::string_view)>& take,
+                std::stop_token stop) {
+    std::string partial;
+    bool going = true;
+    const bool read = read_in_pieces(
+        path,
+        [&](std::string_view piece) {
+            for (std::size_t end; going && (end = piece.find('\n')) != std::string_view::npos;) {
+                if (partial.empty()) {
+                    going = take(piece.substr(0, end));
+                } else {
+                    partial.append(piece.substr(0, end));
+                    going = take(partial);
+                    partial.clear();
+                }
+                piece.remove_prefix(end + 1);
+            }
+            if (going) partial.append(piece);
+            return going;
+        },
+        stop);
+    if (read && !partial.empty()) take(partial);
+    return read || !going;
+}
+
+bool keep_bad_copy(const fs::path& file, std::string_view bytes) {
+    fs::path copy = file;
+    copy += ".bad";
+    return replace_file(copy, bytes, FileMode::Private).ok();
 }
 
 FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {

@@ -1,15 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 // Whole-file reads and writes for the program's own files and the files it exports.
 namespace velmora::runtime {
 
-// The whole file, or nothing; `open_error` (when given) gets the errno of a failed open or read, else 0.
-std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr);
+// Hands `take` the file's bytes in pieces of at most 64 KiB until the end, `take` returns false
+// (EFBIG) or `stop` is requested (ECANCELED), looking at `stop` before each piece; a pipe with
+// nothing to read is waited on in steps of 100 ms, so a stop ends a read of anything within that
+// time. The descriptor is close-on-exec. True when the file was read to its end; `error` (when
+// given) gets the errno of what ended it otherwise, else 0.
+bool read_in_pieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take,
+                    std::stop_token stop = {}, int* error = nullptr);
+
+// The whole file, read by read_in_pieces, or nothing; `open_error` (when given) gets the errno of a
+// failed open or read, ECANCELED after a stop, EFBIG when the file holds more than `limit` bytes.
+std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr,
+                                     std::stop_token stop = {},
+                                     std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Hands `take` each line of the file without its "\n" (a last line without one too, unless a stop
+// came first), read by read_in_pieces, until `take` returns false. False when the file could not be
+// opened or read, or `stop` ended the reading.
+bool read_lines(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take,
+                std::stop_token stop = {});
 
 enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
 
@@ -31,6 +52,10 @@ enum class FileMode {
 // replaced. CreateFailed: the temporary file could not be made; WriteFailed: anything after that.
 FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
                              FileMode mode = FileMode::Private);
+
+// NAME.bad beside `file`, holding `bytes` (the file as it was read before anything replaced it),
+// owner-only and replaced whole; false when it could not be written.
+bool keep_bad_copy(const std::filesystem::path& file, std::string_view bytes);
 
 // The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
 // missing file is created. A file that exists but cannot be read is left alone (CreateFailed).

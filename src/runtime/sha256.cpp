@@ -3,11 +3,12 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "runtime/files.h"
 
 namespace velmora::runtime {
 
@@ -39,15 +40,12 @@ std::string Sha256::hex_digest() {
 std::optional<std::string> sha256_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
     Sha256 sha;
-    std::array<char, 1 << 16> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        sha.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    if (in.bad()) return std::nullopt;
+    const bool read = read_in_pieces(path, [&](std::string_view piece) {
+        sha.update(piece);
+        return true;
+    });
+    if (!read) return std::nullopt;
     return sha.hex_digest();
 }
 

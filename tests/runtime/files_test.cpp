@@ -1,13 +1,18 @@
 #include "runtime/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support.h"
+#include "support/stoppable.h"
 
 namespace velmora::runtime {
 namespace {
@@ -96,6 +101,104 @@ TEST(AppendToFile, KeepsTheContentAndCreatesAMissingFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_file(games), "\nfirst\nsecond\nthird");
     EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
+    TempDir dir;
+    const fs::path file = dir / "data";
+    const std::string big(200'000, 'x');  // several pieces
+    std::ofstream(file, std::ios::binary) << big;
+    int error = -1;
+    EXPECT_EQ(runtime::read_file(file, &error), big);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(runtime::read_file(file, &error, {}, big.size()), big);
+    EXPECT_EQ(runtime::read_file(file, &error, {}, big.size() - 1), std::nullopt);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(runtime::read_file(dir / "missing", &error), std::nullopt);
+    EXPECT_EQ(error, ENOENT);
+}
+
+// A pipe whose writer stays but writes no more: the reads return once stopped.
+TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
+    TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // open both ways: never blocks
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "first\nsec", 10), 10);
+
+    const auto read =
+        test::result_once_stopped<std::pair<std::optional<std::string>, int>>([&](std::stop_token stop) {
+            int error = 0;
+            auto text = runtime::read_file(fifo, &error, stop);
+            return std::pair(std::move(text), error);
+        });
+    ASSERT_TRUE(read) << "the read did not return";
+    EXPECT_EQ(read->first, std::nullopt);
+    EXPECT_EQ(read->second, ECANCELED);
+
+    const auto lines = test::result_once_stopped<std::vector<std::string>>([&](std::stop_token stop) {
+        std::vector<std::string> seen;
+        ::write(writer, "ond\nthird", 9);
+        read_lines(
+            fifo,
+            [&](std::string_view line) {
+                seen.emplace_back(line);
+                return true;
+            },
+            stop);
+        return seen;
+    });
+    ASSERT_TRUE(lines) << "the line reader did not return";
+    // The first read took what was there before; an unended line is not handed over after a stop.
+    EXPECT_EQ(*lines, (std::vector<std::string>{"ond"}));
+    ::close(writer);
+}
+
+TEST(ReadLines, GivesEachLineAndStopsWhenAsked) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"one line without an end", "abc", {"abc"}},
+        {"ended lines and an empty one", "a\n\nb\n", {"a", "", "b"}},
+        {"carriage returns kept", "a\r\nb", {"a\r", "b"}},
+        {"a line longer than a piece", std::string(100'000, 'y') + "\nz", {std::string(100'000, 'y'), "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "lines";
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::vector<std::string> seen;
+        EXPECT_TRUE(read_lines(file, [&](std::string_view line) {
+            seen.emplace_back(line);
+            return true;
+        }));
+        EXPECT_EQ(seen, c.lines);
+    }
+    std::ofstream(dir / "lines", std::ios::binary) << "1\n2\n3\n";
+    std::vector<std::string> seen;
+    EXPECT_TRUE(read_lines(dir / "lines", [&](std::string_view line) {
+        seen.emplace_back(line);
+        return seen.size() < 2;
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
+    EXPECT_FALSE(read_lines(dir / "missing", [](std::string_view) { return true; }));
+}
+
+TEST(KeepBadCopy, KeepsTheBytesBesideTheFileForTheOwnerOnly) {
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    ASSERT_TRUE(keep_bad_copy(file, "{broken"));
+    EXPECT_EQ(read_file(dir / "settings.json.bad"), "{broken");
+    EXPECT_EQ(mode_of(dir / "settings.json.bad"), 0600u);
+    ASSERT_TRUE(keep_bad_copy(file, "newer"));
+    EXPECT_EQ(read_file(dir / "settings.json.bad"), "newer");
+    EXPECT_FALSE(keep_bad_copy(dir / "no-such-folder" / "settings.json", "x"));
 }
 
 }  // namespace
