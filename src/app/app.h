@@ -57,6 +57,7 @@ struct App {
     std::string game_search_text;
     std::shared_ptr<AudioOutput> audio_output;  // null: no output device, no sounds
     bool puzzle_db_exists = false;
+    SettingsNotice settings_notice = SettingsNotice::None;  // shown above every screen until dismissed
 
     // Board and game history.
     chess::Position board = chess::Position::startpos();

@@ -95,6 +95,7 @@ App boot(bool puzzle_db_exists) {
 App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
     App app;
     app.puzzle_db_exists = puzzle_db_exists;
+    app.settings_notice = check_settings_file();
     app.current_language = settings.lang;
     app.language_copy = settings.lang;
 

@@ -448,6 +448,9 @@ struct ChessComColorChanged {
     std::uint8_t color = 0;
     bool operator==(const ChessComColorChanged&) const = default;
 };
+struct DismissSettingsNotice {
+    bool operator==(const DismissSettingsNotice&) const = default;
+};
 struct TogglePanel {
     bool operator==(const TogglePanel&) const = default;
 };
@@ -520,7 +523,8 @@ using MessageVariant = std::variant<
     msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
     msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
-    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled>;
+    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled,
+    msg::DismissSettingsNotice>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

@@ -15,10 +15,12 @@ namespace {
 namespace sm = settings_msg;
 
 // The page's current choices laid over a fresh read of the settings file; nothing is written.
+// A stop request during the read answers nothing.
 Task merge_settings_task(const SettingsPage& page) {
     return Task::blocking(
-        [page](std::stop_token) -> Message {
-            TessaroConfig config = load_settings();
+        [page](std::stop_token stop) -> Message {
+            TessaroConfig config = load_settings(stop);
+            if (stop.stop_requested()) return msg::SettingsSaved{std::nullopt};
             config.board_theme = page.board_theme;
             config.piece_theme = page.piece_theme;
             config.lang = page.language;
@@ -93,6 +95,9 @@ Task save_settings_page(SettingsPage& page) {
     switch (result.status) {
         case SettingsWriteStatus::CreateFailed:
             page.settings_status = translate(page.language, "error_reading_config");
+            return Task::none();
+        case SettingsWriteStatus::NotReplaced:
+            page.settings_status = translate(page.language, "settings_file_unreadable");
             return Task::none();
         case SettingsWriteStatus::WriteFailed:
             page.settings_status = translate(page.language, "error_saving");

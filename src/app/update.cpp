@@ -113,9 +113,7 @@ Task on(App& app, msg::EngineFileChosen m) {
     const std::string path(text::trim_unicode(*m.path));
     app.settings_page.engine_path_text = path;
     app.engine_settings.engine_path = path;
-    TessaroConfig config = load_settings();
-    config.engine_path = path;
-    save_settings(config);
+    change_settings([&](TessaroConfig& config) { config.engine_path = path; });
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         app.engine_download.error_text =
@@ -234,6 +232,11 @@ Task on(App& app, msg::GameSearchChanged m) {
 
 Task on(App&, msg::OpenUrl m) {
     runtime::open_url(m.url);
+    return Task::none();
+}
+
+Task on(App& app, msg::DismissSettingsNotice) {
+    app.settings_notice = SettingsNotice::None;
     return Task::none();
 }
 

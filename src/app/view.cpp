@@ -132,6 +132,29 @@ Element puzzle_db_dialog(const App& app) {
 
 // The toolbar's two rows above the main layout.
 constexpr float kToolbarHeight = 100;
+// The line above every screen that tells of a settings file that could not be read.
+constexpr float kNoticeHeight = 30;
+
+float notice_height(const App& app) {
+    return app.settings_notice == SettingsNotice::None ? 0 : kNoticeHeight;
+}
+
+Element settings_notice_line(const App& app) {
+    const char* key = app.settings_notice == SettingsNotice::KeptAsBad ? "settings_file_kept_bad"
+                                                                       : "settings_file_unreadable";
+    return container(row({text(translate(app.current_language, key)).size(14).width(ui::Fill),
+                          button(text("✕").size(12))
+                              .padding(2, 8)
+                              .style(styles::plain_button)
+                              .on_press(msg::DismissSettingsNotice{})})
+                         .spacing(10)
+                         .align_y(ui::Align::Center))
+        .width(ui::Fill)
+        .height(kNoticeHeight)
+        .padding(0, 10, 0, 10)
+        .center_y()
+        .style(styles::error_box);
+}
 
 // The board with the side panel, below the toolbar; the first three pages come from the puzzle pages.
 Element main_layout(const App& app) {
@@ -145,7 +168,8 @@ Element main_layout(const App& app) {
         }),
         current_puzzle_page({puzzle, app.puzzle_fen, app.language_copy})
             .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; })};
-    return board_view(app, app.settings_page.window_width, app.settings_page.window_height - kToolbarHeight,
+    return board_view(app, app.settings_page.window_width,
+                      app.settings_page.window_height - kToolbarHeight - notice_height(app),
                       std::move(pages));
 }
 
@@ -216,7 +240,9 @@ ui::Element<Message> about_page() {
         .max_width(700);
 }
 
-ui::Element<Message> view(const App& app) {
+namespace {
+
+ui::Element<Message> screen_view(const App& app) {
     switch (choose_screen(app)) {
         case Screen::EngineDialog:
             return engine_dialog(app);
@@ -232,6 +258,13 @@ ui::Element<Message> view(const App& app) {
             return with_toolbar(app, puzzle_db_dialog(app));
     }
     return engine_dialog(app);
+}
+
+}  // namespace
+
+ui::Element<Message> view(const App& app) {
+    if (app.settings_notice == SettingsNotice::None) return screen_view(app);
+    return column({settings_notice_line(app), screen_view(app)}).width(ui::Fill).height(ui::Fill);
 }
 
 }  // namespace velmora

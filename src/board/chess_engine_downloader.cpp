@@ -185,9 +185,7 @@ class EngineTransfer {
 void store_engine_path(App& app, const std::string& path) {
     app.settings_page.engine_path_text = path;
     app.engine_settings.engine_path = path;
-    TessaroConfig config = load_settings();
-    config.engine_path = path;
-    save_settings(config);
+    change_settings([&](TessaroConfig& config) { config.engine_path = path; });
     app.engine_download.downloading = false;
     app.engine_download.percent = 100.0f;
     fmt::print("Engine configuration pipeline verified. Verified path: {}\n", path);

@@ -167,9 +167,7 @@ Task install_downloaded(App& app, std::string pgn, std::optional<std::string> pa
     if (path) {
         app.settings_page.pgn_path = *path;
         app.settings_page.working_config.pgn_database_path = *path;
-        TessaroConfig config = load_settings();
-        config.pgn_database_path = *path;
-        save_settings(config);
+        change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
     app.page = Page::Explorer;
     return parse_games_task(std::move(pgn));

@@ -65,6 +65,8 @@ constexpr std::string_view kMessageIds[] = {
     "error_reading_config",
     "error_saving",
     "settings_saved",
+    "settings_file_kept_bad",
+    "settings_file_unreadable",
     // Language names
     "english",
     "portuguese",

@@ -81,9 +81,7 @@ std::string book_path_for_label(std::string_view label) {
 // The path becomes the book, also in settings.json (read, changed, written back).
 void apply_book_path(App& app, std::string path) {
     app.trainer_book_path = path;
-    TessaroConfig config = load_settings();
-    config.trainer_book_path = std::move(path);
-    save_settings(config);
+    change_settings([&](TessaroConfig& config) { config.trainer_book_path = path; });
     refresh_trainer_book(app);
 }
 

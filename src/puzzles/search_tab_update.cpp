@@ -35,18 +35,17 @@ std::optional<OpeningSide> opening_side(std::uint8_t side) {
     return static_cast<OpeningSide>(side);
 }
 
-// Into the settings file as it stands, replaced atomically; nothing when it does not read.
+// Into the settings file as it stands; silent when it cannot be written.
 void save_filters(const PuzzleSearchFilter& filter) {
-    auto config = read_settings_file();
-    if (!config) return;
-    config->last_min_rating = filter.min_rating;
-    config->last_max_rating = filter.max_rating;
-    config->last_min_popularity = filter.min_popularity;
-    config->last_theme = filter.theme;
-    config->last_opening = filter.opening;
-    config->last_variation = filter.variation;
-    config->last_opening_side = opening_side(filter.side);
-    write_settings_file(*config);
+    update_settings_file([&](TessaroConfig& config) {
+        config.last_min_rating = filter.min_rating;
+        config.last_max_rating = filter.max_rating;
+        config.last_min_popularity = filter.min_popularity;
+        config.last_theme = filter.theme;
+        config.last_opening = filter.opening;
+        config.last_variation = filter.variation;
+        config.last_opening_side = opening_side(filter.side);
+    });
 }
 
 Task start_search(SearchTabState& tab) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A settings file is a few hundred bytes; anything this big is not one.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 
 // Required keys reject a file that lacks them; the others keep the value the reader starts from.
 enum class Presence { Required, MayBeMissing };
@@ -193,6 +197,41 @@ bool read_record(const Json& json, Record& record, std::size_t min_array_size) {
     return false;
 }
 
+template <class T>
+constexpr bool is_optional = false;
+template <class T>
+constexpr bool is_optional<std::optional<T>> = true;
+
+// The settings record field by field: a field that is missing keeps the value `config` holds (an
+// optional one becomes none), one that does not read falls back to it alone. False when anything present
+// could not be taken.
+bool read_settings_record(const Json& json, TessaroConfig& config) {
+    const bool array = json.is_array();
+    if (!array && !json.is_object()) return false;
+    bool whole = !array || json.size() <= field_count<TessaroConfig>();
+    std::size_t index = 0;
+    visit_fields(config, [&](std::string_view key, auto& field, Presence) {
+        const Json* value = nullptr;
+        if (array) {
+            if (index < json.size()) value = &json[index];
+            ++index;
+        } else if (const auto it = json.find(key); it != json.end()) {
+            value = &*it;
+        }
+        if (value == nullptr) {
+            if constexpr (is_optional<std::decay_t<decltype(field)>>) field.reset();  // a missing key: none
+            return;
+        }
+        auto read = field;
+        if (read_value(*value, read)) {
+            field = std::move(read);
+        } else {
+            whole = false;
+        }
+    });
+    return whole;
+}
+
 bool read_value(const Json& json, Variation& out) {
     return read_record(json, out, 2);
 }
@@ -276,29 +315,57 @@ fs::path settings_file_path() {
     return runtime::data_file_path("settings.json");
 }
 
-std::optional<TessaroConfig> parse_settings(std::string_view text) {
-    if (text.starts_with(kUtf8Bom)) return std::nullopt;
-    const auto json = json_records::parse_strict(text);  // a key given twice anywhere rejects the file
-    if (!json) return std::nullopt;
-    TessaroConfig config;
-    config.last_opening_side.reset();  // a missing key means no side filter
-    if (!read_record(*json, config, field_count<TessaroConfig>() - 1)) return std::nullopt;
-    return config;
+ParsedSettings parse_settings(std::string_view text, std::stop_token stop) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    const json_records::Salvaged salvaged = json_records::parse_salvaging(text, std::move(stop));
+    ParsedSettings parsed;
+    parsed.config = default_settings();
+    // A text of which nothing could be read gives the defaults, the side filter's included.
+    const bool anything = salvaged.value.is_structured() && !salvaged.value.empty();
+    const bool fields_read = !anything || read_settings_record(salvaged.value, parsed.config);
+    parsed.damaged = !salvaged.whole || !fields_read || !salvaged.value.is_structured();
+    return parsed;
 }
 
 std::string settings_json(const TessaroConfig& config) {
     return object_text(config, 0);
 }
 
-std::optional<TessaroConfig> read_settings_file() {
-    int open_error = 0;
-    const auto text = runtime::read_file(settings_file_path(), &open_error);
-    if (!text) return std::nullopt;
-    return parse_settings(*text);
+SettingsFile read_settings_file(std::stop_token stop) {
+    SettingsFile file;
+    file.config = default_settings();
+    const fs::path path = settings_file_path();
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return file;
+    // Anything but a plain file (a folder, a pipe, a device) is not read, nor replaced.
+    file.state = SettingsFileState::Unreadable;
+    if (ec || !fs::is_regular_file(status)) return file;
+    int error = 0;
+    auto text = runtime::read_file(path, &error, stop, kMaxSettingsBytes);
+    if (!text) {
+        if (error == ENOENT) file.state = SettingsFileState::Missing;
+        return file;
+    }
+    ParsedSettings parsed = parse_settings(*text, stop);
+    if (stop.stop_requested()) return file;
+    file.config = std::move(parsed.config);
+    file.state = parsed.damaged ? SettingsFileState::Damaged : SettingsFileState::Read;
+    if (parsed.damaged) file.text = std::move(*text);
+    return file;
 }
 
-SettingsWriteResult write_settings_file(const TessaroConfig& config) {
-    const auto written = runtime::replace_file(settings_file_path(), settings_json(config));
+SettingsWriteResult update_settings_file(const std::function<void(TessaroConfig&)>& change) {
+    static std::mutex writer;
+    const std::lock_guard turn(writer);
+    SettingsFile file = read_settings_file();
+    if (file.state == SettingsFileState::Unreadable)
+        return {SettingsWriteStatus::NotReplaced, "the settings file could not be read; it is left as it is"};
+    if (file.state == SettingsFileState::Damaged && !runtime::keep_bad_copy(settings_file_path(), file.text))
+        return {SettingsWriteStatus::NotReplaced,
+                "the settings file could not be read nor copied; it is left as it is"};
+    change(file.config);
+    const auto written = runtime::replace_file(settings_file_path(), settings_json(file.config));
     switch (written.status) {
         case runtime::FileWriteStatus::Written:
             return {};
@@ -310,33 +377,57 @@ SettingsWriteResult write_settings_file(const TessaroConfig& config) {
     return {SettingsWriteStatus::WriteFailed, written.error};
 }
 
-TessaroConfig load_settings() {
-    int open_error = 0;
-    const auto text = runtime::read_file(settings_file_path(), &open_error);
-    if (text) {
-        if (auto config = parse_settings(*text)) return *config;
-        return default_settings();
-    }
-    TessaroConfig defaults = default_settings();
-    // Only a missing file is replaced: one that exists but cannot be read may still hold the
-    // user's settings.
-    if (open_error == ENOENT) save_settings(defaults);
-    return defaults;
+SettingsWriteResult write_settings_file(const TessaroConfig& config) {
+    return update_settings_file([&](TessaroConfig& stored) { stored = config; });
 }
 
-void save_settings(const TessaroConfig& config) {
-    const auto result = write_settings_file(config);
-    if (result.status == SettingsWriteStatus::WriteFailed) {
+TessaroConfig load_settings(std::stop_token stop) {
+    SettingsFile file = read_settings_file(stop);
+    // Only a missing file is written: any other may still hold the player's settings.
+    if (file.state == SettingsFileState::Missing && !stop.stop_requested()) save_settings(file.config);
+    return std::move(file.config);
+}
+
+namespace {
+
+void report_failure(const SettingsWriteResult& result) {
+    if (result.status == SettingsWriteStatus::WriteFailed ||
+        result.status == SettingsWriteStatus::NotReplaced) {
         fmt::print(stderr, "Error saving config: {}\n", result.error);
     }
 }
 
+}  // namespace
+
+void save_settings(const TessaroConfig& config) {
+    report_failure(write_settings_file(config));
+}
+
+void change_settings(const std::function<void(TessaroConfig&)>& change) {
+    report_failure(update_settings_file(change));
+}
+
 void save_window_settings(float window_width, float window_height, bool maximized) {
-    TessaroConfig config = load_settings();
-    config.window_width = window_width;
-    config.window_height = window_height;
-    config.maximized = maximized;
-    write_settings_file(config);
+    update_settings_file([&](TessaroConfig& config) {
+        config.window_width = window_width;
+        config.window_height = window_height;
+        config.maximized = maximized;
+    });
+}
+
+SettingsNotice check_settings_file() {
+    const SettingsFile file = read_settings_file();
+    switch (file.state) {
+        case SettingsFileState::Read:
+        case SettingsFileState::Missing:
+            return SettingsNotice::None;
+        case SettingsFileState::Damaged:
+            if (runtime::keep_bad_copy(settings_file_path(), file.text)) return SettingsNotice::KeptAsBad;
+            break;
+        case SettingsFileState::Unreadable:
+            break;
+    }
+    return SettingsNotice::Unreadable;
 }
 
 const TessaroConfig& settings() {

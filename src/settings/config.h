@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -49,37 +51,82 @@ TessaroConfig default_settings();
 // data_file_path("settings.json").
 std::filesystem::path settings_file_path();
 
-// The record in a settings file's text, or nothing when any rule of the format rejects it.
-std::optional<TessaroConfig> parse_settings(std::string_view text);
+struct ParsedSettings {
+    TessaroConfig config;
+    bool damaged = false;  // something the text holds could not be taken
+};
+
+// The record in a settings file's text, as far as it reads. A UTF-8 byte order mark is skipped. Each
+// value that does not read (a wrong type, a number out of range, an unknown name, a key given twice)
+// falls back to its default alone, and so does every value after a syntax error; those make the
+// text damaged. A missing key takes its default (a missing `last_opening_side` means no side
+// filter) and unknown keys are skipped, which damages nothing. A stop request ends the reading.
+ParsedSettings parse_settings(std::string_view text, std::stop_token stop = {});
 
 // The exact bytes settings.json holds for `config`.
 std::string settings_json(const TessaroConfig& config);
 
-// settings.json read and parsed; nothing when it cannot be read or is rejected.
-std::optional<TessaroConfig> read_settings_file();
+enum class SettingsFileState : std::uint8_t {
+    Read,        // every value it holds was taken
+    Missing,     // there is none
+    Damaged,     // it was read but not all of it could be taken (see parse_settings)
+    Unreadable,  // it exists but was not read: no access, not a plain file, over 1 MiB, a read
+                 // error, a stop request. Such a file is never replaced.
+};
 
-enum class SettingsWriteStatus { Written, CreateFailed, WriteFailed };
+struct SettingsFile {
+    TessaroConfig config;  // what the file holds, the defaults for what it does not
+    SettingsFileState state = SettingsFileState::Missing;
+    std::string text;  // the bytes of a damaged file
+};
+
+// settings.json read and parsed; writes nothing.
+SettingsFile read_settings_file(std::stop_token stop = {});
+
+enum class SettingsWriteStatus {
+    Written,
+    CreateFailed,
+    WriteFailed,
+    NotReplaced,  // the file could not be read, or was damaged and could not be copied aside
+};
 
 struct SettingsWriteResult {
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    std::string error;  // system error text when not written
+    std::string error;  // why it was not written
 };
 
-// Replaces settings.json atomically (a temporary file in the data folder, then a rename) with mode
-// 0600, since it holds the Lichess token. On failure the previous file is left as it was.
+// The one writer of settings.json. Reads the file as it stands, lets `change` edit the record it
+// holds, and replaces the file whole (a temporary file in the data folder, then a rename) with mode
+// 0600, since it holds the Lichess token. A damaged file is first copied to settings.json.bad. On
+// failure the previous file is left as it was. Writers in this process take turns.
+SettingsWriteResult update_settings_file(const std::function<void(TessaroConfig&)>& change);
+
+// update_settings_file with every value replaced by `config`.
 SettingsWriteResult write_settings_file(const TessaroConfig& config);
 
-// settings.json, or the defaults: a missing file is created with them; a file that is unreadable
-// or rejected is left alone. Never fails.
-TessaroConfig load_settings();
+// settings.json as far as it reads; a missing file is created with the defaults, any other is left
+// alone. Never fails.
+TessaroConfig load_settings(std::stop_token stop = {});
 
-// write_settings_file; a failed creation is silent, a failed write prints
+// write_settings_file; a failed creation is silent, any other failure prints
 // "Error saving config: <error>" on stderr.
 void save_settings(const TessaroConfig& config);
 
-// load_settings, then the window size and maximized flag replaced and the file written back;
-// silent on every failure.
+// update_settings_file with `change`; failures are reported as save_settings reports them.
+void change_settings(const std::function<void(TessaroConfig&)>& change);
+
+// The window size and maximized flag written into the file as it stands; silent on every failure.
 void save_window_settings(float window_width, float window_height, bool maximized);
+
+// What the player is told at start about the settings file.
+enum class SettingsNotice : std::uint8_t {
+    None,
+    KeptAsBad,   // it was damaged: a copy is kept as settings.json.bad
+    Unreadable,  // it could not be read (or copied aside), so it is left as it is and never replaced
+};
+
+// At start: copies a damaged settings.json to settings.json.bad at once and says what to tell.
+SettingsNotice check_settings_file();
 
 // The process-wide settings, loaded once (thread-safe) on first use and never reloaded.
 const TessaroConfig& settings();

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -111,6 +112,20 @@ nlohmann::ordered_json nullable_json(const std::optional<T>& value) {
 // nested `first_checked_depth` or more deep (1 = the outermost value) rejects the text; above that
 // depth the later value of a repeated key wins.
 std::optional<nlohmann::json> parse_strict(std::string_view text, std::size_t first_checked_depth = 1);
+
+// What a text that may be damaged still holds.
+struct Salvaged {
+    // The outermost value as far as the text reads: an object or array keeps the members (elements)
+    // read whole before the first error, without the one being read when it came. A member whose
+    // key, or a key inside whose value, is given twice holds a discarded value (is_discarded()),
+    // which no field accepts; an array element likewise.
+    nlohmann::json value;
+    bool whole = false;  // the text was exactly one JSON value, with nothing but white space around it
+};
+
+// Salvages what can be read of `text`. A stop request ends the reading (as an error would) within
+// a few thousand values.
+Salvaged parse_salvaging(std::string_view text, std::stop_token stop = {});
 
 // `text` parsed strictly (parse_strict) and read as a T by its from_json; on failure, the reason.
 template <class T>

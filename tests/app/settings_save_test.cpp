@@ -64,9 +64,15 @@ TEST(SaveSettings, FileFailuresShowTheirStatusAndChangeNothingElse) {
              std::ofstream(data) << "a file where the folder belongs";
          },
          "error_reading_config"},
-        {"the file cannot be replaced",
+        {"a folder in the file's place: it cannot be read, so it is never replaced",
          [](const fs::path& data) { fs::create_directories(data / "settings.json" / "inside"); },
-         "error_saving"},
+         "settings_file_unreadable"},
+        {"a damaged file that cannot be kept aside",
+         [](const fs::path& data) {
+             fs::create_directories(data / "settings.json.bad" / "inside");
+             std::ofstream(data / "settings.json") << "{\"lang\": \"Spanish\",";
+         },
+         "settings_file_unreadable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "app/boot.h"
@@ -66,7 +68,9 @@ class Shell : public ::testing::Test {
     }
 
     TessaroConfig saved_settings() const {
-        return parse_settings(read_file(sandbox.data_folder() / "settings.json")).value_or(TessaroConfig{});
+        const ParsedSettings parsed = parse_settings(read_file(sandbox.data_folder() / "settings.json"));
+        EXPECT_FALSE(parsed.damaged);
+        return parsed.config;
     }
 
     test::Sandbox sandbox;
@@ -155,6 +159,61 @@ TEST_F(Shell, ClosingWithoutEngineSavesTheLastSizeAndClosesTheWindow) {
     EXPECT_EQ(saved.window_width, 800.0f);
     EXPECT_EQ(saved.window_height, 600.0f);
     EXPECT_TRUE(saved.maximized);
+}
+
+// A settings file that does not read: the player is told once, above whichever screen shows, and
+// the close keeps what it can. As at a real start, the state comes from the file as it reads.
+TEST_F(Shell, ASettingsFileThatDoesNotReadIsToldOnceAndSurvivesTheClose) {
+    TessaroConfig player = default_settings();
+    player.engine_path = engine_path().string();
+    player.lang = Language::French;
+    player.lichess_api_token = "lip_secret";
+    const fs::path file = sandbox.data_folder() / "settings.json";
+    const fs::path bad = sandbox.data_folder() / "settings.json.bad";
+    const std::string damaged = settings_json(player) + "\n}";  // a brace too many
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* key;
+        std::function<void()> after_close;
+    };
+    const Case cases[] = {
+        {"damaged", [&] { std::ofstream(file) << damaged; }, "settings_file_kept_bad",
+         [&] {
+             EXPECT_EQ(read_file(bad), damaged);
+             TessaroConfig expected = player;
+             expected.window_width = 800;
+             expected.window_height = 600;
+             EXPECT_EQ(saved_settings(), expected);
+         }},
+        {"unreadable", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "settings_file_unreadable",
+         [&] {
+             EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
+             EXPECT_FALSE(fs::exists(bad));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sandbox.data_folder());
+        fs::create_directories(sandbox.data_folder());
+        c.arrange();
+        auto r = runner(boot(true, load_settings()));
+        const Language lang = r->state().current_language;
+        const std::string notice = translate(lang, c.key);
+        ASSERT_NE(notice, c.key);
+        const auto shown = view(r->state());
+        EXPECT_TRUE(ui::has_text(shown, notice));
+        const auto* dismiss = ui::find_button(shown, "✕");
+        ASSERT_NE(dismiss, nullptr);
+        ASSERT_TRUE(dismiss->on_press);
+        r->click(*dismiss->on_press);
+        EXPECT_FALSE(ui::has_text(view(r->state()), notice));
+
+        r->event(runtime::event::Resized{800, 600});
+        r->event(runtime::event::CloseRequested{});
+        EXPECT_TRUE(r->host().closed);
+        c.after_close();
+    }
 }
 
 TEST_F(Shell, ClosingWithEngineWaitsForTheWorkerToStop) {

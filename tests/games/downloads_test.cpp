@@ -206,10 +206,10 @@ TEST_F(Downloads, LichessDownloadLoadsTheGamesAndBecomesTheDatabase) {
     EXPECT_EQ(app.settings_page.pgn_path, path);
     EXPECT_EQ(app.settings_page.working_config.pgn_database_path, path);
     const auto saved = read_settings_file();
-    ASSERT_TRUE(saved);
-    TessaroConfig expected = *parse_settings(settings_before);
+    ASSERT_EQ(saved.state, SettingsFileState::Read);
+    TessaroConfig expected = parse_settings(settings_before).config;
     expected.pgn_database_path = path;
-    EXPECT_EQ(*saved, expected);
+    EXPECT_EQ(saved.config, expected);
 }
 
 TEST_F(Downloads, FailedDownloadChangesNothingButTheStatus) {
@@ -258,12 +258,12 @@ TEST_F(Downloads, ChessComDownloadKeepsTheStatusWhileRunning) {
     EXPECT_EQ(app.loaded_games.size(), 2u);
     const std::string path = data("ChessComWhite.dat").string();
     EXPECT_EQ(app.settings_page.pgn_path, path);
-    EXPECT_EQ(read_settings_file()->pgn_database_path, path);
+    EXPECT_EQ(read_settings_file().config.pgn_database_path, path);
 
     app.chesscom_username = "nogames";
     run(on_fetch_chesscom_games(app, base()));
     EXPECT_EQ(app.chesscom_status, "Failed to fetch Chess.com games.");
-    EXPECT_EQ(read_settings_file()->pgn_database_path, path);
+    EXPECT_EQ(read_settings_file().config.pgn_database_path, path);
     EXPECT_EQ(read_scrambled_games(path)->find("[White \"Bob\"]") != std::string::npos, true);
 }
 

@@ -115,7 +115,9 @@ class Trainer : public ::testing::Test {
     }
 
     TessaroConfig saved_settings() const {
-        return parse_settings(read_file(sandbox.data_folder() / "settings.json")).value_or(TessaroConfig{});
+        const ParsedSettings parsed = parse_settings(read_file(sandbox.data_folder() / "settings.json"));
+        EXPECT_FALSE(parsed.damaged);
+        return parsed.config;
     }
 
     static void expect_consistent(const App& app) {

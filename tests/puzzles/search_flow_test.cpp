@@ -118,10 +118,10 @@ TEST_F(SearchFlow, SearchPutsTheFirstPuzzleOnTheBoard) {
     EXPECT_TRUE(board_flipped(r->state()));  // Black solves the second
 
     // The filters are kept for the next start.
-    const auto saved = parse_settings(read_file(settings_file()));
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->last_min_rating, 1500);
-    EXPECT_EQ(saved->last_max_rating, 4500);
+    const auto saved = read_settings_file();
+    ASSERT_EQ(saved.state, SettingsFileState::Read);
+    EXPECT_EQ(saved.config.last_min_rating, 1500);
+    EXPECT_EQ(saved.config.last_max_rating, 4500);
 }
 
 TEST_F(SearchFlow, MissingFileFindsNothingAndKeepsTheList) {
@@ -160,13 +160,18 @@ TEST_F(SearchFlow, LimitComesFromTheSettingsFile) {
     EXPECT_EQ(r->state().status_text, "No puzzles found.");
 }
 
-TEST_F(SearchFlow, BrokenSettingsFileIsLeftAloneAndTheSearchStillRuns) {
+TEST_F(SearchFlow, ABrokenSettingsFileIsKeptAsideAndTheSearchStillRuns) {
     use_database("public_order.csv");
-    const std::string broken = "{\"lang\": \"English\", \"lang\": \"English\"}";
+    const std::string broken =
+        "{\"lang\": \"English\", \"lang\": \"English\", \"engine_limit\": \"depth 9\"}";
     std::ofstream(settings_file()) << broken;
     auto r = start();
     search(*r);
-    EXPECT_EQ(read_file(settings_file()), broken);
+    EXPECT_EQ(read_file(settings_file().string() + ".bad"), broken);
+    const auto saved = read_settings_file();
+    EXPECT_EQ(saved.state, SettingsFileState::Read);
+    EXPECT_EQ(saved.config.engine_limit, "depth 9");  // what could be read stays
+    EXPECT_EQ(saved.config.last_min_rating, r->state().search_tab.min_rating);
     EXPECT_EQ(r->state().puzzles.size(), 3u);
 }
 
@@ -178,15 +183,16 @@ TEST_F(SearchFlow, NegativePopularityAndOpeningFiltersAreSaved) {
     r->send(msg::SearchTab{search_tab_msg::SideSelected{1}});
     search(*r);
     ASSERT_EQ(r->state().puzzles.size(), 2u);  // f1 and f3: Sicilian games whose address names black
-    const auto saved = parse_settings(read_file(settings_file()));
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->last_min_popularity, -87);
-    EXPECT_EQ(saved->last_opening, OpeningFamily::Sicilian);
-    EXPECT_EQ(saved->last_variation, Variation{});
-    EXPECT_EQ(saved->last_opening_side, OpeningSide::White);
+    const auto file = read_settings_file();
+    ASSERT_EQ(file.state, SettingsFileState::Read);
+    const TessaroConfig& saved = file.config;
+    EXPECT_EQ(saved.last_min_popularity, -87);
+    EXPECT_EQ(saved.last_opening, OpeningFamily::Sicilian);
+    EXPECT_EQ(saved.last_variation, Variation{});
+    EXPECT_EQ(saved.last_opening_side, OpeningSide::White);
 
     // And they come back at the next start.
-    const App next = boot(true, *saved);
+    const App next = boot(true, saved);
     EXPECT_EQ(next.search_tab.min_popularity, -87);
     EXPECT_EQ(next.search_tab.opening_choice.family, OpeningFamily::Sicilian);
     EXPECT_EQ(next.search_tab.side, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <filesystem>
@@ -12,12 +13,19 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace velmora {
+
+// Failures show the record as its file.
+void PrintTo(const TessaroConfig& config, std::ostream* out) {
+    *out << settings_json(config);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,7 +132,9 @@ TEST(SettingsFile, FirstLoadWritesTheDefaultFile) {
     EXPECT_EQ(dir.read(), edited(kDefaultFile, dir, {}));
 }
 
-TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
+// Each case damages one value of the default file, so whatever falls back, the record is the
+// default one; what survives of a file with other values is ReadsWhatCanBeRead's affair.
+TEST(SettingsFile, DamageIsFoundAndLoadingLeavesTheFileUntouched) {
     struct Case {
         const char* name;
         std::string_view base;
@@ -133,7 +143,6 @@ TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
     const std::string_view file = kDefaultFile;
     const std::string_view array = kDefaultArray;
     const Case cases[] = {
-        {"missing required key", file, {{"  \"maximized\": false,\n", ""}}},
         {"enumeration name in lower case", file, {{"\"Blue\"", "\"blue\""}}},
         {"display text for a piece set", file, {{"\"Tamsel\"", "\"tamsel\""}}},
         {"unknown theme", file, {{"\"All\"", "\"Everything\""}}},
@@ -142,9 +151,6 @@ TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
         {"duplicate key",
          file,
          {{"\"lang\": \"English\",", "\"lang\": \"English\",\n  \"lang\": \"English\","}}},
-        {"duplicate unknown key",
-         file,
-         {{"\"lang\": \"English\",", "\"lang\": \"English\", \"foo\": 1, \"foo\": 1,"}}},
         {"duplicate key in the variation",
          file,
          {{"\"family\": \"Any\"", "\"family\": \"Any\", \"family\": \"Any\""}}},
@@ -172,10 +178,8 @@ TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
         {"text after the object", file, {{"\n}", "\n}x"}}},
         {"truncated", file, {{"\n}", "\n"}}},
         {"comment", file, {{"{\n  \"engine_path\"", "{\n  // settings\n  \"engine_path\""}}},
-        {"byte order mark", file, {{"{\n  \"engine_path\"", "\xEF\xBB\xBF{\n  \"engine_path\""}}},
         {"trailing comma", file, {{"\"lichess_api_token\": \"\"", "\"lichess_api_token\": \"\","}}},
-        {"array of 23 values", array, {{", \"Any\", null]", ", \"Any\"]"}}},
-        {"array of 26 values", array, {{", \"Any\", null]", ", \"Any\", null, \"token\", 1]"}}},
+        {"array of 26 values", array, {{", \"Any\", null]", ", \"Any\", null, \"\", 1]"}}},
         {"top-level text", "\"settings\"", {}},
         {"top-level number", "5", {}},
         {"empty file", "", {}},
@@ -187,10 +191,13 @@ TEST(SettingsFile, RejectsTheWholeFileAndLeavesItUntouched) {
         const std::string text = edited(c.base, dir, c.edits);
         dir.write(text);
 
-        EXPECT_EQ(parse_settings(text), std::nullopt);
-        EXPECT_EQ(read_settings_file(), std::nullopt);
+        const ParsedSettings parsed = parse_settings(text);
+        EXPECT_TRUE(parsed.damaged);
+        EXPECT_EQ(parsed.config, default_settings());
+        EXPECT_EQ(read_settings_file().state, SettingsFileState::Damaged);
         EXPECT_EQ(load_settings(), default_settings());
         EXPECT_EQ(dir.read(), text);
+        EXPECT_EQ(dir.folder_entries(), std::vector<std::string>{"settings.json"});
     }
 }
 
@@ -271,6 +278,16 @@ TEST(SettingsFile, AcceptsEveryAllowedForm) {
          {{"{\n  \"engine_path\"", " \t\r\n{\n  \"engine_path\""}, {"\n}", "\n}\r\n\t "}},
          unchanged},
         {"array form without the token", array, {}, unchanged},
+        {"duplicate unknown key: skipped like any unknown key",
+         file,
+         {{"\"lang\": \"English\",", "\"lang\": \"English\", \"foo\": 1, \"foo\": 1,"}},
+         unchanged},
+        {"byte order mark", file, {{"{\n  \"engine_path\"", "\xEF\xBB\xBF{\n  \"engine_path\""}}, unchanged},
+        {"required key missing: its default",
+         file,
+         {{"  \"maximized\": false,\n", ""}, {"\"play_sound\": true", "\"play_sound\": false"}},
+         [](TessaroConfig& c) { c.play_sound = false; }},
+        {"array of 23 values", array, {{", \"Any\", null]", ", \"Any\"]"}}, unchanged},
         {"array form with the token",
          array,
          {{", \"Any\", null]", ", \"Any\", null, \"lip_secret\"]"}},
@@ -284,10 +301,282 @@ TEST(SettingsFile, AcceptsEveryAllowedForm) {
         TessaroConfig expected = default_settings();
         c.expect(expected);
 
-        EXPECT_EQ(parse_settings(text), expected);
+        const ParsedSettings parsed = parse_settings(text);
+        EXPECT_FALSE(parsed.damaged);
+        EXPECT_EQ(parsed.config, expected);
+        EXPECT_EQ(read_settings_file().state, SettingsFileState::Read);
         EXPECT_EQ(load_settings(), expected);
         EXPECT_EQ(dir.read(), text);  // a good file is not rewritten by loading
     }
+}
+
+// A player's settings: every value differs from its default.
+TessaroConfig player_settings() {
+    TessaroConfig c = default_settings();
+    c.engine_path = "/usr/games/stockfish";
+    c.pgn_database_path = "/home/p/games.pgn";
+    c.engine_limit = "movetime 500";
+    c.window_width = 1200.0f;
+    c.window_height = 800.0f;
+    c.maximized = true;
+    c.puzzle_db_location = "/home/p/puzzles.csv";
+    c.piece_theme = PieceTheme::FontAlpha;
+    c.search_results_limit = 300;
+    c.play_sound = false;
+    c.auto_load_next = false;
+    c.flip_board = true;
+    c.show_coordinates = true;
+    c.board_theme = BoardTheme::MonochromeGreyDark;
+    c.lang = Language::Dutch;
+    c.export_pgs = -3;
+    c.last_min_rating = 1200;
+    c.last_max_rating = 2200;
+    c.last_min_popularity = -50;
+    c.last_theme = PuzzleTheme::AtackingF2F7;
+    c.last_opening = OpeningFamily::Sicilian;
+    c.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
+    c.last_opening_side = OpeningSide::White;
+    c.trainer_book_path = "/home/p/book.bin";
+    c.lichess_api_token = "lip_secret";
+    return c;
+}
+
+// The player's file damaged in the ways such files are found, and what still reads of each.
+struct Damage {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+    std::function<void(TessaroConfig&)> lost;  // the values that fall back
+    bool damaged = true;
+};
+
+std::vector<Damage> damages() {
+    const TessaroConfig defaults = default_settings();
+    const auto cut_before = [](std::string text, std::string_view key) {
+        return text.substr(0, text.find(key));
+    };
+    return {
+        {"byte order mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }, [](TessaroConfig&) {}, false},
+        {"trailing comma",
+         [](std::string t) { return replaced(t, "\"lip_secret\"\n}", "\"lip_secret\",\n}"); },
+         [](TessaroConfig&) {}},
+        {"truncated in the variation", [=](std::string t) { return cut_before(t, "Najdorf"); },
+         [=](TessaroConfig& c) {
+             c.last_variation = defaults.last_variation;
+             c.last_opening_side.reset();  // missing: no side filter
+             c.trainer_book_path = defaults.trainer_book_path;
+             c.lichess_api_token = defaults.lichess_api_token;
+         }},
+        {"one value of the wrong type",
+         [](std::string t) { return replaced(t, "\"play_sound\": false", "\"play_sound\": \"false\""); },
+         [=](TessaroConfig& c) { c.play_sound = defaults.play_sound; }},
+        {"one value out of range",
+         [](std::string t) { return replaced(t, "\"export_pgs\": -3", "\"export_pgs\": 2147483648"); },
+         [=](TessaroConfig& c) { c.export_pgs = defaults.export_pgs; }},
+        {"a stray Latin-1 byte",
+         [](std::string t) { return replaced(t, "/home/p/book.bin", "/home/p/b\xF6ok.bin"); },
+         [=](TessaroConfig& c) {
+             c.trainer_book_path = defaults.trainer_book_path;
+             c.lichess_api_token = defaults.lichess_api_token;
+         }},
+        {"NUL bytes in place of the end",
+         [=](std::string t) { return cut_before(t, "\"lang\"") + std::string(64, '\0'); },
+         [=](TessaroConfig& c) {
+             const TessaroConfig kept = c;
+             c = defaults;
+             c.last_opening_side.reset();
+             c.engine_path = kept.engine_path;
+             c.pgn_database_path = kept.pgn_database_path;
+             c.engine_limit = kept.engine_limit;
+             c.window_width = kept.window_width;
+             c.window_height = kept.window_height;
+             c.maximized = kept.maximized;
+             c.puzzle_db_location = kept.puzzle_db_location;
+             c.piece_theme = kept.piece_theme;
+             c.search_results_limit = kept.search_results_limit;
+             c.play_sound = kept.play_sound;
+             c.auto_load_next = kept.auto_load_next;
+             c.flip_board = kept.flip_board;
+             c.show_coordinates = kept.show_coordinates;
+             c.board_theme = kept.board_theme;
+         }},
+        {"a key given twice",
+         [](std::string t) {
+             return replaced(t, "\"lang\": \"Dutch\",", "\"lang\": \"Dutch\", \"lang\": \"French\",");
+         },
+         [=](TessaroConfig& c) { c.lang = defaults.lang; }},
+    };
+}
+
+TEST(SettingsFile, ReadsWhatCanBeReadOfADamagedFile) {
+    for (const Damage& d : damages()) {
+        SCOPED_TRACE(d.name);
+        TempDataDir dir;
+        const std::string text = d.damage(settings_json(player_settings()));
+        dir.write(text);
+        TessaroConfig expected = player_settings();
+        d.lost(expected);
+
+        const ParsedSettings parsed = parse_settings(text);
+        EXPECT_EQ(parsed.damaged, d.damaged);
+        EXPECT_EQ(parsed.config, expected);
+        EXPECT_EQ(load_settings(), expected);
+        EXPECT_EQ(dir.read(), text);
+    }
+}
+
+// Every writer keeps a damaged file as settings.json.bad before it replaces it; what still read
+// stays in settings.json beside the writer's own change.
+TEST(SettingsFile, EachDamagedFileSurvivesEveryWriter) {
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+        std::function<void(TessaroConfig&)> change;
+    };
+    const Writer writers[] = {
+        {"closing the window", [] { save_window_settings(800, 600, false); },
+         [](TessaroConfig& c) {
+             c.window_width = 800;
+             c.window_height = 600;
+             c.maximized = false;
+         }},
+        {"choosing the engine", [] { change_settings([](TessaroConfig& c) { c.engine_path = "/opt/sf"; }); },
+         [](TessaroConfig& c) { c.engine_path = "/opt/sf"; }},
+        {"saving a whole record", [] { save_settings(default_settings()); },
+         [](TessaroConfig& c) { c = default_settings(); }},
+    };
+    for (const Damage& d : damages()) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(d.name) + ", " + w.name);
+            TempDataDir dir;
+            const std::string text = d.damage(settings_json(player_settings()));
+            dir.write(text);
+            TessaroConfig expected = player_settings();
+            d.lost(expected);
+            w.change(expected);
+
+            testing::internal::CaptureStderr();
+            w.write();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(read_settings_file().state, SettingsFileState::Read);
+            EXPECT_EQ(load_settings(), expected);
+            const fs::path bad = dir.folder() / "settings.json.bad";
+            if (d.damaged) {
+                EXPECT_EQ(test::read_file(bad), text);
+            } else {
+                EXPECT_FALSE(fs::exists(bad));
+            }
+        }
+    }
+}
+
+// A file that cannot be read, or cannot be copied aside, is never replaced.
+TEST(SettingsFile, AFileThatCannotBeReadOrCopiedIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDataDir&)> arrange;
+        bool damaged = false;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const TempDataDir& dir) { ::mkfifo(dir.settings_path().c_str(), 0600); }},
+        {"over a megabyte",
+         [](const TempDataDir& dir) {
+             dir.write(R"({"engine_path": ")" + std::string(2 << 20, 'x') + R"("})");
+         }},
+        {"damaged, and the copy cannot be made",
+         [](const TempDataDir& dir) {
+             dir.write(R"({"engine_path": "/usr/games/stockfish",)");
+             fs::create_directories(dir.folder() / "settings.json.bad" / "inside");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir dir;
+        fs::create_directories(dir.folder());
+        c.arrange(dir);
+        const auto before = fs::status(dir.settings_path()).type();
+        const auto bytes = fs::is_regular_file(dir.settings_path()) ? dir.read() : std::nullopt;
+
+        EXPECT_EQ(check_settings_file(), SettingsNotice::Unreadable);
+        EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::NotReplaced);
+        save_window_settings(800, 600, true);
+        testing::internal::CaptureStderr();
+        change_settings([](TessaroConfig& config) { config.engine_path = "/opt/sf"; });
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Error saving config: "), std::string::npos);
+        // What a damaged file holds is still read; of an unreadable one, nothing.
+        const TessaroConfig loaded = c.damaged ? parse_settings(*bytes).config : default_settings();
+        EXPECT_EQ(load_settings(), loaded);
+
+        EXPECT_EQ(fs::status(dir.settings_path()).type(), before);
+        if (bytes) {
+            EXPECT_EQ(dir.read(), bytes);
+        }
+    }
+}
+
+TEST(SettingsFile, AFileOfModeZeroIsNeverReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads a file of mode 000; the unreadable file is tested "
+                        "as a pipe and as a file over a megabyte";
+    }
+    TempDataDir dir;
+    const std::string player = settings_json(player_settings());
+    dir.write(player);
+    ::chmod(dir.settings_path().c_str(), 0);
+    EXPECT_EQ(read_settings_file().state, SettingsFileState::Unreadable);
+    EXPECT_EQ(check_settings_file(), SettingsNotice::Unreadable);
+    save_window_settings(800, 600, true);
+    EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::NotReplaced);
+    ::chmod(dir.settings_path().c_str(), 0600);
+    EXPECT_EQ(dir.read(), player);
+}
+
+TEST(SettingsFile, TheStartKeepsADamagedFileAsideAtOnce) {
+    TempDataDir dir;
+    const std::string damaged = settings_json(player_settings()) + ",";
+    dir.write(damaged);
+    EXPECT_EQ(check_settings_file(), SettingsNotice::KeptAsBad);
+    EXPECT_EQ(test::read_file(dir.folder() / "settings.json.bad"), damaged);
+    EXPECT_EQ(dir.read(), damaged);  // replaced only by the first writer
+
+    dir.write(settings_json(player_settings()));
+    EXPECT_EQ(check_settings_file(), SettingsNotice::None);
+    fs::remove(dir.settings_path());
+    EXPECT_EQ(check_settings_file(), SettingsNotice::None);
+}
+
+// Writers on several threads at once lose none of each other's changes.
+TEST(SettingsFile, WritersTakeTurns) {
+    TempDataDir dir;
+    save_settings(default_settings());
+    using Set = void (*)(TessaroConfig&, int);
+    const Set setters[] = {
+        [](TessaroConfig& c, int i) { c.engine_path = std::to_string(i); },
+        [](TessaroConfig& c, int i) { c.pgn_database_path = std::to_string(i); },
+        [](TessaroConfig& c, int i) { c.engine_limit = std::to_string(i); },
+        [](TessaroConfig& c, int i) { c.trainer_book_path = std::to_string(i); },
+        [](TessaroConfig& c, int i) { c.lichess_api_token = std::to_string(i); },
+        [](TessaroConfig& c, int i) { c.export_pgs = i; },
+    };
+    constexpr int kRounds = 20;
+    std::vector<std::thread> writers;
+    for (const Set set : setters) {
+        writers.emplace_back([set] {
+            for (int i = 1; i <= kRounds; ++i) change_settings([&](TessaroConfig& c) { set(c, i); });
+        });
+    }
+    for (auto& w : writers) w.join();
+    TessaroConfig expected = default_settings();
+    for (const Set set : setters) set(expected, kRounds);
+    EXPECT_EQ(load_settings(), expected);
+}
+
+TEST(SettingsFile, AStoppedLoadWritesNothing) {
+    TempDataDir dir;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(load_settings(stop.get_token()), default_settings());
+    EXPECT_FALSE(fs::exists(dir.settings_path()));
 }
 
 TEST(SettingsFile, EveryFieldSurvivesTheRoundTrip) {
@@ -372,7 +661,7 @@ TEST(SettingsFile, WriteFailures) {
     EXPECT_EQ(load_settings(), default_settings());
     EXPECT_TRUE(fs::is_directory(dir.settings_path() / "inside"));
 
-    EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::WriteFailed);
+    EXPECT_EQ(write_settings_file(default_settings()).status, SettingsWriteStatus::NotReplaced);
     testing::internal::CaptureStderr();
     save_settings(default_settings());
     const std::string reported = testing::internal::GetCapturedStderr();

@@ -39,6 +39,8 @@ save = 保存
 error_reading_config = 无法打开设置文件。
 error_saving = 保存设置时出错。
 settings_saved = 设置已保存。
+settings_file_kept_bad = 无法完整读取设置文件；已将其保存为 settings.json.bad。
+settings_file_unreadable = 无法读取设置文件；该文件保持原样，设置不会保存到其中。
 
 ## Language names
 

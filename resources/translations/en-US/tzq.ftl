@@ -39,6 +39,8 @@ save = Save
 error_reading_config = Could not open the settings file.
 error_saving = Error saving the settings.
 settings_saved = Settings saved.
+settings_file_kept_bad = The settings file could not be read in full; it was kept as settings.json.bad.
+settings_file_unreadable = The settings file could not be read; it is left as it is, and settings are not saved to it.
 
 ## Language names
 

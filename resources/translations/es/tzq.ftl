@@ -39,6 +39,8 @@ save = Guardar
 error_reading_config = No se pudo abrir el archivo de configuración.
 error_saving = Error al guardar la configuración.
 settings_saved = Configuración guardada.
+settings_file_kept_bad = No se pudo leer por completo el archivo de configuración; se guardó como settings.json.bad.
+settings_file_unreadable = No se pudo leer el archivo de configuración; se deja como está y la configuración no se guarda en él.
 
 ## Language names
 

@@ -39,6 +39,8 @@ save = Enregistrer
 error_reading_config = Impossible d'ouvrir le fichier de paramètres.
 error_saving = Erreur lors de l'enregistrement des paramètres.
 settings_saved = Paramètres enregistrés.
+settings_file_kept_bad = Le fichier de paramètres n'a pas pu être lu entièrement ; il a été conservé sous le nom settings.json.bad.
+settings_file_unreadable = Le fichier de paramètres n'a pas pu être lu ; il est laissé tel quel et les paramètres n'y sont pas enregistrés.
 
 ## Language names
 

@@ -39,6 +39,8 @@ save = Opslaan
 error_reading_config = Kan het instellingenbestand niet openen.
 error_saving = Fout bij het opslaan van de instellingen.
 settings_saved = Instellingen opgeslagen.
+settings_file_kept_bad = Het instellingenbestand kon niet volledig worden gelezen; het is bewaard als settings.json.bad.
+settings_file_unreadable = Het instellingenbestand kon niet worden gelezen; het blijft zoals het is en de instellingen worden er niet in opgeslagen.
 
 ## Language names
 

@@ -39,6 +39,8 @@ save = Salvar
 error_reading_config = Não foi possível abrir o arquivo de configurações.
 error_saving = Erro ao salvar as configurações.
 settings_saved = Configurações salvas.
+settings_file_kept_bad = O arquivo de configurações não pôde ser lido por completo; ele foi guardado como settings.json.bad.
+settings_file_unreadable = O arquivo de configurações não pôde ser lido; ele fica como está e as configurações não são salvas nele.
 
 ## Language names
 
