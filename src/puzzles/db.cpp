@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
@@ -149,6 +150,13 @@ void insert(sqlite3* db, const Puzzle& p) {
     run(db, s, "Error saving new favorite");
 }
 
+// Virtual machine steps between looks at the stop token: well under a millisecond of work.
+constexpr int kStopCheckSteps = 1000;
+
+int stop_requested(void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 std::string contains_pattern(std::string_view text) {
     return fmt::format("%{}%", text);
 }
@@ -208,10 +216,12 @@ void toggle_favorite(App& app) {
     }
 }
 
-std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter) {
+std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter, std::stop_token stop) {
     const FavoritesDb db = establish_favorites_db();
     if (!db) return std::nullopt;
     sqlite3_busy_timeout(db.get(), kBusyWaitMs);
+    // A stop request interrupts the query; the search then fails like any other.
+    sqlite3_progress_handler(db.get(), kStopCheckSteps, stop_requested, &stop);
     const std::string theme = contains_pattern(puzzle_theme_key(filter.theme));
     if (filter.opening == OpeningFamily::Any) {
         Statement s(db.get(), kSearchA + std::string(kLimit));
@@ -240,8 +250,8 @@ std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filt
 
 Task search_favorites(PuzzleSearchFilter filter) {
     return Task::blocking(
-        [filter = std::move(filter)](std::stop_token) -> Message {
-            return msg::SearchFinished{find_favorites(filter)};
+        [filter = std::move(filter)](std::stop_token stop) -> Message {
+            return msg::SearchFinished{find_favorites(filter, stop)};
         },
         msg::SearchFinished{std::nullopt});
 }

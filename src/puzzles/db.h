@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,9 @@ bool is_favorite(std::string_view puzzle_id);
 void toggle_favorite(App& app);
 
 // The favourites matching the filter, at most its result limit, in the table's order; nothing when
-// the query fails.
-std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter);
+// the query fails or a stop request interrupted it.
+std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter,
+                                                  std::stop_token stop = {});
 
 // find_favorites as a job answering SearchFinished.
 Task search_favorites(PuzzleSearchFilter filter);

@@ -10,6 +10,8 @@
 #include "app/view.h"
 #include "puzzles/db.h"
 #include "support/app_fixtures.h"
+#include "support/endless_inputs.h"
+#include "support/stoppable.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -258,6 +260,23 @@ TEST_F(Favorites, ARowThatDoesNotReadAsAPuzzleCountsAsNoFavorite) {
     EXPECT_FALSE(is_favorite("bad"));
     EXPECT_TRUE(is_favorite("fine"));
     EXPECT_FALSE(find_favorites(any_filter())) << "a broken row fails the whole search";
+}
+
+// A search that would scan for ever (favs is a view without end, none of its rows matches) returns
+// once the job is stopped, as the closing loop stops it.
+TEST_F(Favorites, ASearchReturnsOnceStopped) {
+    ASSERT_TRUE(test::make_endless_favorites(db_path()));
+    PuzzleSearchFilter filter = any_filter();
+    filter.min_rating = 1000;  // the view's rows all have rating 0
+
+    Task task = search_favorites(filter);
+    auto* job = std::get_if<Task::Job>(&task.kind());
+    ASSERT_NE(job, nullptr);
+    const auto answer = test::result_once_stopped<Message>(job->work);
+    ASSERT_TRUE(answer) << "the search did not return once stopped";
+    const auto* finished = std::get_if<msg::SearchFinished>(&*answer);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_FALSE(finished->puzzles);
 }
 
 }  // namespace

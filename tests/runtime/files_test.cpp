@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support.h"
+#include "support/endless_inputs.h"
 #include "support/stoppable.h"
 
 namespace velmora::runtime {
@@ -122,10 +123,8 @@ TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
 TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
     TempDir dir;
     const fs::path fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // open both ways: never blocks
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "first\nsec", 10), 10);
+    const auto pipe = std::make_shared<test::EndlessPipe>(fifo, "first\nsec");
+    ASSERT_TRUE(pipe->open());
 
     const auto read =
         test::result_once_stopped<std::pair<std::optional<std::string>, int>>([&](std::stop_token stop) {
@@ -137,22 +136,22 @@ TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
     EXPECT_EQ(read->first, std::nullopt);
     EXPECT_EQ(read->second, ECANCELED);
 
-    const auto lines = test::result_once_stopped<std::vector<std::string>>([&](std::stop_token stop) {
-        std::vector<std::string> seen;
-        ::write(writer, "ond\nthird", 9);
-        read_lines(
-            fifo,
-            [&](std::string_view line) {
-                seen.emplace_back(line);
-                return true;
-            },
-            stop);
-        return seen;
-    });
+    const auto lines =
+        test::result_once_stopped<std::vector<std::string>>([fifo, pipe](std::stop_token stop) {
+            std::vector<std::string> seen;
+            pipe->write("ond\nthird");
+            read_lines(
+                fifo,
+                [&](std::string_view line) {
+                    seen.emplace_back(line);
+                    return true;
+                },
+                stop);
+            return seen;
+        });
     ASSERT_TRUE(lines) << "the line reader did not return";
     // The first read took what was there before; an unended line is not handed over after a stop.
     EXPECT_EQ(*lines, (std::vector<std::string>{"ond"}));
-    ::close(writer);
 }
 
 TEST(ReadLines, GivesEachLineAndStopsWhenAsked) {

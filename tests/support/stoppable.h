@@ -40,4 +40,25 @@ std::optional<R> result_once_stopped(std::function<R(std::stop_token)> work,
     return std::move(shared->result);
 }
 
+// Runs `work` (a loop's shutdown, say) on a thread of its own; true when it returned within the
+// generous `bound`. When it did not, the thread is left running and the caller must not destroy
+// what it works on.
+inline bool returns_within(std::function<void()> work,
+                           std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool returned = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, work = std::move(work)] {
+        work();
+        std::lock_guard lock(shared->mutex);
+        shared->returned = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    return shared->done.wait_for(lock, bound, [&] { return shared->returned; });
+}
+
 }  // namespace velmora::test
