@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 #include "chess/polyglot.h"
@@ -168,9 +169,20 @@ std::string_view utf8_prefix(std::string_view s, std::size_t chars) {
     return s.substr(0, i);
 }
 
+// Every occurrence of `what`, found from left to right and never overlapping, taken out in one pass.
 void erase_all(std::string& s, std::string_view what) {
-    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
-        s.erase(at, what.size());
+    std::size_t at = s.find(what);
+    if (at == std::string::npos) return;
+    std::size_t out = at;
+    for (std::size_t from = at + what.size();; from = at + what.size()) {
+        at = s.find(what, from);
+        const std::size_t end = at == std::string::npos ? s.size() : at;
+        std::copy(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(end),
+                  s.begin() + static_cast<std::ptrdiff_t>(out));
+        out += end - from;
+        if (at == std::string::npos) break;
+    }
+    s.resize(out);
 }
 
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
@@ -265,10 +277,14 @@ std::size_t run_end(std::string_view text, std::size_t i, std::uint8_t limit) {
     return i;
 }
 
+// Steps of the tokeniser between looks at the stop token: far less than a millisecond of work.
+constexpr std::size_t kStopCheckSteps = 1024;
+
 // The tokeniser, handing each trimmed, non-empty item to `sink(kind, text)`. Runs of ordinary
-// characters are taken whole; only brackets and braces are looked at one by one.
+// characters are taken whole; only brackets and braces are looked at one by one. A stop request
+// ends it early.
 template <class Sink>
-void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
+void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink, const std::stop_token& stop = {}) {
     using Kind = PgnItem::Kind;
     std::string& comment = buffers.comment;
     std::string& side_line = buffers.side_line;
@@ -282,7 +298,9 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink) {
         if (!item.empty()) sink(kind, item);
     };
 
+    std::size_t steps = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (++steps % kStopCheckSteps == 0 && stop.stop_requested()) return;
         if (comment_depth > 0) {
             const std::size_t end = run_end(text, i, kOpenParen);
             comment.append(text.substr(i, end - i));
@@ -461,9 +479,10 @@ class GameBuilder {
         }
     }
 
-    // The game of a chunk, or null when it has no legal move. The game stays the builder's until
-    // the next call: move it away to keep it.
-    PgnGame* parse(std::string_view chunk, const std::vector<std::string_view>& header_lines) {
+    // The game of a chunk, or null when it has no legal move or a stop request came while it was
+    // read. The game stays the builder's until the next call: move it away to keep it.
+    PgnGame* parse(std::string_view chunk, const std::vector<std::string_view>& header_lines,
+                   const std::stop_token& stop = {}) {
         if (trim(chunk).empty()) return nullptr;
         keep_nodes(game_.comments, spare_);
         keep_nodes(game_.variations, spare_);
@@ -476,9 +495,10 @@ class GameBuilder {
         game_.position_hashes.clear();
         if (game_.moves.capacity() == 0) game_.moves.reserve(longest_);
         if (game_.position_hashes.capacity() == 0) game_.position_hashes.reserve(longest_);
-        tokenize(movetext_of(chunk), buffers_,
-                 [&](PgnItem::Kind kind, std::string_view text) { take(kind, text); });
-        if (game_.moves.empty()) return nullptr;
+        tokenize(
+            movetext_of(chunk), buffers_,
+            [&](PgnItem::Kind kind, std::string_view text) { take(kind, text); }, stop);
+        if (game_.moves.empty() || stop.stop_requested()) return nullptr;
 
         headers_.read(header_lines);
         set_player(game_.white, headers_.white, headers_.white_elo);
@@ -536,7 +556,7 @@ std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop
     GameBuilder builder;
     for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
         if (stop.stop_requested()) return false;
-        if (PgnGame* game = builder.parse(chunk, header_lines)) {
+        if (PgnGame* game = builder.parse(chunk, header_lines, stop)) {
             games.push_back(std::move(*game));
             games.back().moves.shrink_to_fit();
             games.back().position_hashes.shrink_to_fit();

@@ -51,7 +51,8 @@ std::string clean_move_token(std::string_view token);
 inline constexpr std::size_t kMaxPgnGames = 3000;
 
 // The games of a PGN text, at most kMaxPgnGames, each replayed up to its first illegal move; games
-// without a legal move are left out. Never fails; a stop request ends it with the games so far.
+// without a legal move are left out. Never fails; a stop request, looked at inside a long game too,
+// ends it with the games read whole so far.
 std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop = {});
 
 // Every game of the text in order, with no cut, handed to `take` until it returns false. A game

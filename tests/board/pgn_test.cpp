@@ -17,6 +17,7 @@
 #include "chess/position.h"
 #include "games/game_collection.h"
 #include "support/app_fixtures.h"
+#include "support/stoppable.h"
 
 namespace velmora {
 namespace {
@@ -174,6 +175,9 @@ TEST(PgnParser, HeaderLines) {
         {"indented tag is no tag", " [White \"A\"]\n", "Unknown", "*", "????"},
         {"Elo only with a value", "[White \"A\"]\n[WhiteElo \"  \"]\n", "A", "*", "????"},
         {"Elo without a name", "[WhiteElo \"1800\"]\n", "Unknown (1800)", "*", "????"},
+        {"every closing pair dropped, left to right", "[White \"a\"]\"]b\"]\n", "ab", "*", "????"},
+        {"a pair formed by a removal stays", "[White \"x\"\"]]\"]\n", "x\"]", "*", "????"},
+        {"the prefix dropped wherever it stands", "[White \"[White \"Bob\"]\n", "Bob", "*", "????"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +298,17 @@ TEST(PgnParser, AStopRequestEndsTheParse) {
     const auto stop = std::make_unique<std::stop_source>();
     stop->request_stop();
     EXPECT_TRUE(parse_pgn_games(numbered_games(10), stop->get_token()).empty());
+}
+
+// The stop is looked at inside a game too: one game of thirty million tokens is cut short, and
+// a game cut short is not kept.
+TEST(PgnParser, AStopRequestEndsTheParseInsideALongGame) {
+    auto text = std::make_shared<std::string>("[Event \"long\"]\n\n1. e4 ");
+    for (int i = 0; i < 30'000'000; ++i) *text += "x ";
+    const auto games = test::result_once_stopped<std::vector<PgnGame>>(
+        [text](std::stop_token stop) { return parse_pgn_games(*text, stop); }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(games) << "the parse did not return once stopped";
+    EXPECT_TRUE(games->empty());
 }
 
 TEST(PgnParser, GamesWithoutLegalMovesAreNotCounted) {
