@@ -280,6 +280,9 @@ std::string_view line_first_move(std::string_view line) {
 
 namespace {
 
+constexpr float kMostCentipawns = 100'000;
+constexpr float kMostMateMoves = 500;
+
 // The score of an info line and its variation, read by the same token rules for every caller.
 struct InfoLine {
     std::vector<std::string_view> tokens;
@@ -298,6 +301,9 @@ std::optional<InfoLine> read_info_line(std::string_view line) {
     if (info.score + 2 >= tokens.size()) return std::nullopt;  // no score, or its kind or value missing
     info.mate = tokens[info.score + 1] == "mate";
     info.value = read_float(tokens[info.score + 2]);
+    // Beyond what any engine can mean: skipped like a score that is no number.
+    if (info.value && std::fabs(*info.value) > (info.mate ? kMostMateMoves : kMostCentipawns))
+        info.value.reset();
     // "mate 0": the side to move is mated, which is a mate against it.
     if (info.value && info.mate && *info.value == 0) info.value = -0.0f;
     const auto multipv = std::find(tokens.begin(), tokens.end(), "multipv");
