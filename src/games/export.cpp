@@ -162,11 +162,30 @@ std::string movetext(std::span<const std::string> sans, Color first_mover, int n
     return out + '*';
 }
 
+// The length of a control character or line break at the start of `text` (C0, DEL, C1 as UTF-8,
+// U+2028 and U+2029); 0 for anything else.
+std::size_t control_length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (byte(0) < 0x20 || byte(0) == 0x7F) return 1;
+    if (text.size() >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
+    if (text.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9))
+        return 3;
+    return 0;
+}
+
+// A tag line; the value on the line whatever it holds: a control character or line break becomes a
+// space, and a backslash or double quote is escaped.
 std::string tag(std::string_view name, std::string_view value) {
     std::string escaped;
-    for (const char c : value) {
-        if (c == '\\' || c == '"') escaped += '\\';
-        escaped += c;
+    while (!value.empty()) {
+        if (const std::size_t n = control_length(value)) {
+            escaped += ' ';
+            value.remove_prefix(n);
+            continue;
+        }
+        if (value.front() == '\\' || value.front() == '"') escaped += '\\';
+        escaped += value.front();
+        value.remove_prefix(1);
     }
     return fmt::format("[{} \"{}\"]\n", name, escaped);
 }
@@ -182,7 +201,7 @@ std::string puzzle_game(const Puzzle& puzzle, std::size_t number, const std::str
     out += tag("Black", solver == Color::Black ? "Player" : "Opponent");
     out += tag("Result", "*");
     out += tag("GameID", puzzle.game_url);
-    out += tag("FEN", puzzle.fen);
+    out += tag("FEN", fix_fen_en_passant(line.positions[0].to_fen()));  // as parsed, not as the file had it
     out += tag("SetUp", "1");
     if (!puzzle.opening_tags.empty()) out += tag("Opening", puzzle.opening_tags);
     out += tag("PuzzleRating", std::to_string(puzzle.rating));

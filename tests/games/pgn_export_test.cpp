@@ -139,6 +139,41 @@ TEST(PuzzlePgn, OtherProgramsReadEveryGame) {
     EXPECT_EQ(read_by_pgn_extract(folder.path() / "puzzles.pgn"), expected);
 }
 
+// Quoted CSV fields may hold line breaks and other control characters, and a FEN may be spaced
+// with them: none reaches a tag line, and the FEN tag is the position as read.
+TEST(PuzzlePgn, TagValuesHoldNoLineBreakAndOtherProgramsReadThem) {
+    test::TempFolder folder;
+    Puzzle p = test::promoting_first();
+    p.puzzle_id = "00003\r\n[Event \"x\"]";
+    p.game_url = "https://lichess.org/qrstuvwx\n#9";
+    p.opening_tags = "Kings_Pawn_Game\r\nKings_Pawn_Game_Other\x7Fvariations";
+    p.themes = "endgame\tshort\nmate\xC2\x85long\xE2\x80\xA8mateIn2";
+    p.fen = "4k3/8/8/8/8/8/p7/4K3\tb -\v- 0\r1";
+    const ExportBytes pgn = puzzles_pgn(std::vector{p}, fixed_date);
+    ASSERT_TRUE(pgn.bytes) << pgn.error;
+    const std::string& text = *pgn.bytes;
+    EXPECT_NE(text.find("[Site \"https://lichess.org/training/00003  [Event \\\"x\\\"]\"]\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[GameID \"https://lichess.org/qrstuvwx #9\"]\n"), std::string::npos);
+    EXPECT_NE(text.find("[FEN \"4k3/8/8/8/8/8/p7/4K3 b - - 0 1\"]\n"), std::string::npos);
+    EXPECT_NE(text.find("[Opening \"Kings_Pawn_Game  Kings_Pawn_Game_Other variations\"]\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[PuzzleThemes \"endgame short mate long mateIn2\"]\n"), std::string::npos);
+    // Every line is a tag, the move text or the empty line after it.
+    std::istringstream lines(text);
+    int tags = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("[")) ++tags;
+        EXPECT_TRUE(line.empty() || line.starts_with("[") || line.starts_with("1... ")) << line;
+        EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20; }), 0)
+            << line;
+    }
+    EXPECT_EQ(tags, 15);
+
+    test::write_text(folder.path() / "puzzles.pgn", text);
+    EXPECT_EQ(read_by_pgn_extract(folder.path() / "puzzles.pgn"), std::vector<std::string>{uci_line(p)});
+}
+
 TEST(PuzzlePgn, ADateIsTakenForEachPuzzle) {
     int calls = 0;
     const ExportBytes pgn = puzzles_pgn(std::vector{test::white_first(), test::white_first()},
