@@ -54,6 +54,7 @@ int main() {
     window.default_text_size = 16;
     window.min_width = kMinimumWindowWidth;
     window.min_height = kMinimumWindowHeight;
+    window.within_screen = true;  // a size written on a bigger screen, or by hand, still fits
 
     try {
         App app = boot(puzzle_db_present(config.puzzle_db_location));

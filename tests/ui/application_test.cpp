@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -151,6 +152,38 @@ TEST(Application, ReportsWhyNoWindowCanOpen) {
     env.set("QT_QPA_PLATFORM", "xcb");
     env.set("DISPLAY", nullptr);
     EXPECT_THROW(qt::Application(qt::WindowSettings{}), std::runtime_error);
+}
+
+// A size from the settings file that the screen cannot hold (written on a bigger screen, or by
+// hand) is cut to the screen's available size; the minimum still holds.
+TEST(Application, TheStartSizeFitsTheScreen) {
+    test::qt_app();
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    struct Case {
+        const char* name;
+        float width, height;
+        bool within_screen;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"the largest 16-bit size", 32767, 32767, true, available},
+        {"a million", 1e6f, 1e6f, true, available},
+        {"wider only", 1e6f, 250, true, QSize(available.width(), 250)},
+        {"below the minimum", 10, -5, true, QSize(300, 200)},
+        {"a size that fits", 500, 400, true, QSize(500, 400)},
+        {"no screen to fit: only what a window can be", 1e30f, 1e30f, false, QSize(16384, 16384)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qt::WindowSettings settings;
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.min_width = 300;
+        settings.min_height = 200;
+        settings.within_screen = c.within_screen;
+        qt::Application app(settings);
+        EXPECT_EQ(app.window()->size(), c.expected);
+    }
 }
 
 namespace msg {

@@ -10,7 +10,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +123,19 @@ std::string dialog_filter(const std::vector<runtime::FileFilter>& filters) {
     return out;
 }
 
+namespace {
+
+// A window side at start: the size asked for, at least `minimum` and at most `available` (the
+// screen's, when the window must fit it), and within what a window can be in any case.
+int start_side(float wanted, float minimum, std::optional<int> available) {
+    constexpr double kLargest = 16384;
+    double side = std::isfinite(wanted) ? std::clamp(double{wanted}, 0.0, kLargest) : kLargest;
+    if (available) side = std::min(side, double(*available));
+    return static_cast<int>(std::lround(std::max(side, std::clamp(double{minimum}, 0.0, kLargest))));
+}
+
+}  // namespace
+
 struct Application::Impl {
     std::unique_ptr<QApplication> owned_app;
     std::unique_ptr<MainWindow> window;
@@ -147,7 +163,13 @@ Application::Application(const WindowSettings& settings) : impl_(std::make_uniqu
     w->setWindowTitle(qstr(settings.title));
     w->setMinimumSize(static_cast<int>(std::lround(settings.min_width)),
                       static_cast<int>(std::lround(settings.min_height)));
-    w->resize(static_cast<int>(std::lround(settings.width)), static_cast<int>(std::lround(settings.height)));
+    std::optional<int> available_width, available_height;
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && settings.within_screen) {
+        available_width = screen->availableSize().width();
+        available_height = screen->availableSize().height();
+    }
+    w->resize(start_side(settings.width, settings.min_width, available_width),
+              start_side(settings.height, settings.min_height, available_height));
     const auto pixels =
         static_cast<std::size_t>(settings.icon_width) * static_cast<std::size_t>(settings.icon_height);
     if (pixels > 0 && settings.icon_rgba.size() == pixels * 4) {

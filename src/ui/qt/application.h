@@ -23,6 +23,7 @@ struct WindowSettings {
     int icon_width = 0, icon_height = 0;
     float default_text_size = 16;
     float min_width = 0, min_height = 0;  // the window is never made smaller
+    bool within_screen = false;           // the size is cut to the screen's available size
 };
 
 class Renderer;
