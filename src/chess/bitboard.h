@@ -26,8 +26,17 @@ constexpr Bitboard square_bb(Square s) {
 constexpr bool contains(Bitboard b, Square s) {
     return (b >> int(s)) & 1;
 }
+// Without the POPCNT instruction (the x86-64 baseline) std::popcount is a call into libgcc, which
+// cost a quarter of perft's instructions; the bit-parallel sum inline is quicker.
 constexpr int popcount(Bitboard b) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    b -= (b >> 1) & 0x5555555555555555ULL;
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+#else
     return std::popcount(b);
+#endif
 }
 constexpr bool more_than_one(Bitboard b) {
     return b & (b - 1);

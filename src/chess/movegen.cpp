@@ -50,6 +50,7 @@ class Generator {
     static constexpr Color Them = ~Us;
     static constexpr int Up = Us == Color::White ? 8 : -8;
     static constexpr Bitboard Rank3 = Us == Color::White ? kRank3 : kRank6;
+    static constexpr Bitboard Rank7 = Us == Color::White ? kRank7 : kRank2;
 
     explicit Generator(const Position& pos)
         : pos_(pos),
@@ -172,9 +173,11 @@ class Generator {
         sink.pawn_moves(dbl, 2 * Up);
         sink.pawn_moves(left & ~kPromotionRanks, UpLeft);
         sink.pawn_moves(right & ~kPromotionRanks, UpRight);
-        sink.promotions(single & kPromotionRanks, Up);
-        sink.promotions(left & kPromotionRanks, UpLeft);
-        sink.promotions(right & kPromotionRanks, UpRight);
+        if (free & Rank7) {  // seldom: counting empty sets costs the counting sink a popcount each
+            sink.promotions(single & kPromotionRanks, Up);
+            sink.promotions(left & kPromotionRanks, UpLeft);
+            sink.promotions(right & kPromotionRanks, UpRight);
+        }
 
         for (Bitboard b = pawns & pinned_; b;) {
             Square from = pop_lsb(b);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <ctime>
 #include <filesystem>
@@ -35,17 +36,18 @@ std::string utc_date(const char* format) {
     return std::string(text, std::strftime(text, sizeof text, format, &utc));
 }
 
-Element bar_segment(const char* letter, float share, float least, ui::ContainerStyleFn style) {
-    return container(text(fmt::format("{}:{:.0f}%", letter, share)).size(11))
-        .width(std::max(share / 100 * kBarWidth, least))
+Element bar_segment(const WdlSegment& segment, float least, ui::ContainerStyleFn style) {
+    return container(text(segment.label).size(11))
+        .width(std::max(segment.share / 100 * kBarWidth, least))
         .center_x()
         .style(std::move(style));
 }
 
 Element wdl_bar(const ExplorerRow& r) {
-    return row({bar_segment("W", summary_share(r.summary, 'W'), 32, styles::wdl_win_segment),
-                bar_segment("D", summary_share(r.summary, 'D'), 22, styles::wdl_draw_segment),
-                bar_segment("L", summary_share(r.summary, 'L'), 32, styles::wdl_loss_segment)});
+    const auto [win, draw, loss] = wdl_segments(r.summary);
+    return row({bar_segment(win, 32, styles::wdl_win_segment),
+                bar_segment(draw, 22, styles::wdl_draw_segment),
+                bar_segment(loss, 32, styles::wdl_loss_segment)});
 }
 
 Element move_row(const ExplorerRow& r) {
@@ -175,6 +177,16 @@ float summary_share(std::string_view summary, char letter) {
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (ec != std::errc{} || end != rest.data() + rest.size()) return 0;
     return value;
+}
+
+std::array<WdlSegment, 3> wdl_segments(std::string_view summary) {
+    std::array<WdlSegment, 3> segments;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const char letter = "WDL"[i];
+        segments[i].share = summary_share(summary, letter);
+        segments[i].label = fmt::format("{}:{:.0f}%", letter, segments[i].share);
+    }
+    return segments;
 }
 
 std::vector<std::size_t> shown_games(const std::vector<PgnGame>& games, std::string_view search) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ ui::Element<Message> game_browser(const App& app);
 // The share of one letter ('W', 'D' or 'L') read back from an explorer row's summary; 0 when the
 // text after the letter does not read as a number.
 float summary_share(std::string_view summary, char letter);
+
+// One segment of a row's win-draw-loss bar: its share in per cent and its label ("W:48%").
+struct WdlSegment {
+    float share = 0;
+    std::string label;
+};
+
+// The win, draw and loss segments of an explorer row's bar, their shares read back from its summary.
+std::array<WdlSegment, 3> wdl_segments(std::string_view summary);
 
 // The indices of the games the browser lists: all of them for an empty search, else those whose
 // White, Black, result or date holds the search text, letter case aside.

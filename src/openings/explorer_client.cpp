@@ -52,8 +52,13 @@ std::string explorer_query_fen(std::string_view fen) {
 }
 
 ExplorerAnswer fetch_masters_explorer(std::string_view base, std::string_view fen, std::stop_token stop) {
+    return fetch_masters_explorer_with_token(base, fen, load_settings().lichess_api_token, std::move(stop));
+}
+
+ExplorerAnswer fetch_masters_explorer_with_token(std::string_view base, std::string_view fen,
+                                                 std::string_view token_text, std::stop_token stop) {
     const std::string url = fmt::format("{}/masters?fen={}", base, explorer_query_fen(fen));
-    const std::string token(text::trim_unicode(load_settings().lichess_api_token));
+    const std::string token(text::trim_unicode(token_text));
     http::Headers headers{{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/json"}};
     if (!token.empty()) headers.push_back({"Authorization", "Bearer " + token});
 

@@ -27,6 +27,10 @@ std::string explorer_query_fen(std::string_view fen);
 // One GET of `base`/masters for the position, with the Lichess token of settings.json (read anew)
 // when it is not blank. An error is a text that never holds the token.
 ExplorerAnswer fetch_masters_explorer(std::string_view base, std::string_view fen, std::stop_token stop = {});
+// The same request with `token` (surrounding white space removed; blank sends none) in place of the
+// token of settings.json.
+ExplorerAnswer fetch_masters_explorer_with_token(std::string_view base, std::string_view fen,
+                                                 std::string_view token, std::stop_token stop = {});
 
 // The PGN of one game from `base`/game/export/<id>; none for an id that is not letters and digits,
 // a failed request, a status outside 200-299 or a body without a game.

@@ -53,17 +53,28 @@ std::string result_text(const std::optional<std::string>& winner) {
     return "1/2-1/2";
 }
 
-std::string player_name(const std::optional<LichessPlayer>& player) {
-    return player ? player->name : "Unknown";
-}
-
 std::string player_label(const std::optional<LichessPlayer>& player, const char* nobody) {
     if (!player) return nobody;
     if (!player->rating) return player->name;
     return fmt::format("{} ({})", player->name, *player->rating);
 }
 
-void show_answer(App& app, const LichessBookResponse& answer) {
+// The stored game moves on by itself while it is the other side's turn.
+Task follow_up(App& app) {
+    if (app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
+        app.board.side_to_move() != app.user_color)
+        return update(app, msg::PgnAutoMove{});
+    return Task::none();
+}
+
+}  // namespace
+
+std::string master_player_name(const std::optional<LichessPlayer>& player) {
+    return player ? player->name : "Unknown";
+}
+
+void show_explorer_answer(App& app, const LichessBookResponse& answer) {
+    if (answer.opening) app.opening_label = answer.opening->name;
     app.explorer_rows.clear();
     app.explorer_arrows.clear();
     app.explorer_game_list.clear();
@@ -80,22 +91,12 @@ void show_answer(App& app, const LichessBookResponse& answer) {
     for (std::size_t i = 0; i < answer.top_games.size(); ++i) {
         const LichessTopGame& g = answer.top_games[i];
         app.explorer_game_list.push_back(
-            {fmt::format("🌍 MASTER: {} vs {} ({}) [{}]", player_name(g.white), player_name(g.black),
-                         result_text(g.winner), g.year.value_or(0)),
+            {fmt::format("🌍 MASTER: {} vs {} ({}) [{}]", master_player_name(g.white),
+                         master_player_name(g.black), result_text(g.winner), g.year.value_or(0)),
              i, true});
     }
     if (!app.explorer_rows.empty()) app.explorer_best_move = app.explorer_rows.front().move_text;
 }
-
-// The stored game moves on by itself while it is the other side's turn.
-Task follow_up(App& app) {
-    if (app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
-        app.board.side_to_move() != app.user_color)
-        return update(app, msg::PgnAutoMove{});
-    return Task::none();
-}
-
-}  // namespace
 
 Task fetch_explorer_task(std::string fen, const ExplorerHosts& hosts) {
     msg::ExplorerLoaded failure{fen, std::string("the explorer request failed")};
@@ -130,8 +131,7 @@ Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHost
     } else {
         remember(app, loaded.fen, *answer);
         tasks.push_back(store_and_crawl_task(app.explorer_cache, loaded.fen, hosts));
-        if (answer->opening) app.opening_label = answer->opening->name;
-        show_answer(app, *answer);
+        show_explorer_answer(app, *answer);
     }
     tasks.push_back(follow_up(app));
     return Task::batch(std::move(tasks));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -23,6 +24,13 @@ Task refresh_explorer(App& app, const ExplorerHosts& hosts = {});
 // and starts the cache rewrite followed by a crawler. Then, in stored-game mode on the side the
 // user does not play, the stored game's next move.
 Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts = {});
+
+// What an answer for the board's position shows: the explorer rows, arrows, master games and best
+// move, and the answer's opening name as the label when it has one.
+void show_explorer_answer(App& app, const LichessBookResponse& answer);
+
+// A top game's player as the master-game list names it: "Unknown" when the answer has none.
+std::string master_player_name(const std::optional<LichessPlayer>& player);
 
 // A crawled answer joins the cache (the crawler has already stored it in the file).
 void on_explorer_crawled(App& app, msg::ExplorerCrawled crawled);
