@@ -27,75 +27,96 @@ constexpr std::size_t kMaxRecord = CsvReader::kMaxRecord;
 constexpr std::size_t kFirstRefill = kMaxRecord + 2 + 128 * 1024;
 
 struct Record {
-    Status status = Status::Record;
+    Status status = Status::EndOfFile;
     std::vector<std::string> fields;
-    bool operator==(const Record&) const = default;
 };
 
-// The rules as csv.h states them, one byte at a time over the whole file.
-std::vector<Record> reference_records(std::string_view file) {
-    std::vector<Record> records;
-    std::size_t start = file.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    while (start < file.size()) {
+// The rules as csv.h states them, one byte at a time: the records in turn, then EndOfFile.
+class ReferenceReader {
+  public:
+    explicit ReferenceReader(std::string_view file)
+        : file_(file), start_(file.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
+
+    const Record& next() {
+        while (start_ < file_.size())
+            if (read_one()) return record_;
+        record_ = {};
+        return record_;
+    }
+
+  private:
+    // The record at start_; false for an empty line.
+    bool read_one() {
         enum class State { FieldStart, Unquoted, Quoted, AfterQuote } state = State::FieldStart;
-        Record record;
-        record.fields.emplace_back();
-        std::size_t content_end = file.size(), next = file.size();
-        for (std::size_t i = start; i < file.size(); ++i) {
-            const char c = file[i];
+        record_.status = Status::Record;
+        record_.fields.assign(1, {});
+        std::size_t content_end = file_.size(), next = file_.size();
+        for (std::size_t i = start_; i < file_.size(); ++i) {
+            const char c = file_[i];
             if (state == State::Quoted) {
                 if (c == '"')
                     state = State::AfterQuote;
                 else
-                    record.fields.back() += c;
+                    record_.fields.back() += c;
             } else if (c == '"' && state != State::Unquoted) {
-                if (state == State::AfterQuote) record.fields.back() += '"';
+                if (state == State::AfterQuote) record_.fields.back() += '"';
                 state = State::Quoted;
             } else if (c == ',') {
-                record.fields.emplace_back();
+                record_.fields.emplace_back();
                 state = State::FieldStart;
-            } else if (c == '\n' || (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) {
+            } else if (c == '\n' || (c == '\r' && i + 1 < file_.size() && file_[i + 1] == '\n')) {
                 content_end = i;
                 next = i + (c == '\n' ? 1 : 2);
                 break;
             } else {
-                record.fields.back() += c;
+                record_.fields.back() += c;
                 state = State::Unquoted;
             }
         }
-        const std::size_t length = content_end - start;
-        const bool ended = content_end < file.size();
+        const std::size_t length = content_end - start_;
+        const bool ended = content_end < file_.size();
         if (length > kMaxRecord || (!ended && state == State::Quoted)) {
             // Too long (an open quote counts as too long once the window is full), or unclosed.
-            record.status =
+            record_.status =
                 length > kMaxRecord + 1 || state != State::Quoted ? Status::TooLong : Status::UnclosedQuote;
-            record.fields.clear();
-            const std::size_t line_end = file.find('\n', start);
-            next = line_end == std::string_view::npos ? file.size() : line_end + 1;
+            record_.fields.clear();
+            const std::size_t line_end = file_.find('\n', start_);
+            next = line_end == std::string_view::npos ? file_.size() : line_end + 1;
         }
-        if (length > 0 || record.status != Status::Record) records.push_back(std::move(record));
-        start = next;
+        const bool empty = length == 0 && record_.status == Status::Record;
+        start_ = next;
+        return !empty;
     }
-    return records;
+
+    std::string_view file_;
+    std::size_t start_;
+    Record record_;
+};
+
+// The reader's record is the reference's: the same status and fields, and plain ASCII when it says so.
+void check_record(const CsvReader& reader, Status status, const Record& expected) {
+    FUZZ_CHECK(status == expected.status);
+    const auto fields = reader.fields();
+    FUZZ_CHECK(fields.size() == expected.fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) FUZZ_CHECK(fields[i] == expected.fields[i]);
+    if (status == Status::Record && reader.last_record_ascii())
+        for (std::string_view field : fields)
+            for (char c : field) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
 }
 
-std::vector<Record> read_records(const std::string& path, CsvReader::Split split) {
-    auto reader = CsvReader::open(path, split);
-    FUZZ_CHECK(reader.has_value());
-    std::vector<Record> records;
+// Both splitters and the reference, record by record.
+void check_records(const std::string& path, std::string_view content) {
+    auto fastest = CsvReader::open(path, CsvReader::Split::Fastest);
+    auto baseline = CsvReader::open(path, CsvReader::Split::Baseline);
+    FUZZ_CHECK(fastest && baseline);
+    ReferenceReader reference(content);
     for (;;) {
-        const Status status = reader->next();
-        if (status == Status::EndOfFile) break;
-        FUZZ_CHECK(status != Status::ReadFailed);
-        Record record{status, {}};
-        for (std::string_view field : reader->fields()) record.fields.emplace_back(field);
-        if (status == Status::Record && reader->last_record_ascii())
-            for (const std::string& field : record.fields)
-                for (char c : field) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
-        records.push_back(std::move(record));
+        const Record& expected = reference.next();
+        check_record(*fastest, fastest->next(), expected);
+        check_record(*baseline, baseline->next(), expected);
+        if (expected.status == Status::EndOfFile) break;
     }
-    FUZZ_CHECK(reader->next() == Status::EndOfFile);
-    return records;
+    FUZZ_CHECK(fastest->next() == Status::EndOfFile && baseline->next() == Status::EndOfFile);
 }
 
 // An optional sign and decimal digits, or "0x" and hexadecimal digits, within 32 bits.
@@ -129,22 +150,24 @@ constexpr std::string_view kColumns[] = {"PuzzleId",   "FEN",     "Moves",  "Rat
                                          "Popularity", "NbPlays", "Themes", "GameUrl", "OpeningTags"};
 
 // The puzzle reader over the same file, row by row against the reference records behind the header.
-void check_puzzle_rows(const std::string& path, const std::vector<Record>& records) {
+void check_puzzle_rows(const std::string& path, std::string_view content) {
     auto reader = PuzzleReader::open(path);
     FUZZ_CHECK(reader.has_value());
-    if (records.empty() || records.front().status != Status::Record) return;
-    const std::vector<std::string>& header = records.front().fields;
+    ReferenceReader reference(content);
+    const Record& first = reference.next();
+    if (first.status != Status::Record) return;
+    const std::vector<std::string> header = first.fields;
     std::vector<int> field_of(std::size(kColumns), -1);
     for (std::size_t c = 0; c < std::size(kColumns); ++c)
         for (std::size_t i = header.size(); i-- > 0;)
             if (header[i] == kColumns[c]) field_of[c] = static_cast<int>(i);
-    for (std::size_t r = 1; r <= records.size(); ++r) {
+    for (;;) {
+        const Record& record = reference.next();
         const auto next = next_puzzle_row(*reader);
-        if (r == records.size()) {
+        if (record.status == Status::EndOfFile) {
             FUZZ_CHECK(std::holds_alternative<PuzzleFileEnd>(next));
             break;
         }
-        const Record& record = records[r];
         if (const auto* error = std::get_if<PuzzleRowError>(&next)) {
             if (error->kind == PuzzleRowError::Kind::BadInteger) {
                 std::size_t c = 0;
@@ -175,12 +198,13 @@ std::string make_file(std::string_view input) {
     if (input.size() < 4) return std::string(input);
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(input[i]); };
     const std::string_view rest = input.substr(4);
-    switch (byte(0) % 4) {
+    // Mostly the file as it is: the large ones take long.
+    switch (byte(0) % 16) {
         case 2: {  // the rest straddles the first refill of the buffer
             const std::size_t length = kFirstRefill - 128 + byte(1);
             std::string file;
-            while (file.size() + 6 < length) file += "ab,cd\n";
-            file.append(length - file.size() - 1, 'e');
+            while (file.size() + 1024 < length) file.append("ab,cd,").append(1017, 'e') += '\n';
+            file.append(length - file.size() - 1, 'f');
             file += '\n';
             return file.append(rest);
         }
@@ -201,9 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::MemoryFile file;
     const std::string content = make_file(fuzz::as_text(data, size));
     file.write(content);
-    const std::vector<Record> expected = reference_records(content);
-    FUZZ_CHECK(read_records(file.path(), CsvReader::Split::Fastest) == expected);
-    FUZZ_CHECK(read_records(file.path(), CsvReader::Split::Baseline) == expected);
-    check_puzzle_rows(file.path(), expected);
+    check_records(file.path(), content);
+    check_puzzle_rows(file.path(), content);
     return 0;
 }

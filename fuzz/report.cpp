@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_counts(report);
     std::string shouted(user);
     for (char& c : shouted) c = text::to_upper(c);
-    FUZZ_CHECK(compute_player_report(pgn, shouted, "Lichess") == report);
+    // Each report reads the whole opening table: the second only when the name has small letters.
+    if (shouted != user) FUZZ_CHECK(compute_player_report(pgn, shouted, "Lichess") == report);
     return 0;
 }
