@@ -192,7 +192,7 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
     for (const auto& [ply, label] : labels) {
         ReportSide& side = whites_ply(ply, first) ? report.white : report.black;
         ++side.labelled;
-        const auto hit = std::find_if(kWords.begin(), kWords.end(), [&](const WordCount& w) {
+        const auto hit = std::find_if(kWords.begin(), kWords.end(), [&label = label](const WordCount& w) {
             return label.find(w.word) != std::string::npos;
         });
         if (hit != kWords.end()) ++(side.*(hit->count));

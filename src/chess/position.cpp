@@ -277,8 +277,9 @@ void Position::make_move(Move m) {
     const int up = us == Color::White ? 8 : -8;
     const bool pawn_move = type_of(board_[int(from)]) == PieceType::Pawn;
 
-    ++halfmove_clock_;
-    if (us == Color::Black) ++fullmove_number_;
+    // The counters stop at the highest value a FEN holds instead of wrapping to 0.
+    if (halfmove_clock_ < 65535) ++halfmove_clock_;
+    if (us == Color::Black && fullmove_number_ < 65535) ++fullmove_number_;
     if (pawn_move || board_[int(to)] != Piece::None) halfmove_clock_ = 0;
     en_passant_ = Square::None;
 

@@ -192,9 +192,9 @@ std::variant<PuzzleFileEnd, PuzzleRow, PuzzleRowError> next_puzzle_row(PuzzleRea
         row.themes = fields[at[kThemes]];
         row.game_url = fields[at[kGameUrl]];
         if (at[kOpeningTags] >= 0) row.opening_tags = fields[at[kOpeningTags]];
-        const bool numbers = parse_int32(fields[at[kRating]], row.rating) &
-                             parse_int32(fields[at[kRd]], row.rd) &
-                             parse_int32(fields[at[kPopularity]], row.popularity) &
+        const bool numbers = parse_int32(fields[at[kRating]], row.rating) &&
+                             parse_int32(fields[at[kRd]], row.rd) &&
+                             parse_int32(fields[at[kPopularity]], row.popularity) &&
                              parse_int32(fields[at[kNbPlays]], row.nb_plays);
         const bool texts = ascii || (text::is_utf8(row.puzzle_id) && text::is_utf8(row.fen) &&
                                      text::is_utf8(row.moves) && text::is_utf8(row.themes) &&

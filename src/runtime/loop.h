@@ -296,7 +296,7 @@ class Loop {
     // answer.
     void start(Task<Msg> task) {
         if (closed_) return;
-        std::visit([this](auto& k) { start_kind(k); }, task.kind());
+        std::visit([this](auto& k) { this->start_kind(k); }, task.kind());
     }
 
     // Main thread: hands the messages queued so far to `update`, one at a time, starting each

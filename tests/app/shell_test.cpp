@@ -581,7 +581,7 @@ TEST_F(Shell, EngineCommandsOfConsecutiveUpdatesArriveInOrder) {
             r->loop().post(c.second);
             std::vector<std::string> got;
             r->wait_until(
-                [&] {
+                [&, &commands = commands] {
                     while (auto fen = commands.try_recv()) got.push_back(*fen);
                     return got.size() >= c.sent.size();
                 },

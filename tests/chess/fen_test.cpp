@@ -97,6 +97,15 @@ TEST(Fen, RejectsWithReason) {
 }
 
 // The en-passant field names the square behind every double step, capturable or not, and nothing else.
+TEST(Fen, CountersStopAtTheHighestTheFieldsHold) {
+    // Wrapped to 0, the fullmove number would read back as 1: another position.
+    const Position pos = after("8/8/8/8/8/8/8/K6k b - - 65535 65535", {"h1g1"});
+    EXPECT_EQ(pos.to_fen(), "8/8/8/8/8/8/8/K5k1 w - - 65535 65535");
+    EXPECT_EQ(position(pos.to_fen()), pos);
+    EXPECT_EQ(after("8/8/8/8/8/8/8/K6k w - - 99 65535", {"a1b1", "h1g1"}).to_fen(),
+              "8/8/8/8/8/8/8/1K4k1 w - - 101 65535");
+}
+
 TEST(Fen, WritesEnPassantSquareAfterEveryDoubleStep) {
     struct Case {
         std::initializer_list<std::string_view> moves;

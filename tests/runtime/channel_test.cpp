@@ -137,8 +137,8 @@ TEST(Channel, WaitsEndOnAStopRequest) {
         std::function<bool(std::stop_token)> wait;  // true: it gave nothing back
     };
     const Case cases[] = {
-        {"receive", [&](std::stop_token s) { return !rx.recv(s); }},
-        {"timed receive", [&](std::stop_token s) { return !rx.recv_for(std::chrono::minutes(5), s); }},
+        {"receive", [&rx = rx](std::stop_token s) { return !rx.recv(s); }},
+        {"timed receive", [&rx = rx](std::stop_token s) { return !rx.recv_for(std::chrono::minutes(5), s); }},
         {"send into a full queue", [&, tx = tx](std::stop_token s) { return tx.send(1) && !tx.send(2, s); }},
     };
     for (const auto& c : cases) {

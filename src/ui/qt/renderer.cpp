@@ -510,13 +510,13 @@ struct Renderer::Impl {
         m.first_row = first;
         patch_list(
             m, rows, rows.size(),
-            [&](int i, Mounted& c, const Node&) {
+            [&, first = first](int i, Mounted& c, const Node&) {
                 c.widget->setParent(view->viewport());
                 view->place(c.widget, first + static_cast<std::size_t>(i));
                 c.widget->show();
             },
             [](Mounted& c) { c.widget->hide(); },
-            [&](int i, Mounted& c, const Node&) {
+            [&, first = first](int i, Mounted& c, const Node&) {
                 view->place(c.widget, first + static_cast<std::size_t>(i));
             });
     }

@@ -1,0 +1,34 @@
+// Masters explorer answers and megadatabase.json: the input is read both as one answer and as a
+// cache file. What reads is written out, and the text written reads back to the same answers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "fuzz_support.h"
+#include "openings/lichess_book.h"
+
+namespace {
+
+using namespace velmora;
+
+void check_cache_round_trip(const ExplorerCache& cache) {
+    const auto text = write_book_cache(cache);
+    FUZZ_CHECK(text.has_value());
+    const auto again = read_book_cache(*text);
+    FUZZ_CHECK(again.has_value() && *again == cache);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto text = fuzz::as_text(data, size);
+    const ExplorerAnswer answer = read_book_response(text);
+    if (const auto* response = std::get_if<LichessBookResponse>(&answer))
+        check_cache_round_trip({{"8/8/8/8/8/8/8/8 w - -", *response}});
+    else
+        FUZZ_CHECK(!std::get<std::string>(answer).empty());
+    if (const auto cache = read_book_cache(text)) check_cache_round_trip(*cache);
+    return 0;
+}
