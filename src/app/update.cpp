@@ -391,6 +391,7 @@ Task on(App& app, msg::ToggleFavorite) {
 
 Task on(App& app, msg::StartPuzzleDbDownload) {
     app.puzzle_db_downloading = true;
+    app.download_status_text.clear();  // the last failure's text is not this run's progress
     return Task::none();
 }
 
