@@ -17,6 +17,8 @@ namespace velmora {
 namespace {
 
 constexpr float kHeading = 18;
+constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
+constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 std::vector<ThemeChoice> theme_choices(Language language) {
     std::vector<ThemeChoice> choices;
@@ -229,6 +231,14 @@ Element appearance(const SettingsPage& page) {
         .spacing(10);
 }
 
+// What the last Save did, under its button; a failure in the error colour.
+Element save_status(const SettingsPage& page) {
+    if (page.settings_status.empty()) return space().height(0);
+    return text(page.settings_status)
+        .color(page.settings_status_failed ? kFailureText : kSuccessText)
+        .id("settings-status");
+}
+
 Element preferences(const SettingsPage& page) {
     const Language lang = page.language;
     std::vector<LanguageChoice> languages;
@@ -262,7 +272,8 @@ Element preferences(const SettingsPage& page) {
                    button(translate(lang, "save"))
                        .padding(8, 20)
                        .style(styles::themed_button)
-                       .on_press(sm::SaveSettings{})})
+                       .on_press(sm::SaveSettings{}),
+                   save_status(page)})
         .spacing(10);
 }
 
