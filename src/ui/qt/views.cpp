@@ -295,7 +295,9 @@ void ButtonView::paintEvent(QPaintEvent*) {
 // ---- Text input
 
 TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineEdit(parent), ctx_(ctx) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Only a click gives it the focus: neither the window's activation, nor Tab, nor the removal of a
+    // focused widget on a page change moves the keys (and the board's arrow keys) into a box.
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (auto f = on_input_) f(t.toStdString());
     });
