@@ -102,15 +102,21 @@ Element context_filters(const SearchTabState& tab) {
             .spacing(10);
     const OpeningFamily family = tab.opening_choice.family;
     if (family == OpeningFamily::Any) return filters;
-    filters.push(labelled(
-        translate(lang, "variation"),
-        pick_list(
-            variation_choices(family, lang), tab.variation_choice,
-            [](VariationChoice c) -> SearchTabMessage { return st::VariationSelected{std::move(c)}; },
-            variation_filter_label)
-            .text_size(14)
-            .width(ui::Fill)
-            .id("variation")));
+    // The variation in force is its name: the entry of that name is the chosen one, whatever family
+    // or label language the stored choice carries; a name from another family is shown as it is.
+    std::vector<VariationChoice> variations = variation_choices(family, lang);
+    VariationChoice chosen{tab.variation_choice.variation, lang};
+    for (const VariationChoice& v : variations)
+        if (v.variation.name == chosen.variation.name) chosen = v;
+    filters.push(labelled(translate(lang, "variation"), pick_list(
+                                                            std::move(variations), chosen,
+                                                            [](VariationChoice c) -> SearchTabMessage {
+                                                                return st::VariationSelected{std::move(c)};
+                                                            },
+                                                            variation_filter_label)
+                                                            .text_size(14)
+                                                            .width(ui::Fill)
+                                                            .id("variation")));
     auto side = [&](const char* key, std::uint8_t value) -> Element {
         return radio(translate(lang, key), value, tab.side,
                      [](std::uint8_t v) -> SearchTabMessage { return st::SideSelected{v}; });

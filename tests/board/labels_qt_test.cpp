@@ -40,7 +40,7 @@ std::string describe(const QWidget* w) {
     if (auto t = dynamic_cast<const TextView*>(w)) return "text \"" + t->text().toStdString() + "\"";
     if (auto c = dynamic_cast<const CheckView*>(w)) return "switch \"" + c->label().toStdString() + "\"";
     if (auto p = dynamic_cast<const PickListView*>(w))
-        return "pick list \"" + p->currentText().toStdString() + "\"";
+        return "pick list \"" + p->shown_text().toStdString() + "\"";
     return w->metaObject()->className();
 }
 
@@ -49,7 +49,7 @@ bool clips_its_text(const QWidget* w) {
     if (auto t = dynamic_cast<const TextView*>(w)) return !fits(t->painted_size(), QSizeF(t->size()));
     if (auto c = dynamic_cast<const CheckView*>(w)) return !fits(c->label_size(), c->label_rect().size());
     if (auto p = dynamic_cast<const PickListView*>(w)) {
-        const qreal width = ui::qt::text_width(p->currentText(), p->font());
+        const qreal width = ui::qt::text_width(p->shown_text(), p->font());
         return width > p->text_rect().width() + kSlack;
     }
     return false;

@@ -145,7 +145,9 @@ TEST_F(PuzzlePages, FamilyBringsVariationAndSide) {
     const auto* variation = ui::find_pick_list(page, "Sicilian Defense: Najdorf Variation");
     ASSERT_NE(variation, nullptr);
     EXPECT_EQ(variation->props.options.size(), 31u);
-    EXPECT_FALSE(variation->props.selected);  // the stored Any_Variation of Any is none of them
+    // The whole family is in force: its "Any variation" entry is shown as chosen.
+    EXPECT_EQ(variation->props.selected, 0u);
+    EXPECT_EQ(variation->selected_label(), "Any variation");
     for (const char* side : {"Any", "White", "Black"}) EXPECT_NE(ui::find_radio(page, side), nullptr) << side;
 
     const auto& chosen = after(app, ui::find_radio(page, "Black")->on_select);
@@ -160,6 +162,32 @@ TEST_F(PuzzlePages, FamilyBringsVariationAndSide) {
     EXPECT_EQ(ui::find_radio(any, "Black"), nullptr);
     EXPECT_EQ(app.search_tab.side, 2);  // kept, but not applied
     EXPECT_EQ(app.search_tab.variation_choice, VariationChoice{});
+}
+
+// The variation list shows the variation the search will use, whatever family or language it was
+// stored with.
+TEST_F(PuzzlePages, VariationListShowsTheVariationInForce) {
+    TessaroConfig config = default_settings();
+    config.last_opening = OpeningFamily::Sicilian;
+    config.last_variation = {"French_Defense_Advance_Variation", OpeningFamily::French};
+    App app = booted(config);
+    const auto* other_family = ui::find_pick_list(shown(app), "Sicilian Defense: Najdorf Variation");
+    ASSERT_NE(other_family, nullptr);
+    EXPECT_FALSE(other_family->props.selected);  // not one of the Sicilian's entries
+    EXPECT_EQ(other_family->selected_label(),
+              translate(Language::English, "French_Defense_Advance_Variation"));
+
+    // A language change relabels the chosen variation with the rest of the tab.
+    config.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
+    app = booted(config);
+    TessaroConfig spanish = app.settings_page.working_config;
+    spanish.lang = Language::Spanish;
+    update(app, msg::SettingsSaved{spanish});
+    const std::string najdorf = translate(Language::Spanish, "Sicilian_Defense_Najdorf_Variation");
+    const auto* relabelled = ui::find_pick_list(shown(app), najdorf);
+    ASSERT_NE(relabelled, nullptr);
+    EXPECT_EQ(relabelled->props.selected, 4u);
+    EXPECT_EQ(relabelled->selected_label(), najdorf);
 }
 
 TEST_F(PuzzlePages, PromotionButtonsHighlightTheChosenPiece) {
