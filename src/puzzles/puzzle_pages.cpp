@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
 #include "runtime/hosts.h"
@@ -165,7 +166,9 @@ Element progress(const SearchTabState& tab) {
     return column(
                {progress_bar(0, 100, static_cast<float>(percent)),
                 text("🔍 Database Analytics Active").size(kHeading),
-                text(fmt::format("Scanned: {} / {}", tab.scanned_count, tab.total_count)),
+                text(tab.total_count == 0
+                         ? std::string("Scanned 0%")
+                         : fmt::format("Scanned {}% of {}", percent, format_byte_size(tab.total_count))),
                 text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
                 text("Background query execution running safely. You can browse other features concurrently.")
                     .size(13)})
