@@ -103,7 +103,7 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
         if (auto library = read_opening_library(*text)) app.opening_library = std::move(library->openings);
 
     app.trainer_book_path = settings.trainer_book_path;
-    app.selected_book_label = settings.trainer_book_path;
+    if (settings.trainer_book_path) app.selected_book_label = book_label(*settings.trainer_book_path);
     for (const char* folder : {"bin", "puzzles/", "user_data"}) {
         std::error_code ignored;
         fs::create_directories(folder, ignored);

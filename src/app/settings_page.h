@@ -15,6 +15,7 @@ struct SettingsPage {
     std::string puzzle_db_path_text;  // saved as `puzzle_db_location`
     std::string puzzle_count_text;
     std::string settings_status;
+    bool settings_status_failed = false;  // the status tells of a save that failed
     TessaroConfig working_config;
     std::string book_path_text;  // saved as `trainer_book_path`
     std::string token_text;

@@ -95,17 +95,20 @@ Task save_settings_page(SettingsPage& page) {
     switch (result.status) {
         case SettingsWriteStatus::CreateFailed:
             page.settings_status = translate(page.language, "error_reading_config");
+            page.settings_status_failed = true;
             return Task::none();
         case SettingsWriteStatus::NotReplaced:
             page.settings_status = translate(page.language, "settings_file_unreadable");
             return Task::none();
         case SettingsWriteStatus::WriteFailed:
             page.settings_status = translate(page.language, "error_saving");
+            page.settings_status_failed = true;
             return Task::none();
         case SettingsWriteStatus::Written:
             break;
     }
     page.settings_status = translate(page.language, "settings_saved");
+    page.settings_status_failed = false;
     page.working_config = config;
     return Task::done(msg::SettingsSaved{std::move(config)});
 }
@@ -148,6 +151,7 @@ Task settings_update(SettingsPage& page, SettingsMessage message) {
                 } else if (auto n = parse_decimal<std::uint64_t>(m.text, false)) {
                     page.puzzle_count_text = std::to_string(*n);
                     page.settings_status.clear();
+                    page.settings_status_failed = false;
                 }
                 return Task::none();
             } else if constexpr (std::is_same_v<M, sm::PgnPathChanged>) {

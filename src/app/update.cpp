@@ -65,6 +65,7 @@ Task on(App& app, msg::SettingsSaved m) {
     app.search_tab.language = lang;
     app.search_tab.theme_choice.language = lang;
     app.search_tab.opening_choice.language = lang;
+    app.search_tab.variation_choice.language = lang;
     app.language_copy = lang;
     std::optional<std::string> database = m.config->pgn_database_path;
     page.working_config = std::move(*m.config);
@@ -394,6 +395,7 @@ Task on(App& app, msg::ToggleFavorite) {
 
 Task on(App& app, msg::StartPuzzleDbDownload) {
     app.puzzle_db_downloading = true;
+    app.download_status_text.clear();  // the last failure's text is not this run's progress
     return Task::none();
 }
 

@@ -22,6 +22,8 @@ VELMORA_UI_WIDGETS(Message)
 
 using ui::rgb;
 
+constexpr ui::Color kErrorText = rgb(0.9f, 0.3f, 0.3f);
+
 constexpr std::string_view kVersion = "4.5.0";
 constexpr std::string_view kChannelUrl = "https://www.youtube.com/@velmora-chess";
 
@@ -53,11 +55,11 @@ Element download_progress(const EngineDownloadState& d) {
 Element engine_actions(const EngineDownloadState& d) {
     auto actions = column().spacing(12).align_x(ui::Align::Center);
     if (d.error_text) {
-        actions.push(container(text(fmt::format("❌ Verification failure: {}", *d.error_text))
-                                   .size(14)
-                                   .color(rgb(0.9f, 0.3f, 0.3f)))
-                         .padding(12)
-                         .style(styles::error_box));
+        actions.push(
+            container(
+                text(fmt::format("❌ Verification failure: {}", *d.error_text)).size(14).color(kErrorText))
+                .padding(12)
+                .style(styles::error_box));
     }
     actions.push(button(text("🔍 Repair Integrity & Install Engine").size(15))
                      .padding(14, 32)
@@ -123,10 +125,23 @@ Element puzzle_db_dialog(const App& app) {
     if (app.puzzle_db_downloading) {
         content.push(button(text(translate(lang, "downloading"))));
         content.push(text(app.download_status_text).size(20));
-    } else {
-        content.push(
-            button(text(translate(lang, "download_btn"))).padding(20).on_press(msg::StartPuzzleDbDownload{}));
+        return container(std::move(content)).width(ui::Fill).height(ui::Fill).center();
     }
+    // A failed download keeps its reason on screen and offers the button again.
+    if (!app.download_status_text.empty()) {
+        content.push(container(text(app.download_status_text).size(14).color(kErrorText))
+                         .max_width(640)
+                         .padding(8, 12)
+                         .style(styles::error_box));
+    }
+    content.push(
+        button(text(translate(lang, "download_btn"))).padding(20).on_press(msg::StartPuzzleDbDownload{}));
+    // Without network the player can still put a puzzle file in place by hand.
+    content.push(column({text(translate(lang, "puzzle_file_by_hand")).size(14).align_x(ui::Align::Center),
+                         text(app.settings_page.puzzle_db_path_text).size(14)})
+                     .spacing(2)
+                     .max_width(640)
+                     .align_x(ui::Align::Center));
     return container(std::move(content)).width(ui::Fill).height(ui::Fill).center();
 }
 

@@ -468,7 +468,9 @@ Element board_column(const App& app, float d) {
     auto col = column({player_bar(app, pos, top_name, top, width), std::move(board_row)}).spacing(6);
     if (app.settings_page.show_coordinates) col.push(file_labels(app, d, flipped));
     col.push(player_bar(app, pos, bottom_name, ~top, width));
-    col.push(text(app.mode == BoardMode::Puzzle ? app.status_text : std::string()));
+    // Every mode talks to the player through this line: puzzle feedback, the trainer's verdicts, the
+    // review's result, the stored game's messages.
+    col.push(text(app.status_text).id("status-text"));
     col.push(mode_buttons(app));
     return col;
 }

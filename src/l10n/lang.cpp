@@ -105,6 +105,7 @@ constexpr std::string_view kMessageIds[] = {
     "download_size_info",
     "downloading",
     "download_btn",
+    "puzzle_file_by_hand",
     // Piece words of move texts (Nf3, e8=Q)
     "king",
     "queen",

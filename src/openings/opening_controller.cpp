@@ -180,6 +180,14 @@ std::string book_size_text(std::uintmax_t bytes) {
     return fmt::format("{:.2f} GB", size / gib);
 }
 
+std::optional<std::string> book_label(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return fmt::format("{} ({})", path.stem().string(), book_size_text(size));
+}
+
 std::vector<OpeningBook> find_opening_books(const fs::path& folder) {
     std::vector<OpeningBook> books;
     std::error_code ec;
@@ -187,12 +195,7 @@ std::vector<OpeningBook> find_opening_books(const fs::path& folder) {
     if (ec) return books;
     for (const fs::directory_entry& entry : it) {
         if (!has_bin_extension(entry.path())) continue;
-        std::error_code entry_ec;
-        if (!entry.is_regular_file(entry_ec)) continue;
-        const std::uintmax_t size = entry.file_size(entry_ec);
-        if (entry_ec) continue;
-        books.push_back(
-            {fmt::format("{} ({})", entry.path().stem().string(), book_size_text(size)), entry.path()});
+        if (auto label = book_label(entry.path())) books.push_back({std::move(*label), entry.path()});
     }
     return books;
 }
@@ -226,6 +229,7 @@ void update_trainer_book_moves(App& app) {
     if (!fs::exists(path, ec)) {
         std::printf("Book file not found, resetting path.\n");
         app.trainer_book_path.reset();
+        app.selected_book_label.reset();
         app.trainer_book_moves.clear();
         return;
     }
@@ -272,7 +276,9 @@ Task on_load_book_clicked() {
 }
 
 Task on_book_file_chosen(App& app, std::optional<std::string> path) {
-    if (path) apply_book_path(app, std::move(*path));
+    if (!path) return Task::none();
+    app.selected_book_label = book_label(*path);
+    apply_book_path(app, std::move(*path));
     return Task::none();
 }
 

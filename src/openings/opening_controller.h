@@ -23,6 +23,10 @@ struct OpeningBook {
 // The file length as the book list shows it: "{:.2f} KB" up to 1 MiB, "{:.2f} MB" up to 1 GiB, else GB.
 std::string book_size_text(std::uintmax_t bytes);
 
+// The label the book list shows for the book file at `path`, "<stem> (<size>)"; none when no regular
+// file is there or its size cannot be read.
+std::optional<std::string> book_label(const std::filesystem::path& path);
+
 // The regular files of `folder` whose extension is "bin" in any letter case, in listing order;
 // entries whose size cannot be read are skipped, and a folder that cannot be listed gives none.
 std::vector<OpeningBook> find_opening_books(const std::filesystem::path& folder);
@@ -38,7 +42,8 @@ std::optional<chess::Move> book_move(const chess::Position& pos, std::string_vie
 void refresh_trainer_book(App& app);
 
 // `trainer_book_moves` for `board` from the book at `trainer_book_path`. No path: the list stays.
-// A path naming no file: the path is dropped (in the state only) and the list emptied.
+// A path naming no file: the path and the label shown for it are dropped (in the state only) and the
+// list emptied.
 void update_trainer_book_moves(App& app);
 
 // Empties `trainer_book_moves` and fills it from the book at `path`.
@@ -55,7 +60,8 @@ void trainer_auto_reply(App& app);
 
 // LoadBookClicked: the open dialog for "Opening Book" (*.bin); answers BookFileChosen.
 Task on_load_book_clicked();
-// BookFileChosen: the chosen file becomes the book, in the state and in settings.json.
+// BookFileChosen: the chosen file becomes the book, in the state and in settings.json, and the book
+// list shows its label.
 Task on_book_file_chosen(App& app, std::optional<std::string> path);
 // BookSelected: the book file the label was made from becomes the book, in the state and in
 // settings.json; a label matching no file of "bin" stands for "bin/<stem>.bin".

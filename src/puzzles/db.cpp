@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "runtime/data_folder.h"
+#include "runtime/files.h"
 #include "settings/themes.h"
 
 namespace velmora {
@@ -175,7 +176,9 @@ void SqliteClose::operator()(sqlite3* db) const {
 FavoritesDb establish_favorites_db() {
     const fs::path path = runtime::data_file_path("tzq.db");
     std::error_code ec;
-    if (!fs::exists(path, ec) && !ec) fs::copy_file("tzq.db", path, ec);  // no template: an empty file
+    // The template's copy, or without one an empty database file: private, like every file of ours.
+    if (!fs::exists(path, ec) && !ec)
+        runtime::create_private_file(path, runtime::read_file("tzq.db").value_or(std::string()));
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     FavoritesDb db(raw);

@@ -121,6 +121,12 @@ Task current_puzzle_tab(const App& app, PuzzleTabMessage message) {
     return puzzle_tab_export(app, message);
 }
 
+// "No puzzles found." and "all puzzles done" speak of a search that is over once a new one starts.
+void clear_ended_search_status(App& app) {
+    if (app.mode == BoardMode::Puzzle && app.puzzle_status == PuzzleStatus::NoMorePuzzles)
+        app.status_text.clear();
+}
+
 }  // namespace
 
 std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view moves) {
@@ -187,6 +193,7 @@ Task puzzle_update(App& app, Message message) {
             } else if constexpr (std::is_same_v<M, msg::GoToPuzzle>) {
                 return go_to_puzzle(app);
             } else if constexpr (std::is_same_v<M, msg::SearchTab>) {
+                if (std::holds_alternative<search_tab_msg::Search>(m.message)) clear_ended_search_status(app);
                 return search_tab_update(app.search_tab, std::move(m.message));
             } else if constexpr (std::is_same_v<M, msg::SearchProgress>) {
                 on_search_progress(app.search_tab, m);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
 #include "runtime/hosts.h"
@@ -17,6 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr float kHeading = 18;
+constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
+constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 std::vector<ThemeChoice> theme_choices(Language language) {
     std::vector<ThemeChoice> choices;
@@ -100,15 +103,21 @@ Element context_filters(const SearchTabState& tab) {
             .spacing(10);
     const OpeningFamily family = tab.opening_choice.family;
     if (family == OpeningFamily::Any) return filters;
-    filters.push(labelled(
-        translate(lang, "variation"),
-        pick_list(
-            variation_choices(family, lang), tab.variation_choice,
-            [](VariationChoice c) -> SearchTabMessage { return st::VariationSelected{std::move(c)}; },
-            variation_filter_label)
-            .text_size(14)
-            .width(ui::Fill)
-            .id("variation")));
+    // The variation in force is its name: the entry of that name is the chosen one, whatever family
+    // or label language the stored choice carries; a name from another family is shown as it is.
+    std::vector<VariationChoice> variations = variation_choices(family, lang);
+    VariationChoice chosen{tab.variation_choice.variation, lang};
+    for (const VariationChoice& v : variations)
+        if (v.variation.name == chosen.variation.name) chosen = v;
+    filters.push(labelled(translate(lang, "variation"), pick_list(
+                                                            std::move(variations), chosen,
+                                                            [](VariationChoice c) -> SearchTabMessage {
+                                                                return st::VariationSelected{std::move(c)};
+                                                            },
+                                                            variation_filter_label)
+                                                            .text_size(14)
+                                                            .width(ui::Fill)
+                                                            .id("variation")));
     auto side = [&](const char* key, std::uint8_t value) -> Element {
         return radio(translate(lang, key), value, tab.side,
                      [](std::uint8_t v) -> SearchTabMessage { return st::SideSelected{v}; });
@@ -157,7 +166,9 @@ Element progress(const SearchTabState& tab) {
     return column(
                {progress_bar(0, 100, static_cast<float>(percent)),
                 text("🔍 Database Analytics Active").size(kHeading),
-                text(fmt::format("Scanned: {} / {}", tab.scanned_count, tab.total_count)),
+                text(tab.total_count == 0
+                         ? std::string("Scanned 0%")
+                         : fmt::format("Scanned {}% of {}", percent, format_byte_size(tab.total_count))),
                 text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
                 text("Background query execution running safely. You can browse other features concurrently.")
                     .size(13)})
@@ -229,6 +240,14 @@ Element appearance(const SettingsPage& page) {
         .spacing(10);
 }
 
+// What the last Save did, under its button; a failure in the error colour.
+Element save_status(const SettingsPage& page) {
+    if (page.settings_status.empty()) return space().height(0);
+    return text(page.settings_status)
+        .color(page.settings_status_failed ? kFailureText : kSuccessText)
+        .id("settings-status");
+}
+
 Element preferences(const SettingsPage& page) {
     const Language lang = page.language;
     std::vector<LanguageChoice> languages;
@@ -262,7 +281,8 @@ Element preferences(const SettingsPage& page) {
                    button(translate(lang, "save"))
                        .padding(8, 20)
                        .style(styles::themed_button)
-                       .on_press(sm::SaveSettings{})})
+                       .on_press(sm::SaveSettings{}),
+                   save_status(page)})
         .spacing(10);
 }
 

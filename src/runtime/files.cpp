@@ -155,6 +155,26 @@ FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileM
     return {};
 }
 
+FileWriteResult create_private_file(const fs::path& path, std::string_view bytes, bool* exists) {
+    using Status = FileWriteStatus;
+    if (exists) *exists = false;
+    std::string temp;
+    const int fd = create_beside(path, 0600, temp);
+    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    int error = write_all(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    Status status = Status::WriteFailed;
+    if (error == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        status = Status::CreateFailed;
+        if (exists) *exists = error == EEXIST;
+    }
+    ::unlink(temp.c_str());
+    if (error != 0) return {status, error_text(error)};
+    return {};
+}
+
 FileWriteResult append_to_file(const fs::path& path, std::string_view bytes) {
     using Status = FileWriteStatus;
     int open_error = 0;

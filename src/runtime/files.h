@@ -57,6 +57,12 @@ FileWriteResult replace_file(const std::filesystem::path& target, std::string_vi
 // owner-only and replaced whole; false when it could not be written.
 bool keep_bad_copy(const std::filesystem::path& file, std::string_view bytes);
 
+// A new private (0600) file at `path` holding `bytes`, whole or not at all: written beside it, then
+// linked into place, so it never replaces anything. CreateFailed when something is at `path` already
+// (`exists` then set) or the file cannot be made; WriteFailed when the bytes could not be written.
+FileWriteResult create_private_file(const std::filesystem::path& path, std::string_view bytes,
+                                    bool* exists = nullptr);
+
 // The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
 // missing file is created. A file that exists but cannot be read is left alone (CreateFailed).
 FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes);

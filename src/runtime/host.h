@@ -34,6 +34,14 @@ struct FileDialog {
     std::string suggested_name;  // save dialogs
 };
 
+// The extension a save dialog gives a name typed without one: the first of its first filter ("jpg"),
+// none when that filter takes any file.
+std::string default_suffix(const FileDialog& dialog);
+
+// `path` as a save dialog answered it, with the dialog's default suffix added when its file name has
+// no extension ("board1" becomes "board1.jpg"); any other path unchanged.
+std::string with_default_suffix(std::string path, const FileDialog& dialog);
+
 struct DropZone {
     std::string widget_id;
     Rect bounds;

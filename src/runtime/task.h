@@ -197,11 +197,14 @@ Task<Msg> screenshot(F answer) {
     });
 }
 
-// A native file dialog; the answer is absent when the dialog was closed.
+// A native file dialog; the answer is absent when the dialog was closed. A save dialog's name typed
+// without an extension gets the dialog's default suffix.
 template <class Msg, class F>
 Task<Msg> pick_file(FileDialog dialog, F answer) {
     return Task<Msg>::action([d = std::move(dialog), a = std::move(answer)](Host& h) -> std::optional<Msg> {
-        return a(h.pick_file(d));
+        std::optional<std::string> path = h.pick_file(d);
+        if (path) path = with_default_suffix(std::move(*path), d);
+        return a(std::move(path));
     });
 }
 

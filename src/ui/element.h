@@ -105,10 +105,8 @@ struct PickList {
     MenuStyleFn menu_style;
     std::function<Msg(std::size_t)> on_select;
 
-    std::optional<std::string> selected_label() const {
-        if (!props.selected || *props.selected >= props.options.size()) return std::nullopt;
-        return props.options[*props.selected];
-    }
+    // What the closed field shows: the chosen value's label, also when it is none of the options.
+    std::optional<std::string> selected_label() const { return props.shown; }
     std::optional<Msg> select(std::size_t index) const {
         if (!on_select || index >= props.options.size()) return std::nullopt;
         return on_select(index);
@@ -569,10 +567,12 @@ class PickList : public Builder<PickList<Msg>, Msg, widget::PickList<Msg>> {
   public:
     using Self = PickList;
     PickList(std::vector<std::string> labels, std::optional<std::size_t> selected,
-             std::function<Msg(std::size_t)> on_select) {
+             std::function<Msg(std::size_t)> on_select, std::optional<std::string> shown = std::nullopt) {
         auto& w = this->w();
+        if (!shown && selected && *selected < labels.size()) shown = labels[*selected];
         w.props.options = std::move(labels);
         w.props.selected = selected;
+        w.props.shown = std::move(shown);
         w.on_select = std::move(on_select);
     }
     VELMORA_UI_SETTER(placeholder, std::string, props.placeholder)
@@ -893,7 +893,8 @@ std::string option_label(const T& value) {
     }
 }
 
-// A closed field that opens a menu of `options`; choosing one sends on_select(option).
+// A closed field that opens a menu of `options`; choosing one sends on_select(option). The field
+// shows the label of `selected`, also when it is none of the options; the menu marks it when it is.
 template <class Msg, class T, class F, class L>
 PickList<Msg> pick_list(std::vector<T> options, std::optional<std::type_identity_t<T>> selected, F on_select,
                         L label) {
@@ -904,10 +905,13 @@ PickList<Msg> pick_list(std::vector<T> options, std::optional<std::type_identity
         labels.push_back(label(options[i]));
         if (!index && selected && options[i] == *selected) index = i;
     }
+    std::optional<std::string> shown;
+    if (selected) shown = index ? labels[*index] : label(*selected);
     auto shared = std::make_shared<const std::vector<T>>(std::move(options));
-    return PickList<Msg>(std::move(labels), index, [shared, f = std::move(on_select)](std::size_t i) -> Msg {
-        return f((*shared)[i]);
-    });
+    return PickList<Msg>(
+        std::move(labels), index,
+        [shared, f = std::move(on_select)](std::size_t i) -> Msg { return f((*shared)[i]); },
+        std::move(shown));
 }
 template <class Msg, class T, class F>
 PickList<Msg> pick_list(std::vector<T> options, std::optional<std::type_identity_t<T>> selected,

@@ -79,6 +79,8 @@ struct TextInputProps {
 struct PickListProps {
     std::vector<std::string> options;
     std::optional<std::size_t> selected;
+    // The chosen value's label: the closed field shows it even when no option equals the value.
+    std::optional<std::string> shown;
     std::string placeholder;
     Length width;
     Padding padding{5, 10};

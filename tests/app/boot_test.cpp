@@ -171,7 +171,19 @@ TEST_F(BootTest, PagesFollowTheGivenSettingsButTheWorkingCopyComesFromTheFile) {
     EXPECT_EQ(tab.promotion_piece, 4);
 
     EXPECT_EQ(app.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
-    EXPECT_EQ(app.selected_book_label, std::optional<std::string>("bin/gnuchess.bin"));
+    EXPECT_FALSE(app.selected_book_label) << "no such file: no book to show as chosen";
+}
+
+// The book list shows the book in use from the start, by the label the list gives its file.
+TEST_F(BootTest, TheBookInUseIsShownByItsLabel) {
+    fs::create_directories(work() / "bin");
+    std::ofstream(work() / "bin" / "gnuchess.bin", std::ios::binary) << std::string(2048, 'b');
+    TessaroConfig config = default_settings();
+    config.trainer_book_path = "bin/gnuchess.bin";
+    const App app = boot(true, config);
+    EXPECT_EQ(app.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
+    EXPECT_EQ(app.selected_book_label, std::optional<std::string>("gnuchess (2.00 KB)"));
+    EXPECT_EQ(app.book_files, std::vector<std::string>{"gnuchess (2.00 KB)"});
 }
 
 TEST_F(BootTest, StoredSearchSideBecomesItsNumber) {

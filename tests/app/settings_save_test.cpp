@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,9 +9,11 @@
 #include "app/settings_page.h"
 #include "app/settings_tab.h"
 #include "l10n/lang.h"
+#include "puzzles/puzzle_pages.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -30,11 +33,26 @@ SettingsPage filled_page() {
     return page;
 }
 
+// The page shows `status` on the line right under its Save button, red for a failure, else green.
+void expect_status_under_save(const SettingsPage& page, const std::string& status, bool failure) {
+    const auto drawn = settings_page_view(page);
+    const auto texts = ui::texts(drawn);
+    const auto save = std::find(texts.begin(), texts.end(), translate(page.language, "save"));
+    ASSERT_NE(save, texts.end());
+    ASSERT_NE(save + 1, texts.end()) << "nothing under Save";
+    EXPECT_EQ(*(save + 1), status);
+    const auto* line = ui::find_text(drawn, status);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->props.color);
+    EXPECT_EQ(line->props.color->r > line->props.color->g, failure);
+}
+
 TEST(SaveSettings, WritesThePageAndSaysSo) {
     test::Sandbox sandbox;
     SettingsPage page = filled_page();
     const auto messages = test::run_jobs(settings_update(page, settings_msg::SaveSettings{}));
     EXPECT_EQ(page.settings_status, translate(Language::Spanish, "settings_saved"));
+    expect_status_under_save(page, translate(Language::Spanish, "settings_saved"), false);
 
     const TessaroConfig saved = load_settings();
     EXPECT_EQ(saved.engine_path, std::optional<std::string>("bin/sf18.exe"));
@@ -82,8 +100,21 @@ TEST(SaveSettings, FileFailuresShowTheirStatusAndChangeNothingElse) {
         const TessaroConfig before = page.working_config;
         EXPECT_TRUE(settings_update(page, settings_msg::SaveSettings{}).is_none());
         EXPECT_EQ(page.settings_status, translate(Language::Spanish, c.key));
+        expect_status_under_save(page, translate(Language::Spanish, c.key), true);
         EXPECT_EQ(page.working_config, before);
     }
+}
+
+TEST(SaveSettings, TheStatusGoesWithAnAcceptedResultLimit) {
+    test::Sandbox sandbox;
+    SettingsPage page = filled_page();
+    settings_update(page, settings_msg::SaveSettings{});
+    ASSERT_FALSE(page.settings_status.empty());
+    settings_update(page, settings_msg::PuzzleCountChanged{"12a"});  // refused: the status stays
+    EXPECT_TRUE(ui::has_text(settings_page_view(page), page.settings_status));
+    const std::string saved = page.settings_status;
+    settings_update(page, settings_msg::PuzzleCountChanged{"12"});
+    EXPECT_FALSE(ui::has_text(settings_page_view(page), saved));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "chess/position.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -371,6 +372,45 @@ TEST_F(BoardView, SelectionHighlightsItsSquareAndShowsItsMoves) {
     };
     EXPECT_EQ(drawn(ui::rgba(0.1f, 0.8f, 0.1f, 0.5f)), 1);  // one dot
     EXPECT_EQ(drawn(ui::rgba(0, 0, 0, 0.25f)), 1);          // one ring
+}
+
+// Each mode's handlers talk to the player through the line under the board, so it is drawn in
+// every mode, not only for puzzles.
+TEST_F(BoardView, FeedbackLineIsDrawnInEveryMode) {
+    struct Case {
+        const char* name;
+        BoardMode mode;
+        std::vector<Message> messages;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a review of nothing, in analysis",
+         BoardMode::Analysis,
+         {msg::ReviewGame{}},
+         "Not enough moves to review!"},
+        {"a review of nothing, against the engine",
+         BoardMode::VsEngine,
+         {msg::ReviewGame{}},
+         "Not enough moves to review!"},
+        {"a move the stored games never played",
+         BoardMode::PlayAlongPgn,
+         {msg::SquareClicked{e2}, msg::SquareClicked{e4}},
+         "Move not in PGN database!"},
+        {"a move outside the book",
+         BoardMode::OpeningTrainer,
+         {msg::SquareClicked{e2}, msg::SquareClicked{e4}},
+         "Not in Book!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted(c.mode);
+        for (const Message& m : c.messages) test::run_jobs(update(app, m));
+        ASSERT_EQ(app.status_text, c.said);
+        const auto root = view(app);
+        const auto* line = ui::find_by_id(root, "status-text");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->get<ui::node::Text>()->props.content, c.said);
+    }
 }
 
 TEST_F(BoardView, LastMoveMarksInPuzzleModeOnlyWhileSolving) {

@@ -15,6 +15,7 @@
 #include "app/update.h"
 #include "app/view.h"
 #include "games/player_report.h"
+#include "l10n/lang.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
@@ -40,7 +41,7 @@ std::string describe(const QWidget* w) {
     if (auto t = dynamic_cast<const TextView*>(w)) return "text \"" + t->text().toStdString() + "\"";
     if (auto c = dynamic_cast<const CheckView*>(w)) return "switch \"" + c->label().toStdString() + "\"";
     if (auto p = dynamic_cast<const PickListView*>(w))
-        return "pick list \"" + p->currentText().toStdString() + "\"";
+        return "pick list \"" + p->shown_text().toStdString() + "\"";
     return w->metaObject()->className();
 }
 
@@ -49,7 +50,7 @@ bool clips_its_text(const QWidget* w) {
     if (auto t = dynamic_cast<const TextView*>(w)) return !fits(t->painted_size(), QSizeF(t->size()));
     if (auto c = dynamic_cast<const CheckView*>(w)) return !fits(c->label_size(), c->label_rect().size());
     if (auto p = dynamic_cast<const PickListView*>(w)) {
-        const qreal width = ui::qt::text_width(p->currentText(), p->font());
+        const qreal width = ui::qt::text_width(p->shown_text(), p->font());
         return width > p->text_rect().width() + kSlack;
     }
     return false;
@@ -139,6 +140,27 @@ void downloading_puzzles(App& app) {
     app.puzzle_db_exists = false;
     app.puzzle_db_downloading = true;
     app.download_status_text = "42.0 / 250.0 MB";
+}
+
+// The download failed: its reason, the button again and where a puzzle file can be put by hand.
+void puzzle_download_failed(App& app) {
+    app.puzzle_db_exists = false;
+    app.download_status_text = "Download failed: Could not resolve host: database.lichess.org";
+    app.settings_page.puzzle_db_path_text =
+        "/home/a-rather-long-user-name/.local/share/Velmora/lichess_db_puzzle.csv";
+}
+
+// A failed Save's status line under the button.
+void settings_not_saved(App& app) {
+    app.page = Page::Settings;
+    app.settings_page.settings_status = translate(app.settings_page.language, "error_reading_config");
+    app.settings_page.settings_status_failed = true;
+}
+
+// The trainer's refusal on the line under the board.
+void course_refusal(App& app) {
+    book_line(app);
+    app.status_text = "Not in Book!";
 }
 
 // Both download cards with their status lines, one of them waiting.
@@ -240,6 +262,9 @@ const Scene kScenes[] = {
     {"course with candidates", BoardMode::OpeningTrainer, book_line},
     {"puzzle file missing", BoardMode::Puzzle, no_puzzle_file},
     {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
+    {"puzzle file download failed", BoardMode::Puzzle, puzzle_download_failed},
+    {"settings not saved", BoardMode::Puzzle, settings_not_saved},
+    {"course refusal", BoardMode::OpeningTrainer, course_refusal},
     {"engine dialog", BoardMode::Puzzle, no_engine},
     {"game downloads", BoardMode::Analysis, download_page},
     {"report dashboard", BoardMode::Analysis, report_dashboard},

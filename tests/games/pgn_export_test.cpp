@@ -217,6 +217,35 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
     EXPECT_EQ(test::file_text(at("puzzles.pgn")), text);
 }
 
+// A name typed without an extension is saved with the dialog's; one with an extension as typed.
+TEST_F(Exports, SavedFilesGetTheDialogsSuffixWhenTheNameHasNone) {
+    struct Case {
+        const char* name;
+        Message press;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"puzzle PGN", msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}}, "list", "list.pgn"},
+        {"game PGN", msg::SaveGamePgn{}, "my game", "my game.pgn"},
+        {"a name with its own extension", msg::SaveGamePgn{}, "game.txt", "game.txt"},
+        {"a dotted folder", msg::SaveGamePgn{}, "v1.2/game", "v1.2/game.pgn"},
+    };
+    fs::create_directories(at("v1.2"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        app.puzzles = std::vector{test::white_first()};
+        auto r = runner(std::move(app));
+        r->host().file_answers = {at(c.typed).string()};
+        r->click(c.press);
+        EXPECT_TRUE(fs::exists(at(c.written))) << c.written;
+        if (std::string_view(c.typed) != c.written) {
+            EXPECT_FALSE(fs::exists(at(c.typed)));
+        }
+    }
+}
+
 // The current-puzzle page's three buttons open their save dialogs (all cancelled here).
 TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
     // An engine file, so that the main layout shows instead of the engine dialog.

@@ -228,6 +228,17 @@ TEST_F(Screenshots, TheBoardIsSavedThroughTheSaveDialog) {
     EXPECT_EQ(r->host().dialogs.size(), 2u);
 }
 
+TEST_F(Screenshots, ANameTypedWithoutASuffixGetsJpg) {
+    auto r = runner(1);
+    r->host().screenshot_answer = window_shot(200, 200, PixelRect{0, 0, 100, 100});
+    r->host().zones = {{std::string(kBoardCanvasId), {0, 0, 100, 100}}};
+    r->host().file_answers = {(sandbox.path() / "board1").string()};
+    r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::Screenshot{}});
+    ASSERT_EQ(r->host().dialogs.size(), 1u);
+    EXPECT_FALSE(fs::exists(sandbox.path() / "board1"));
+    EXPECT_TRUE(decode(test::file_text(sandbox.path() / "board1.jpg")).ok);
+}
+
 TEST_F(Screenshots, NothingIsTakenOrWrittenWithoutAWindowOrABoard) {
     {
         auto r = runner(std::nullopt);

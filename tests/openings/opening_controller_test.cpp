@@ -109,6 +109,23 @@ class Trainer : public ::testing::Test {
         return r;
     }
 
+    // The feedback line under the board.
+    static std::string drawn_status(const App& app) {
+        const auto root = view(app);
+        const auto* line = ui::find_by_id(root, "status-text");
+        EXPECT_NE(line, nullptr);
+        return line ? line->get<ui::node::Text>()->props.content : std::string();
+    }
+
+    // The label the trainer panel's book list shows.
+    static std::optional<std::string> shown_book(const App& app) {
+        const auto root = view(app);
+        const auto* list = ui::find_by_id(root, "book-list");
+        EXPECT_NE(list, nullptr);
+        if (!list) return std::nullopt;
+        return list->get<ui::widget::PickList<Message>>()->selected_label();
+    }
+
     static void user_move(Runner& r, int from, int to) {
         r.click(msg::SquareClicked{from});
         r.click(msg::SquareClicked{to});
@@ -171,12 +188,14 @@ TEST_F(Trainer, UserMovesAreHeldToTheBook) {
 
     user_move(*r, g1, f3);
     EXPECT_EQ(app.status_text, "Not in Book!");
+    EXPECT_EQ(drawn_status(app), "Not in Book!");  // said on the board, in the trainer too
     EXPECT_EQ(app.board, kStart);
     EXPECT_FALSE(app.selected_square);
 
     // The reply comes at once, and the candidates are those after it.
     user_move(*r, e2, e4);
     EXPECT_EQ(app.status_text, "Correct Book Move!");
+    EXPECT_EQ(drawn_status(app), "Correct Book Move!");
     EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
     EXPECT_EQ(app.english_moves, (std::vector<std::string>{"e4", "e5"}));
     EXPECT_EQ(app.last_move_from, e7);
@@ -268,8 +287,12 @@ TEST_F(Trainer, ABookChosenFromTheListIsTheFileItsLabelNames) {
 TEST_F(Trainer, ALabelWithoutItsFileNamesBinStemDotBin) {
     auto r = training(PlaySide::White);
     r->click(msg::BookSelected{"gone (1.00 KB)"});
-    // The file is not there: the state drops the path, the settings keep it for the next start.
-    EXPECT_EQ(r->state().selected_book_label, std::optional<std::string>("gone (1.00 KB)"));
+    // The file is not there: the state drops the path, and the list shows no book; the settings keep
+    // the path for the next start.
+    EXPECT_FALSE(r->state().selected_book_label);
+    EXPECT_FALSE(ui::find_by_id(view(r->state()), "book-list")
+                     ->get<ui::widget::PickList<Message>>()
+                     ->selected_label());
     EXPECT_FALSE(r->state().trainer_book_path);
     EXPECT_TRUE(r->state().trainer_book_moves.empty());
     EXPECT_EQ(saved_settings().trainer_book_path, std::optional<std::string>("bin/gone.bin"));
@@ -306,9 +329,26 @@ TEST_F(Trainer, LoadFileOffersPolyglotBooksOnly) {
     r->click(*load->on_press);
     EXPECT_EQ(r->state().trainer_book_path, std::optional<std::string>(chosen));
     EXPECT_EQ(r->state().trainer_book_moves, (std::vector<BookMove>{{"g1f3", 7}}));
-    EXPECT_EQ(r->state().selected_book_label, before.selected_book_label);
+    EXPECT_EQ(shown_book(r->state()), "elsewhere (0.02 KB)");  // a file outside "bin" is shown too
     EXPECT_EQ(saved_settings().trainer_book_path, std::optional<std::string>(chosen));
     EXPECT_EQ(saved_settings().engine_limit, "depth 12");
+}
+
+TEST_F(Trainer, TheBookListShowsTheBookInUseFromTheStart) {
+    write_book("bin/small.bin", book_of(small_book()));
+    write_book("bin/other.bin", book_of({{kStart, "c2c4", 3}}));
+    App app = booted("bin/small.bin");
+    app.mode = BoardMode::OpeningTrainer;
+    EXPECT_EQ(shown_book(app), "small (0.09 KB)");
+    const auto root = view(app);
+    const auto* list = ui::find_by_id(root, "book-list")->get<ui::widget::PickList<Message>>();
+    ASSERT_TRUE(list->props.selected);
+    EXPECT_EQ(list->props.options[*list->props.selected], "small (0.09 KB)");
+
+    // No book configured: nothing is shown as chosen.
+    App none = booted(std::nullopt);
+    none.mode = BoardMode::OpeningTrainer;
+    EXPECT_EQ(shown_book(none), std::nullopt);
 }
 
 TEST_F(Trainer, ADeletedBookResetsThePathInTheStateOnly) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,10 +13,19 @@
 #include <string>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/boot.h"
 #include "app/subscription.h"
 #include "app/update.h"
+#include "app/view.h"
+#include "l10n/lang.h"
+#include "settings/config.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -119,6 +130,55 @@ class PuzzleDbDownloadTest : public ::testing::Test {
 };
 test::FileServer* PuzzleDbDownloadTest::web_ = nullptr;
 std::string* PuzzleDbDownloadTest::csv_ = nullptr;
+
+// A loopback port nobody listens on: connecting to it fails at once, as without network.
+int closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(PuzzleDbDownloadTest, AFailedDownloadStaysOnScreenWithTheButtonAndTheManualWay) {
+    write(sandbox_.path() / "engine", "#!/bin/sh\n");
+    TessaroConfig config = default_settings();
+    config.engine_path = (sandbox_.path() / "engine").string();
+    App app = boot(false, config);
+    ASSERT_EQ(choose_screen(app), Screen::PuzzleDbDialog);
+    const std::string download_label = translate(Language::English, "download_btn");
+    const auto dialog = view(app);
+    const auto* button = ui::find_button(dialog, download_label);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->on_press);
+    update(app, *button->on_press);
+
+    // The worker as the subscription runs it, against a server that cannot be reached.
+    auto d = download("/lichess_db_puzzle.csv.zst");
+    d.url = fmt::format("http://127.0.0.1:{}/lichess_db_puzzle.csv.zst", closed_port());
+    const Outcome outcome = run(d);
+    ASSERT_TRUE(outcome.failure());
+    for (const Message& m : outcome.messages) update(app, m);
+
+    const auto failed = view(app);
+    EXPECT_TRUE(ui::has_text(failed, *outcome.failure()));
+    EXPECT_EQ(outcome.failure()->rfind("Download failed: ", 0), 0u) << *outcome.failure();
+    const auto* again = ui::find_button(failed, download_label);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->on_press, Message(msg::StartPuzzleDbDownload{}));
+    EXPECT_TRUE(ui::has_text(failed, translate(Language::English, "puzzle_file_by_hand")));
+    EXPECT_TRUE(ui::has_text(failed, config.puzzle_db_location));
+
+    // Trying again shows the download under way, without the old failure.
+    update(app, *again->on_press);
+    const auto retried = view(app);
+    EXPECT_NE(ui::find_button(retried, translate(Language::English, "downloading")), nullptr);
+    EXPECT_FALSE(ui::has_text(retried, *outcome.failure()));
+}
 
 TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
     const auto d = download("/files/good.zst");

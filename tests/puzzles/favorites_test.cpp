@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -216,6 +218,26 @@ TEST_F(Favorites, WithoutATemplateTheTableIsCreatedByTheFirstToggle) {
     toggle(p);
     EXPECT_TRUE(is_favorite(p.puzzle_id));
     EXPECT_EQ(ids(any_filter()), std::vector<std::string>{"p1"});
+}
+
+// The favourites file is the player's own: only they may read it, whether it starts as the
+// template's copy or empty, and it stays so once favourites are written to it.
+TEST_F(Favorites, TheDatabaseIsCreatedPrivate) {
+    for (const bool with_template : {true, false}) {
+        SCOPED_TRACE(with_template ? "from the template" : "without a template");
+        if (!with_template) fs::remove("tzq.db");
+        fs::remove(db_path());
+        const ::mode_t old_umask = ::umask(022);
+        EXPECT_FALSE(is_favorite("p1"));
+        // Only the template's copy has the table a search needs.
+        EXPECT_EQ(find_favorites(any_filter()).has_value(), with_template);
+        toggle(puzzle("p1", 1500, 90, "fork", "", "u"));
+        ::umask(old_umask);
+        ASSERT_TRUE(fs::exists(db_path()));
+        EXPECT_EQ(fs::status(db_path()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(is_favorite("p1"));
+    }
 }
 
 TEST_F(Favorites, AnExistingDatabaseIsNeverReplacedByTheTemplate) {

@@ -145,7 +145,9 @@ TEST_F(PuzzlePages, FamilyBringsVariationAndSide) {
     const auto* variation = ui::find_pick_list(page, "Sicilian Defense: Najdorf Variation");
     ASSERT_NE(variation, nullptr);
     EXPECT_EQ(variation->props.options.size(), 31u);
-    EXPECT_FALSE(variation->props.selected);  // the stored Any_Variation of Any is none of them
+    // The whole family is in force: its "Any variation" entry is shown as chosen.
+    EXPECT_EQ(variation->props.selected, 0u);
+    EXPECT_EQ(variation->selected_label(), "Any variation");
     for (const char* side : {"Any", "White", "Black"}) EXPECT_NE(ui::find_radio(page, side), nullptr) << side;
 
     const auto& chosen = after(app, ui::find_radio(page, "Black")->on_select);
@@ -160,6 +162,32 @@ TEST_F(PuzzlePages, FamilyBringsVariationAndSide) {
     EXPECT_EQ(ui::find_radio(any, "Black"), nullptr);
     EXPECT_EQ(app.search_tab.side, 2);  // kept, but not applied
     EXPECT_EQ(app.search_tab.variation_choice, VariationChoice{});
+}
+
+// The variation list shows the variation the search will use, whatever family or language it was
+// stored with.
+TEST_F(PuzzlePages, VariationListShowsTheVariationInForce) {
+    TessaroConfig config = default_settings();
+    config.last_opening = OpeningFamily::Sicilian;
+    config.last_variation = {"French_Defense_Advance_Variation", OpeningFamily::French};
+    App app = booted(config);
+    const auto* other_family = ui::find_pick_list(shown(app), "Sicilian Defense: Najdorf Variation");
+    ASSERT_NE(other_family, nullptr);
+    EXPECT_FALSE(other_family->props.selected);  // not one of the Sicilian's entries
+    EXPECT_EQ(other_family->selected_label(),
+              translate(Language::English, "French_Defense_Advance_Variation"));
+
+    // A language change relabels the chosen variation with the rest of the tab.
+    config.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
+    app = booted(config);
+    TessaroConfig spanish = app.settings_page.working_config;
+    spanish.lang = Language::Spanish;
+    update(app, msg::SettingsSaved{spanish});
+    const std::string najdorf = translate(Language::Spanish, "Sicilian_Defense_Najdorf_Variation");
+    const auto* relabelled = ui::find_pick_list(shown(app), najdorf);
+    ASSERT_NE(relabelled, nullptr);
+    EXPECT_EQ(relabelled->props.selected, 4u);
+    EXPECT_EQ(relabelled->selected_label(), najdorf);
 }
 
 TEST_F(PuzzlePages, PromotionButtonsHighlightTheChosenPiece) {
@@ -191,7 +219,7 @@ TEST_F(PuzzlePages, RunningSearchShowsItsProgressInsteadOfTheFilters) {
     app.search_tab.searching = true;
     const auto& started = shown(app);
     EXPECT_TRUE(ui::has_text(started, "🔍 Database Analytics Active"));
-    EXPECT_TRUE(ui::has_text(started, "Scanned: 0 / 0"));
+    EXPECT_TRUE(ui::has_text(started, "Scanned 0%"));
     EXPECT_TRUE(ui::has_text(started, "Matched: 0 Puzzles"));
     EXPECT_TRUE(ui::has_text(
         started, "Background query execution running safely. You can browse other features concurrently."));
@@ -200,15 +228,22 @@ TEST_F(PuzzlePages, RunningSearchShowsItsProgressInsteadOfTheFilters) {
 
     update(app, msg::SearchProgress{512, 2048, 7});
     const auto& running = shown(app);
-    EXPECT_TRUE(ui::has_text(running, "Scanned: 512 / 2048"));
+    EXPECT_TRUE(ui::has_text(running, "Scanned 25% of 2.0 KB"));
     EXPECT_TRUE(ui::has_text(running, "Matched: 7 Puzzles"));
     const auto bars = ui::find_widgets<ui::node::ProgressBar>(running);
     ASSERT_FALSE(bars.empty());
     EXPECT_EQ(bars.back()->props.value, 25);
 
+    // The counts are bytes of the file: the line gives the share read and the file's size, never the
+    // byte counts under a label that reads like a number of puzzles.
+    update(app, msg::SearchProgress{391893746, 969793359, 12});
+    const auto& far = shown(app);
+    EXPECT_TRUE(ui::has_text(far, "Scanned 40% of 924.87 MB")) << ui::text_of(far);
+    EXPECT_EQ(ui::text_of(far).find("391893746"), std::string::npos);
+
     app.search_tab.searching = false;
     update(app, msg::SearchProgress{1024, 2048, 9});  // a late one changes nothing
-    EXPECT_EQ(app.search_tab.scanned_count, 512u);
+    EXPECT_EQ(app.search_tab.scanned_count, 391893746u);
 }
 
 TEST_F(PuzzlePages, SettingsPageControlsEditThePage) {

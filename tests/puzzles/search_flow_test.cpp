@@ -144,6 +144,19 @@ TEST_F(SearchFlow, MissingFileFindsNothingAndKeepsTheList) {
     EXPECT_FALSE(r->state().last_move_from);
 }
 
+TEST_F(SearchFlow, ANewSearchTakesTheOldNoPuzzlesFoundAway) {
+    auto r = start();
+    search(*r);
+    ASSERT_TRUE(ui::has_text(view(r->state()), "No puzzles found."));
+
+    App app = r->state();
+    const Task running = update(app, msg::SearchTab{search_tab_msg::Search{}});  // its job not run yet
+    EXPECT_FALSE(running.is_none());
+    const auto root = view(app);
+    EXPECT_FALSE(ui::has_text(root, "No puzzles found."));
+    EXPECT_TRUE(ui::has_text(root, "Scanned 0%"));
+}
+
 TEST_F(SearchFlow, LimitComesFromTheSettingsFile) {
     use_database("filters.csv");
     TessaroConfig config = default_settings();

@@ -85,6 +85,26 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+TEST(CreatePrivateFile, MakesANewFileAndNeverReplacesOne) {
+    TempDir dir;
+    const fs::path db = dir / "tzq.db";
+    const ::mode_t old_umask = ::umask(0);  // even a permissive umask gives 0600
+    bool exists = true;
+    ASSERT_TRUE(create_private_file(db, std::string("SQLite\0", 7), &exists).ok());
+    ::umask(old_umask);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(read_file(db), std::string("SQLite\0", 7));
+    EXPECT_EQ(mode_of(db), 0600u);
+
+    const auto again = create_private_file(db, "other", &exists);
+    EXPECT_EQ(again.status, Status::CreateFailed);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(read_file(db), std::string("SQLite\0", 7));
+
+    EXPECT_EQ(create_private_file(dir / "no-such-folder" / "x", "data").status, Status::CreateFailed);
+    EXPECT_EQ(entries(dir.path()), 1u);  // no temporary file is left
+}
+
 TEST(AppendToFile, KeepsTheContentAndCreatesAMissingFile) {
     TempDir dir;
     const fs::path games = dir / "games.pgn";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the staged program under Xvfb until its window "Velmora v4.5.0" appears, then runs the given
 # command (with WINDOW set to the window's id) and stops the program. Fails when no window appears.
-# usage: xvfb_session.sh RUN_DIR LOG_DIR HOME COMMAND...
+# usage: [LAUNCH_PREFIX=...] xvfb_session.sh RUN_DIR LOG_DIR HOME COMMAND...
 set -euo pipefail
 run_dir="$1" log_dir="$2" home="$3"
 shift 3
@@ -10,7 +10,8 @@ cat > "$log_dir/session.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
 cd "$RUN_DIR"
-./velmora > "$LOG_DIR/stdout.log" 2> "$LOG_DIR/stderr.log" &
+# LAUNCH_PREFIX (e.g. "unshare -n") runs the program through a command that then execs it.
+${LAUNCH_PREFIX:-} ./velmora > "$LOG_DIR/stdout.log" 2> "$LOG_DIR/stderr.log" &
 pid=$!
 WINDOW=""
 for _ in $(seq 1 120); do

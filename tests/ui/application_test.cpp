@@ -2,9 +2,11 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -120,6 +122,36 @@ TEST(Application, DialogFilterListsEveryExtension) {
         {{{"Images", {"png", "jpg"}}, {"All files", {"*"}}}, "Images (*.png *.jpg);;All files (*)"},
     };
     for (const auto& c : cases) EXPECT_EQ(qt::dialog_filter(c.filters), c.expected);
+}
+
+// The save dialog itself adds the suffix to a name typed without one, so that its question about
+// replacing a file is asked of the file that will be written.
+TEST(Application, SaveDialogAddsItsSuffixToANameWithoutOne) {
+    Harness<Nothing> h;
+    h.render(text("open"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    runtime::FileDialog d;
+    d.kind = runtime::FileDialog::Kind::Save;
+    d.filters = {{"jpg", {"jpg", "jpeg"}}};
+    d.suggested_name = (folder.path() + "/board").toStdString();
+
+    QString seen;   // what the dialog offered
+    QTimer answer;  // types the name once the dialog is up
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer.stop();
+        seen = dialog->defaultSuffix();
+        dialog->selectFile(folder.path() + "/board1");
+        static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    answer.start();
+    const auto path = h.app().host().pick_file(d);
+    EXPECT_EQ(seen, "jpg");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (folder.path() + "/board1.jpg").toStdString());
 }
 
 TEST(Application, ReportsWhyNoWindowCanOpen) {

@@ -87,6 +87,7 @@ do_you_wanna_download = 是否下载 Lichess 谜题数据库？
 download_size_info = 下载文件约 250 MB，解压后约 1 GB。
 downloading = 正在下载...
 download_btn = 下载
+puzzle_file_by_hand = 没有网络连接时，把解压后的 Lichess 谜题文件（CSV）放到此路径，然后重新启动 Velmora：
 
 ## Piece words of move texts (Nf3, e8=Q)
 

@@ -87,6 +87,7 @@ do_you_wanna_download = Do you want to download the Lichess puzzle database?
 download_size_info = The download is about 250 MB and takes about 1 GB once unpacked.
 downloading = Downloading...
 download_btn = Download
+puzzle_file_by_hand = Without a network connection, put the decompressed Lichess puzzle file (CSV) at this path and start Velmora again:
 
 ## Piece words of move texts (Nf3, e8=Q)
 

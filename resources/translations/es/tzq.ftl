@@ -87,6 +87,7 @@ do_you_wanna_download = ¿Quieres descargar la base de datos de ejercicios de Li
 download_size_info = La descarga ocupa unos 250 MB y alrededor de 1 GB una vez descomprimida.
 downloading = Descargando...
 download_btn = Descargar
+puzzle_file_by_hand = Sin conexión a la red, coloca el archivo de ejercicios de Lichess descomprimido (CSV) en esta ruta y vuelve a iniciar Velmora:
 
 ## Piece words of move texts (Nf3, e8=Q)
 

@@ -87,6 +87,7 @@ do_you_wanna_download = Voulez-vous télécharger la base de problèmes de Liche
 download_size_info = Le téléchargement fait environ 250 Mo, et environ 1 Go une fois décompressé.
 downloading = Téléchargement en cours...
 download_btn = Télécharger
+puzzle_file_by_hand = Sans connexion réseau, placez le fichier de problèmes Lichess décompressé (CSV) à cet emplacement et relancez Velmora :
 
 ## Piece words of move texts (Nf3, e8=Q)
 

@@ -87,6 +87,7 @@ do_you_wanna_download = Wil je de puzzeldatabase van Lichess downloaden?
 download_size_info = De download is ongeveer 250 MB en neemt uitgepakt ongeveer 1 GB in beslag.
 downloading = Bezig met downloaden...
 download_btn = Downloaden
+puzzle_file_by_hand = Zonder netwerkverbinding zet je het uitgepakte Lichess-puzzelbestand (CSV) op dit pad en start je Velmora opnieuw:
 
 ## Piece words of move texts (Nf3, e8=Q)
 

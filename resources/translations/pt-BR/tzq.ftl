@@ -87,6 +87,7 @@ do_you_wanna_download = Deseja baixar a base de problemas do Lichess?
 download_size_info = O download tem cerca de 250 MB e ocupa cerca de 1 GB depois de descompactado.
 downloading = Baixando...
 download_btn = Baixar
+puzzle_file_by_hand = Sem conexão com a rede, coloque o arquivo de problemas do Lichess descompactado (CSV) neste caminho e inicie o Velmora de novo:
 
 ## Piece words of move texts (Nf3, e8=Q)
 

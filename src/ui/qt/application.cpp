@@ -222,14 +222,17 @@ runtime::Host Application::host() {
     };
     h.write_clipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(qstr(text)); };
     h.pick_file = [impl](const runtime::FileDialog& d) -> std::optional<std::string> {
-        const QString filter = qstr(dialog_filter(d.filters));
-        const QString path =
-            d.kind == runtime::FileDialog::Kind::Open
-                ? QFileDialog::getOpenFileName(impl->window.get(), qstr(d.title), QString(), filter)
-                : QFileDialog::getSaveFileName(impl->window.get(), qstr(d.title), qstr(d.suggested_name),
-                                               filter);
-        if (path.isEmpty()) return std::nullopt;
-        return path.toStdString();
+        const bool save = d.kind == runtime::FileDialog::Kind::Save;
+        QFileDialog dialog(impl->window.get(), qstr(d.title), save ? qstr(d.suggested_name) : QString(),
+                           qstr(dialog_filter(d.filters)));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The dialog adds the suffix itself, so that it asks before replacing the suffixed file.
+        if (save) dialog.setDefaultSuffix(qstr(runtime::default_suffix(d)));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+        return chosen.first().toStdString();
     };
     h.load_font = [impl](const std::vector<std::uint8_t>& bytes) {
         const int id = QFontDatabase::addApplicationFontFromData(

@@ -295,7 +295,9 @@ void ButtonView::paintEvent(QPaintEvent*) {
 // ---- Text input
 
 TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineEdit(parent), ctx_(ctx) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Only a click gives it the focus: neither the window's activation, nor Tab, nor the removal of a
+    // focused widget on a page change moves the keys (and the board's arrow keys) into a box.
+    setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (auto f = on_input_) f(t.toStdString());
     });
@@ -399,6 +401,10 @@ void PickListView::apply(const node::PickList& n) {
         setPlaceholderText(qstr(p.placeholder));
         geometry = true;
     }
+    if (p.shown != props_.shown) {
+        update();
+        geometry = true;
+    }
     const float size = p.text_size.value_or(ctx_->default_text_size);
     if (first_ || size != text_size_ || p.font != props_.font) {
         QFont f = make_font(p.font, size);
@@ -437,8 +443,13 @@ void PickListView::refresh_font() {
     update();
 }
 
+QString PickListView::shown_text() const {
+    if (currentIndex() >= 0) return currentText();
+    return props_.shown ? qstr(*props_.shown) : QString();
+}
+
 QSize PickListView::sizeHint() const {
-    qreal widest = text_width(placeholderText(), font());
+    qreal widest = std::max(text_width(placeholderText(), font()), text_width(shown_text(), font()));
     for (int i = 0; i < count(); ++i) widest = std::max(widest, text_width(itemText(i), font()));
     const qreal handle = text_size_ * 0.6;
     const qreal w = props_.padding.left + widest + 8 + handle + props_.padding.right;
@@ -465,12 +476,12 @@ void PickListView::paintEvent(QPaintEvent*) {
     paint_box(p, rect(), s.background, s.border);
     const qreal handle = text_size_ * 0.6;
     const QRectF area = text_rect();
-    const bool chosen = currentIndex() >= 0;
+    const bool chosen = currentIndex() >= 0 || props_.shown.has_value();
     p.setFont(font());
     p.setPen(to_qcolor(chosen ? s.text_color : s.placeholder_color));
     QFontMetricsF fm(font());
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(chosen ? currentText() : placeholderText(), Qt::ElideRight, area.width()));
+               fm.elidedText(chosen ? shown_text() : placeholderText(), Qt::ElideRight, area.width()));
     const qreal cx = width() - props_.padding.right - handle / 2, cy = height() / 2.0;
     QPainterPath arrow;
     arrow.moveTo(cx - handle / 2, cy - handle / 4);

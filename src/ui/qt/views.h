@@ -147,6 +147,8 @@ class PickListView : public QComboBox {
     QSize minimumSizeHint() const override;
     // Where the chosen option (or the placeholder) is painted; a longer text is cut short there.
     QRectF text_rect() const;
+    // The chosen value's label as the closed field shows it; empty when nothing is chosen.
+    QString shown_text() const;
 
   protected:
     void paintEvent(class QPaintEvent*) override;
