@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 constexpr int kMaxPlaceables = 100;
+// Placeables and call arguments are read by recursion: deeper nesting is junk, not a stack overflow.
+constexpr int kMaxNesting = 100;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -60,6 +62,7 @@ class Parser {
   private:
     std::string_view s_;
     std::size_t i_ = 0;
+    int nesting_ = 0;  // inline expressions open around the one being read
 
     bool eof() const { return i_ >= s_.size(); }
     char cur() const { return i_ < s_.size() ? s_[i_] : '\0'; }
@@ -437,6 +440,13 @@ class Parser {
     }
 
     Expression inline_expression() {
+        if (nesting_ == kMaxNesting)
+            fail("E0030", fmt::format("Expressions can be nested at most {} deep", kMaxNesting));
+        ++nesting_;
+        struct Leave {
+            int& nesting;
+            ~Leave() { --nesting; }
+        } leave{nesting_};
         using K = Expression::Kind;
         Expression e;
         if (cur() == '{') {

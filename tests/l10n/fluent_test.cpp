@@ -281,7 +281,14 @@ TEST(FluentFormat, ExpansionIsBounded) {
     EXPECT_LT(out.text.size(), 2000u);  // 10^4 LOLs unbounded
 }
 
+std::string repeated(std::string_view text, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 TEST(FluentParse, BrokenEntriesBecomeJunkAndParsingGoesOn) {
+    const std::string deepest = "deepest = " + std::string(100, '{') + "1" + std::string(100, '}');
     struct Case {
         const char* name;
         std::string ftl;
@@ -311,6 +318,18 @@ TEST(FluentParse, BrokenEntriesBecomeJunkAndParsingGoesOn) {
         {"indented entry", "  a = x\nb = y\n", "E0002", 1, {"b"}},
         {"junk runs over indented lines", "bad = {\n  still junk\nok = yes\n", "E0003", 2, {"ok"}},
         {"error seen on the next entry's line", "bad = {\nok = yes\n", "E0003", 2, {"ok"}},
+        // Each level is a recursion of the parser: 100 000 of them overflowed its stack.
+        {"placeables nested too deep",
+         "a = " + std::string(100000, '{') + "\nok = yes\n",
+         "E0030",
+         1,
+         {"ok"}},
+        {"calls nested too deep", "a = {" + repeated("NUMBER(", 101) + "\nok = yes\n", "E0030", 1, {"ok"}},
+        {"deepest nesting",
+         deepest + "\n" + "a = " + std::string(101, '{') + "1" + std::string(101, '}') + "\n",
+         "E0030",
+         2,
+         {"deepest"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
