@@ -75,6 +75,9 @@ struct App {
     std::string white_player = "White Player";
     std::string black_player = "Black Player";
     std::string game_result = "*";
+    // Counts the games: reset, a loaded, pasted or set-up game, a puzzle, leaving a puzzle and the
+    // restored main line each start a new one. Answers for an older game are not applied.
+    std::uint64_t game_generation = 0;
 
     // Engine.
     float eval_score = 0.0f;  // pawns from White's side; +-100 for a mate

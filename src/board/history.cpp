@@ -86,6 +86,10 @@ std::optional<std::string> line_fault(const char* what, std::size_t positions, s
 }  // namespace
 
 void restart_history(App& app, const chess::Position& start) {
+    ++app.game_generation;
+    app.review_labels.clear();
+    app.side_lines.clear();
+    app.game_result = "*";
     app.position_history = {start};
     app.san_moves.clear();
     app.english_moves.clear();
@@ -259,6 +263,7 @@ Task on_restore_main_line(App& app) {
     if (!app.main_line_snapshot || app.main_line_snapshot->positions.empty()) return Task::none();
     MainLine line = std::move(*app.main_line_snapshot);
     app.main_line_snapshot.reset();
+    ++app.game_generation;
 
     app.position_history = std::move(line.positions);
     app.san_moves = std::move(line.san_moves);

@@ -48,8 +48,9 @@ enum class PushOutcome {
     Recorded,
 };
 
-// Starts the game over from `start`: one position, no move texts, empty redo stacks. `board`, the
-// evaluations, side lines and the saved main line are the caller's to set.
+// Starts a new game from `start`: one position, no move texts, empty redo stacks, no labels, side
+// lines or result of the game before, and the next game generation. `board`, the evaluations and
+// the saved main line are the caller's to set.
 void restart_history(App& app, const chess::Position& start);
 
 // Moves the newest ply onto the redo stacks; false (nothing changes) with a single position.

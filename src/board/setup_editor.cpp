@@ -277,8 +277,6 @@ Task apply_setup(App& app) {
     restart_history(app, app.board);
     app.evals = {0.0f};
     app.redo_evals.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
     if (!editor.notation.empty()) {
         // The opening line becomes the loaded game and the reference list.
         app.pasted_pgn_text = editor.notation;

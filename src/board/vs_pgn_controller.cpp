@@ -108,13 +108,11 @@ std::string with_elo(const std::string& name, const std::string& elo) {
 void load_game_from_pgn_text(App& app, std::string_view pgn) {
     std::vector<PgnGame> games = parse_pgn_games(pgn);
     if (games.empty()) return;
-    app.game_result = games.front().result;
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     clear_marks(app);
-    app.review_labels.clear();
-    app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
+    app.game_result = games.front().result;
     restart_engine_position(app);
     refresh_last_move_and_opening(app);
 }
@@ -127,9 +125,10 @@ void open_game_from_list(App& app, std::size_t index) {
     clear_marks(app);
     app.last_move_from.reset();
     app.last_move_to.reset();
+    replay_onto_redo_stacks(app, game);
+    app.game_result = game.result;
     app.review_labels = game.comments;
     app.side_lines = game.variations;
-    replay_onto_redo_stacks(app, game);
     if (app.review_labels.empty()) {
         for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
             app.review_labels[k] = std::string(kBookLabel);
@@ -144,15 +143,13 @@ void load_pasted_pgn(App& app) {
     if (app.pasted_pgn_text.empty()) return;
     std::vector<PgnGame> games = parse_pgn_games(app.pasted_pgn_text);
     if (games.empty()) return;
-    app.game_result = games.front().result;
     app.mode = BoardMode::Analysis;
     app.training_on = false;
     app.course_on = false;
     app.trainer_book_moves.clear();
     app.explorer_arrows.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
+    app.game_result = games.front().result;
     refresh_trainer_book(app);
     // The pasted games become the reference list.
     set_pgn_games(app, std::move(games));

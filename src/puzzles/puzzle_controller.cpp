@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "board/history.h"
 #include "board/notation.h"
 #include "games/export.h"
 #include "l10n/lang.h"
@@ -19,7 +20,7 @@ namespace velmora {
 
 namespace {
 
-// Board marks, analysis texts and the move lists of the game before it.
+// Board marks, analysis texts and the game before it.
 void clear_for_new_puzzle(App& app) {
     app.user_arrows.clear();
     app.drawing_arrow = false;
@@ -29,13 +30,7 @@ void clear_for_new_puzzle(App& app) {
     app.engine_eval_text.clear();
     app.engine_best_move.clear();
     app.engine_lines.clear();
-    app.san_moves.clear();
-    app.english_moves.clear();
-    app.san_redo.clear();
-    app.english_redo.clear();
-    app.redo_positions.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
+    restart_history(app, app.puzzle_board);
 }
 
 const Puzzle* current_puzzle(const App& app) {
