@@ -116,6 +116,7 @@ struct App {
     bool training_on = true;
     bool course_on = true;
     bool reviewing = false;
+    std::uint64_t review_request = 0;  // counts the reviews asked for; only the last one's answer counts
     BoardEditor board_editor;
 
     // Puzzles.

@@ -458,9 +458,13 @@ struct MasterGameFetched {
 struct ReviewGame {
     bool operator==(const ReviewGame&) const = default;
 };
+// A review's answer names what it reviewed: the request, the game generation and the positions.
 struct ReviewFinished {
     std::optional<ReviewResult> result;
     std::optional<int> failed_move;  // the engine started and failed at this move number
+    std::uint64_t request = 0;
+    std::uint64_t generation = 0;
+    std::vector<std::string> fens;  // the reviewed positions in playing order
     bool operator==(const ReviewFinished&) const = default;
 };
 struct RestoreMainLine {
