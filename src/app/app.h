@@ -86,6 +86,7 @@ struct App {
     bool engine_stopped = true;
     std::uint64_t engine_starts = 0;  // counts the starts: each start gets a worker of its own
     bool close_pending = false;       // a close request waits for the worker's handshake or its end
+    std::string engine_fen;           // the position the evaluation, lines, best move and arrows are of
     std::string engine_eval_text;
     std::vector<std::string> engine_lines;
     std::string engine_best_move;

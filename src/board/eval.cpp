@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "board/notation.h"
 #include "chess/position.h"
 #include "runtime/channel.h"
 #include "runtime/process.h"
@@ -158,7 +159,7 @@ class EngineWorker {
         auto [sender, commands] = runtime::make_channel<std::string>(kCommandQueue);
         if (!publish(msg::EngineReady{std::move(sender), start_})) return;
         bool black_to_move = start.side_to_move() == chess::Color::Black;
-        EngineAnalysis pending{std::nullopt, std::nullopt, empty_lines()};
+        EngineAnalysis pending{std::nullopt, std::nullopt, empty_lines(), analysis_fen(start)};
         for (;;) {
             if (stop_.stop_requested()) return;
             if (std::optional<std::string> text = commands.try_recv()) {
@@ -180,6 +181,7 @@ class EngineWorker {
                 if (step == Step::Stopped) return;
                 if (step == Step::Failed) return engine_gone(child, commands);
                 pending.pv_lines = empty_lines();
+                pending.fen = analysis_fen(*next.position);
             }
             switch (reading_cycle(child, black_to_move, pending)) {
                 case Cycle::Published:
@@ -249,6 +251,10 @@ runtime::Subscription<Message> engine_worker_init(EngineSettings settings, std::
         [settings = std::move(settings), start](std::stop_token stop, const runtime::Sink<Message>& out) {
             EngineWorker(settings, start, std::move(stop), out).run();
         });
+}
+
+std::string analysis_fen(const chess::Position& pos) {
+    return fix_fen_en_passant(pos.to_fen());
 }
 
 std::string engine_worker_id(const EngineSettings& settings, std::uint64_t start) {

@@ -100,6 +100,14 @@ void stop_engine_game(App& app) {
 
 Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     if (app.mode == BoardMode::Puzzle || app.engine_stopped) return Task::none();
+    // Output of an earlier position, still on its way, is dropped.
+    if (analysis.fen != analysis_fen(app.board)) return Task::none();
+    if (analysis.fen != app.engine_fen) {
+        app.engine_fen = analysis.fen;
+        app.engine_eval_text.clear();
+        app.engine_best_move.clear();
+        app.best_move_arrow.reset();
+    }
     app.engine_lines = analysis.pv_lines;
     if (analysis.eval_text) {
         app.engine_eval_text = *analysis.eval_text;

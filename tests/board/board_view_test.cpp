@@ -536,6 +536,7 @@ TEST_F(BoardView, EngineArrowsFollowTheHintSwitchAndFeedback) {
         app.hint_arrow = SquarePair{g2, g4};
         app.best_move_arrow = SquarePair{e2, e4};
         app.pv_arrows[0] = SquarePair{d2, d8};
+        app.engine_fen = analysis_fen(app.board);  // the engine's output is of this position
         const Board board(app);
         int shafts = 0;
         const ui::Frame f = board.frame();

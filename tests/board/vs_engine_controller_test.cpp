@@ -47,7 +47,7 @@ Strings drain(runtime::Receiver<std::string>& receiver) {
 
 EngineAnalysis analysis(std::optional<std::string> eval, std::optional<std::string> best,
                         Strings lines = {}) {
-    return EngineAnalysis{std::move(eval), std::move(best), std::move(lines)};
+    return EngineAnalysis{std::move(eval), std::move(best), std::move(lines), ""};
 }
 
 // The state with a running engine of start 3, whose queue the test reads.
@@ -61,7 +61,11 @@ class EngineOutputHandling : public ::testing::Test {
         app.engine_sender = sender;
     }
 
-    Task output(EngineAnalysis a) { return update(app, msg::EngineOutput{std::move(a), 3}); }
+    // Output of the board's position, unless the analysis names another.
+    Task output(EngineAnalysis a) {
+        if (a.fen.empty()) a.fen = analysis_fen(app.board);
+        return update(app, msg::EngineOutput{std::move(a), 3});
+    }
 
     // Black to move after 1. e4 in a game against the engine, the user playing White.
     void engine_to_move() {
@@ -74,6 +78,7 @@ class EngineOutputHandling : public ::testing::Test {
         app.evals = {0.0f};
         app.redo_evals = {0.5f};
         app.eval_score = 0.4f;
+        app.engine_fen = analysis_fen(app.board);
         app.engine_best_move = "d2d4";
     }
 
@@ -123,7 +128,31 @@ TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
     EXPECT_EQ(app.engine_lines, (Strings{"", "", ""}));
 }
 
+// Output still on its way from the position before a move is dropped whole.
+TEST_F(EngineOutputHandling, OutputOfAnotherPositionChangesNothing) {
+    app.board = test::after_uci({"e2e4"});
+    app.position_history = {chess::Position(), app.board};
+    app.san_moves = app.english_moves = {"e4"};
+    const App before = app;
+    EngineAnalysis old = analysis("0.30", "e7e5", {"0.30 | e7e5", "", ""});
+    old.fen = analysis_fen(chess::Position());
+    EXPECT_TRUE(output(old).is_none());
+    EXPECT_EQ(app, before);
+
+    // The first output of a new position replaces everything of the one before.
+    app.engine_fen = old.fen;
+    app.engine_eval_text = "0.30";
+    app.engine_best_move = "d2d4";
+    app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
+    output(analysis(std::nullopt, std::nullopt, {"", "", ""}));
+    EXPECT_EQ(app.engine_fen, analysis_fen(app.board));
+    EXPECT_TRUE(app.engine_eval_text.empty());
+    EXPECT_TRUE(app.engine_best_move.empty());
+    EXPECT_FALSE(app.best_move_arrow);
+}
+
 TEST_F(EngineOutputHandling, AStaleBestMoveChangesNothing) {
+    app.engine_fen = analysis_fen(app.board);
     app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
     app.engine_best_move = "d2d4";
     for (const char* best : {"e7e5", "e2", "z1z2", "e2e5"}) {
@@ -300,6 +329,7 @@ class AnalysisDisplay : public ::testing::Test {
         App app = boot(true, config);
         app.mode = BoardMode::Analysis;
         app.engine_best_move = "e2e4";
+        app.engine_fen = analysis_fen(app.board);  // what the output is of
         return app;
     }
 
@@ -333,6 +363,58 @@ TEST_F(AnalysisDisplay, ShowsTheEvaluationInItsColour) {
         const auto* best = ui::find_text(*display, "Best: e2e4");
         ASSERT_NE(best, nullptr);
         EXPECT_EQ(best->props.size, 14.0f);
+    }
+}
+
+// The strokes of one colour the board canvas draws.
+int board_strokes(const App& app, ui::Color color) {
+    const auto root = view(app);
+    const auto* e = ui::find_by_id(root, "board-canvas");
+    if (!e || !e->get<ui::widget::Canvas<Message>>()) return -1;
+    const auto* canvas = e->get<ui::widget::Canvas<Message>>();
+    const float side = canvas->props.width.value;
+    int n = 0;
+    const ui::Frame frame = canvas->render({side, side});
+    for (const auto& c : frame.commands())
+        if (const auto* s = std::get_if<ui::draw::StrokePath>(&c)) n += s->stroke.color == color;
+    return n;
+}
+
+// The evaluation, lines and arrows are drawn on their own position only: not after a move, not on
+// the puzzle board.
+TEST_F(AnalysisDisplay, EngineOutputIsDrawnOnlyOnItsPosition) {
+    constexpr ui::Color best_arrow = ui::rgba(0.1f, 0.4f, 0.9f, 0.8f);
+    constexpr ui::Color first_line_arrow = ui::rgba(0, 0.9f, 0, 0.7f);
+    struct Case {
+        const char* name;
+        Message move_on;
+    };
+    const Case cases[] = {
+        {"a move played", msg::PlayMoveText{"e4"}},
+        {"the puzzle shown", msg::SetMode{BoardMode::Puzzle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        app.engine_best_move.clear();
+        app.engine_stopped = false;
+        app.engine_starts = 1;
+        app.puzzle_board = test::position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+        const EngineAnalysis start{"0.30", "d2d4", {"0.30 | d2d4 d7d5", "", ""}, analysis_fen(app.board)};
+        update(app, msg::EngineOutput{start, 1});
+        const auto before = view(app);
+        ASSERT_NE(ui::find_by_id(before, "analysis"), nullptr);
+        EXPECT_TRUE(ui::has_text(before, "Best: d2d4"));
+        EXPECT_EQ(board_strokes(app, best_arrow), 1);
+        EXPECT_EQ(board_strokes(app, first_line_arrow), 1);
+
+        update(app, c.move_on);
+        update(app, msg::EngineOutput{start, 1});  // late, from before the change
+        const auto after = view(app);
+        EXPECT_EQ(ui::find_by_id(after, "analysis"), nullptr);
+        EXPECT_FALSE(ui::has_text(after, "Best: d2d4"));
+        EXPECT_EQ(board_strokes(app, best_arrow), 0);
+        EXPECT_EQ(board_strokes(app, first_line_arrow), 0);
     }
 }
 
