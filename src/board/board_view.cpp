@@ -290,7 +290,8 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
         o.move_dots = std::move(moves.dots);
         o.capture_rings = std::move(moves.rings);
     }
-    if (!app.san_moves.empty()) {
+    // Labels are the game's: a puzzle move carries none.
+    if (!app.san_moves.empty() && app.mode != BoardMode::Puzzle) {
         if (auto it = app.review_labels.find(app.san_moves.size() - 1); it != app.review_labels.end()) {
             o.badge_text = it->second;
             o.badge_color = badge_for(it->second).color;

@@ -129,6 +129,19 @@ std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view m
     return PuzzleStart{*read.position, std::move(line), *first};
 }
 
+void mark_puzzle_last_move(App& app) {
+    app.last_move_from.reset();
+    app.last_move_to.reset();
+    const Puzzle* puzzle = current_puzzle(app);
+    if (!puzzle || app.puzzle_status != PuzzleStatus::Solving || app.next_move_index == 0) return;
+    const auto line = text::split_whitespace(puzzle->moves);
+    if (app.next_move_index > line.size()) return;
+    if (const auto squares = uci_move_squares(line[app.next_move_index - 1])) {
+        app.last_move_from = squares->first;
+        app.last_move_to = squares->second;
+    }
+}
+
 void advance_puzzle_index(App& app) {
     ++app.puzzle_index;
     app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
