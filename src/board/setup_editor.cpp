@@ -11,6 +11,7 @@
 #include "board/history.h"
 #include "board/vs_pgn_controller.h"
 #include "chess/san.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "settings/themes.h"
 #include "text/text.h"
@@ -282,6 +283,7 @@ Task apply_setup(App& app) {
         app.pasted_pgn_text = editor.notation;
         load_pasted_pgn(app);
     }
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     app.setup_open = false;
     return opening_name_for_game(app);
