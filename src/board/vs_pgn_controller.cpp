@@ -49,6 +49,16 @@ void replay_onto_redo_stacks(App& app, const PgnGame& game) {
     app.board = app.position_history.back();
 }
 
+// A PGN game keys its comments and side lines by the moves before them; the move list shows each on
+// the move it follows (a side line is that move's alternative). A text before the first move follows
+// no move.
+PlyTexts on_their_moves(const PlyTexts& after_moves) {
+    PlyTexts by_ply;
+    for (const auto& [moves_before, text] : after_moves)
+        if (moves_before > 0) by_ply.emplace(moves_before - 1, text);
+    return by_ply;
+}
+
 void clear_marks(App& app) {
     app.user_arrows.clear();
     app.drawing_arrow = false;
@@ -127,8 +137,8 @@ void open_game_from_list(App& app, std::size_t index) {
     app.last_move_to.reset();
     replay_onto_redo_stacks(app, game);
     app.game_result = game.result;
-    app.review_labels = game.comments;
-    app.side_lines = game.variations;
+    app.review_labels = on_their_moves(game.comments);
+    app.side_lines = on_their_moves(game.variations);
     if (app.review_labels.empty()) {
         for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
             app.review_labels[k] = std::string(kBookLabel);
