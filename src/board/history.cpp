@@ -76,6 +76,17 @@ void play_first_book_move(App& app) {
     refresh_last_move_and_opening(app);
 }
 
+// Plies one take-back removes: one, but against the engine all back to the user's last move (the
+// engine's reply goes with it), so the engine, which plays only on its turn, waits for the user.
+// None when the user has not moved yet.
+std::size_t takeback_plies(const App& app) {
+    if (app.mode != BoardMode::VsEngine || app.play_side == PlaySide::BothSides) return 1;
+    const auto& history = app.position_history;
+    for (std::size_t n = 1; n < history.size(); ++n)
+        if (history[history.size() - 1 - n].side_to_move() == app.user_color) return n;
+    return 0;
+}
+
 std::optional<std::string> line_fault(const char* what, std::size_t positions, std::size_t san,
                                       std::size_t english) {
     if (positions != san + 1) return fmt::format("{}: {} positions for {} move texts", what, positions, san);
@@ -186,7 +197,8 @@ void send_position_to_engine(const App& app) {
 }
 
 Task on_takeback(App& app) {
-    const bool moved = take_back_step(app);
+    bool moved = false;
+    for (std::size_t n = takeback_plies(app); n > 0; --n) moved = take_back_step(app) || moved;
     if (moved) app.board = app.position_history.back();
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);

@@ -91,6 +91,7 @@ void step_forward(App& app);
 void send_position_to_engine(const App& app);
 
 // Message handlers; each returns the position tasks unless it says otherwise.
+// One ply back; against the engine back to before the user's last move, the engine's reply with it.
 Task on_takeback(App& app);
 Task on_step_forward(App& app);
 // Takes back or steps forward until `ply` plies are played (as far as the stacks reach).

@@ -644,6 +644,62 @@ TEST_F(RealEngine, StockfishAnswersThreeMovesOfAGame) {
     EXPECT_FALSE(history_fault(state())) << history_fault(state()).value_or("");
 }
 
+// Against the engine the toolbar's take-back returns to the user's move: the engine's reply goes
+// with it, and the engine, analysing the position again, waits for the user.
+TEST_F(RealEngine, ATakebackAgainstStockfishStaysOnTheUsersMove) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    start(test::kStockfish, BoardMode::Analysis);
+    r->send(msg::SetPlaySide{PlaySide::White});
+    r->send(msg::SetMode{BoardMode::VsEngine});
+    ASSERT_TRUE(ready());
+    for (const char* san : {"e4", "Nf3"}) {
+        SCOPED_TRACE(san);
+        const std::size_t before = state().san_moves.size();
+        r->click(msg::PlayMoveText{san});
+        ASSERT_TRUE(wait([&](const App& a) { return a.san_moves.size() == before + 2; }));
+    }
+    const chess::Position after_e4_reply = state().position_history[2];
+
+    const auto root = view(state());
+    const auto* takeback = ui::find_button(root, "⬅ Takeback");
+    ASSERT_TRUE(takeback && takeback->on_press);
+    r->click(*takeback->on_press);
+    EXPECT_EQ(state().board, after_e4_reply);
+    EXPECT_EQ(state().san_moves.size(), 2u);
+    // The engine has looked at the position (its evaluation of it is drawn) and not moved.
+    ASSERT_TRUE(wait(
+        [](const App& a) { return !a.engine_eval_text.empty() && a.engine_fen == analysis_fen(a.board); }));
+    EXPECT_NE(ui::find_by_id(view(state()), "analysis"), nullptr);
+    EXPECT_EQ(state().board, after_e4_reply);
+    EXPECT_EQ(state().board.side_to_move(), Color::White);
+    EXPECT_NE(ui::find_by_id(view(state()), "ply-1"), nullptr);
+    EXPECT_EQ(ui::find_by_id(view(state()), "ply-2")
+                  ->get<ui::widget::Button<Message>>()
+                  ->style(ui::Theme::light(), ui::Status::Active)
+                  .text_color,
+              ui::rgb(0.6f, 0.6f, 0.6f));  // Nf3 waits on the redo stack
+}
+
+// Black to move with no move of the user yet: nothing to take back.
+TEST(TakebackAgainstTheEngine, BeforeTheUsersFirstMoveNothingGoes) {
+    App app;
+    app.mode = BoardMode::VsEngine;
+    app.play_side = PlaySide::Black;
+    app.user_color = Color::Black;
+    app.explorer_on = false;
+    const auto move = chess::parse_san(app.board, "e4");
+    ASSERT_TRUE(move);
+    push_move(app, *move);
+    update(app, msg::Takeback{});
+    EXPECT_EQ(app.san_moves, Strings{"e4"});
+    EXPECT_EQ(app.board.side_to_move(), Color::Black);
+
+    // With both sides the user's, one ply goes.
+    update(app, msg::SetPlaySide{PlaySide::BothSides});
+    update(app, msg::Takeback{});
+    EXPECT_TRUE(app.san_moves.empty());
+}
+
 // "Engine" chosen twice in a row: the first worker's stop never turns the second engine off.
 TEST_F(RealEngine, ChoosingTheEngineModeTwiceKeepsTheEngineOn) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
