@@ -62,9 +62,9 @@ void play_explorer_best_move(App& app) {
     if (app.explorer_best_move.empty()) return;
     const auto move = chess::parse_san(app.board, app.explorer_best_move);
     if (!move) return;
-    const std::string squares = chess::to_uci(*move).substr(0, 4);
-    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(app.explorer_best_move),
-                    uci_move_text(app.board, squares, Language::English).value_or(app.explorer_best_move)};
+    const std::string uci = chess::to_uci(*move);
+    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(app.explorer_best_move),
+                    uci_move_text(app.board, uci, Language::English).value_or(app.explorer_best_move)};
     record_move(app, *move, std::move(texts));
     app.evals.push_back(app.eval_score);
     refresh_last_move_and_opening(app);
@@ -133,10 +133,8 @@ bool forward_step(App& app) {
     return true;
 }
 
-MoveTexts square_texts(const App& app, chess::Move move) {
-    const std::string squares = chess::to_uci(move).substr(0, 4);
-    return {uci_move_text(app.board, squares, app.current_language).value_or(squares),
-            uci_move_text(app.board, squares, Language::English).value_or(squares)};
+MoveTexts move_texts(const App& app, chess::Move move) {
+    return uci_texts(app, chess::to_uci(move));
 }
 
 MoveTexts uci_texts(const App& app, std::string_view uci) {
@@ -173,7 +171,7 @@ PushOutcome push_move(App& app, chess::Move move, MoveTexts texts) {
 
 PushOutcome push_move(App& app, chess::Move move) {
     if (!app.board.is_legal(move)) return PushOutcome::Illegal;
-    return push_move(app, move, square_texts(app, move));
+    return push_move(app, move, move_texts(app, move));
 }
 
 Task follow_recorded_line() {
@@ -260,8 +258,8 @@ Task on_play_move_text(App& app, std::string_view san) {
     const auto move = chess::parse_san(app.board, san);
     if (!move || !app.board.is_legal(*move)) return Task::none();
 
-    const std::string squares = chess::to_uci(*move).substr(0, 4);
-    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(std::string(san)),
+    const std::string uci = chess::to_uci(*move);
+    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(std::string(san)),
                     std::string(san)};
     if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
     app.selected_square.reset();

@@ -59,9 +59,9 @@ bool take_back_step(App& app);
 // Brings the newest taken-back ply back; false when nothing was taken back.
 bool forward_step(App& app);
 
-// The move's texts from its origin and destination squares alone (no promotion letter), in the user's
-// language and in English, each falling back to that four-character text.
-MoveTexts square_texts(const App& app, chess::Move move);
+// The move's texts in the user's language and in English, a promotion with its piece, each falling
+// back to the move's UCI text.
+MoveTexts move_texts(const App& app, chess::Move move);
 
 // The texts of a whole UCI text, each falling back to the UCI text itself.
 MoveTexts uci_texts(const App& app, std::string_view uci);
@@ -77,7 +77,7 @@ PushOutcome leave_main_line(App& app, chess::Move move);
 
 // A new move of the game from the user: leaves the main line when needed, then records the move.
 PushOutcome push_move(App& app, chess::Move move, MoveTexts texts);
-PushOutcome push_move(App& app, chess::Move move);  // with `square_texts`
+PushOutcome push_move(App& app, chess::Move move);  // with `move_texts`
 
 // The job that follows the recorded continuation one ply: it delivers StepForward.
 Task follow_recorded_line();
