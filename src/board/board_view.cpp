@@ -503,13 +503,15 @@ std::optional<Message> line_press(const App& app, std::string_view line) {
     return msg::PlayMoveText{chess::to_san(app.board, *move)};
 }
 
-// The engine's evaluation, best move and lines, shown while it has an evaluation.
+// The engine's evaluation, best move and lines, shown while it has an evaluation. The evaluation is
+// green while it favours White, a mate included, and red otherwise.
 Element analysis_display(const App& app) {
     const std::string& eval = app.engine_eval_text;
     const bool mate = eval.find("Mate") != std::string::npos;
     const bool ahead = read_float(eval).value_or(0.0f) > 0;
+    const bool white_ahead = evaluation_score(eval) > 0;
     auto summary =
-        row({text(ahead && !mate ? "+" + eval : eval).size(18).color(mate || ahead ? kEvalGood : kEvalBad),
+        row({text(ahead && !mate ? "+" + eval : eval).size(18).color(white_ahead ? kEvalGood : kEvalBad),
              text("Best: " + app.engine_best_move).size(14).color(kLeadText)})
             .spacing(15);
     auto lines = column();

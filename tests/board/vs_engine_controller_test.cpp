@@ -110,8 +110,8 @@ TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
     };
     const Case cases[] = {{"Mate in -2", -100.0f},
                           {"Mate in 3", 100.0f},
-                          {"Mate in -0", -100.0f},
-                          {"Mate in 0", 100.0f},
+                          {"White is mated", -100.0f},
+                          {"Black is mated", 100.0f},
                           {"-0.35", -0.35f},
                           {"1.20", 1.2f},
                           {"abc", 0.0f}};
@@ -348,7 +348,9 @@ TEST_F(AnalysisDisplay, ShowsTheEvaluationInItsColour) {
                           {"-1.20", "-1.20", red},
                           {"0.00", "0.00", red},
                           {"Mate in 3", "Mate in 3", green},
-                          {"Mate in -2", "Mate in -2", green}};
+                          {"Mate in -2", "Mate in -2", red},  // Black mates
+                          {"White is mated", "White is mated", red},
+                          {"Black is mated", "Black is mated", green}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.eval);
         App app = booted();
@@ -521,7 +523,7 @@ TEST_F(RealEngine, StockfishFindsTheMateInOneForEitherSide) {
          "a1a8",
          {sq("a1"), sq("a8")},
          "M1 | a1a8",
-         "Mate in 0",
+         "Black is mated",
          100.0f},
         {"Black mates",
          "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1",
@@ -530,7 +532,7 @@ TEST_F(RealEngine, StockfishFindsTheMateInOneForEitherSide) {
          "a8a1",
          {sq("a8"), sq("a1")},
          "M-1 | a8a1",
-         "Mate in -0",
+         "White is mated",
          -100.0f},
     };
     for (const Case& c : cases) {
