@@ -58,6 +58,11 @@ void clear_analysis_marks(App& app) {
     app.engine_lines.clear();
 }
 
+// The move sound of the ply that led to the board; a game without moves sounds as an empty move.
+void play_last_move_sound(const App& app) {
+    play_sound(app, move_sound(app.board, app.english_moves.empty() ? "" : app.english_moves.back()));
+}
+
 void play_explorer_best_move(App& app) {
     if (app.explorer_best_move.empty()) return;
     const auto move = chess::parse_san(app.board, app.explorer_best_move);
@@ -211,6 +216,7 @@ Task on_step_forward(App& app) {
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     clear_analysis_marks(app);
+    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
@@ -228,6 +234,7 @@ Task on_go_to_ply(App& app, std::size_t ply) {
         refresh_trainer_book(app);
         refresh_last_move_and_opening(app);
     }
+    play_last_move_sound(app);  // after a real jump the second sound
     return opening_name_for_game(app);
 }
 
