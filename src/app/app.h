@@ -170,6 +170,8 @@ struct App {
     bool report_loading = false;
     bool lichess_report_pending = false;  // started by the last GenerateReport, not answered yet
     bool chesscom_report_pending = false;
+    std::uint64_t report_request = 0;           // counts GenerateReport: answers of an older one are dropped
+    std::vector<std::string> report_failures;  // why a source of the last GenerateReport gave no report
 
     bool operator==(const App&) const = default;
 };

@@ -70,12 +70,21 @@ bool on_service(std::string_view url, std::string_view base_url) {
 
 }  // namespace
 
+FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop) {
+    http::Response r = http::get(url, headers, stop);
+    if (!r.ok() || r.cancelled) return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error};
+    if (r.status < 200 || r.status > 299) {
+        const std::string_view reason = http::reason_phrase(r.status);
+        return {std::nullopt,
+                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason)};
+    }
+    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text"};
+    return {std::move(r.body), {}};
+}
+
 std::optional<std::string> fetch_text(const std::string& url, const http::Headers& headers,
                                       std::stop_token stop) {
-    http::Response r = http::get(url, headers, stop);
-    if (!r.ok() || r.cancelled || r.status < 200 || r.status > 299) return std::nullopt;
-    if (!text::is_utf8(r.body)) return std::nullopt;
-    return std::move(r.body);
+    return fetch_text_or_error(url, headers, std::move(stop)).body;
 }
 
 bool has_pgn_game(std::string_view text) {
