@@ -162,6 +162,10 @@ struct App {
     std::uint8_t chesscom_color = 0;
     bool lichess_fetching = false;
     bool chesscom_fetching = false;
+    bool lichess_status_failed = false;  // the status line tells of a failure
+    bool chesscom_status_failed = false;
+    std::uint64_t lichess_request = 0;  // counts the downloads asked for; only the last one's answer counts
+    std::uint64_t chesscom_request = 0;
     std::string lichess_id;
     std::string chesscom_id;
     std::string report_status = "Ready to analyze your chess profile.";

@@ -430,6 +430,7 @@ struct FetchLichessGames {
 struct LichessGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
+    std::uint64_t request = 0;        // the download it answers
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -442,6 +443,7 @@ struct FetchChessComGames {
 struct ChessComGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
+    std::uint64_t request = 0;        // the download it answers
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {
