@@ -453,8 +453,15 @@ struct ChessComColorChanged {
 struct TogglePanel {
     bool operator==(const TogglePanel&) const = default;
 };
+// A master game names what it was opened from: the game, the mode and the position whose top games
+// listed it, and its players' labels.
 struct MasterGameFetched {
     std::optional<std::string> pgn;
+    std::uint64_t generation = 0;
+    BoardMode mode = BoardMode::Analysis;
+    std::string fen;  // as the explorer writes it
+    std::string white_player;
+    std::string black_player;
     bool operator==(const MasterGameFetched&) const = default;
 };
 struct ReviewGame {

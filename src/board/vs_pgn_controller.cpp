@@ -15,6 +15,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/game_collection.h"
+#include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
@@ -193,10 +194,18 @@ Task on_load_pgn_text(App& app) {
 }
 
 Task on_master_game_fetched(App& app, msg::MasterGameFetched fetched) {
+    // The player has moved on from the list it was opened from: their game stays.
+    if (fetched.generation != app.game_generation || fetched.mode != app.mode ||
+        fetched.fen != explorer_fen(app.board)) {
+        if (app.status_text == kDownloadingMasterGame) app.status_text.clear();
+        return Task::none();
+    }
     if (!fetched.pgn) {
         app.status_text = "Failed to download master game. Check internet.";
         return Task::none();
     }
+    app.white_player = std::move(fetched.white_player);
+    app.black_player = std::move(fetched.black_player);
     load_game_from_pgn_text(app, *fetched.pgn);
     return opening_name_for_game(app);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/message.h"
@@ -31,8 +32,11 @@ void on_explorer_crawled(App& app, msg::ExplorerCrawled crawled);
 // stored game's next move (off).
 Task toggle_explorer(App& app);
 
-// A master game: its player labels, "Downloading Master Game..." and the download, which delivers
-// `MasterGameFetched`. A game of the loaded list: its labels, the analysis mode and the Notation page.
+inline constexpr std::string_view kDownloadingMasterGame = "Downloading Master Game...";
+
+// A master game: "Downloading Master Game..." and the download, which delivers `MasterGameFetched`
+// with the game's player labels and what it was opened from. A game of the loaded list: its labels,
+// the analysis mode and the Notation page.
 Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts = {});
 
 // On a thread of its own: adds the cache to megadatabase.json, then crawls from `fen`, delivering

@@ -15,6 +15,7 @@
 #include "board/notation_page.h"
 #include "board/pgn.h"
 #include "chess/san.h"
+#include "openings/explorer_client.h"
 #include "openings/opening_names.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
@@ -206,21 +207,57 @@ TEST_F(StoredGame, PastedTextWithoutAGameChangesOnlyThePlayers) {
     EXPECT_EQ(app, expected);
 }
 
+// The master game's answer as the download started in the state the app is in now.
+msg::MasterGameFetched master_game(const App& app, std::optional<std::string> pgn) {
+    return {std::move(pgn), app.game_generation, app.mode, explorer_fen(app.board), "Carlsen (2850)", "So"};
+}
+
 TEST_F(StoredGame, AMasterGameArrivesOrTheStatusSaysItDidNot) {
     load_list({"ruy_lopez_24_plies.pgn"});
     open_game_from_list(app, 0);
     const App before = app;
-    update(app, msg::MasterGameFetched{});
+    update(app, master_game(app, std::nullopt));
     EXPECT_EQ(app.status_text, "Failed to download master game. Check internet.");
     app.status_text = before.status_text;
-    EXPECT_EQ(app, before);
+    EXPECT_EQ(app, before);  // the players' names too
 
     app.mode = BoardMode::VsEngine;
-    test::run_jobs(update(app, msg::MasterGameFetched{fixture("four_plies.pgn")}));
+    test::run_jobs(update(app, master_game(app, fixture("four_plies.pgn"))));
     expect_waiting(4);
+    EXPECT_EQ(app.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.black_player, "So");
     EXPECT_TRUE(app.review_labels.empty());
     EXPECT_EQ(app.page, Page::Notation);
     EXPECT_EQ(app.game_result, "*");
+}
+
+// The player moved on while the master game came: their game, names and mode stay, and the
+// download's text goes.
+TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
+    struct Case {
+        const char* name;
+        void (*move_on)(App&);
+    };
+    const Case cases[] = {
+        {"a move played", [](App& a) { update(a, msg::PlayMoveText{"e4"}); }},
+        {"a new game", [](App& a) { update(a, msg::ResetGame{}); }},
+        {"the puzzle shown", [](App& a) { update(a, msg::SetMode{BoardMode::Puzzle}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.mode = BoardMode::Analysis;
+        app.explorer_on = false;
+        app.status_text = "Downloading Master Game...";
+        const msg::MasterGameFetched answer = master_game(app, fixture("four_plies.pgn"));
+        c.move_on(app);
+        App expected = app;
+        expected.status_text.clear();
+        const std::string drawn = ui::text_of(notation_page(app));
+        EXPECT_TRUE(update(app, answer).is_none());
+        EXPECT_EQ(app, expected);
+        EXPECT_EQ(ui::text_of(notation_page(app)), drawn);
+    }
 }
 
 class PlayAlong : public StoredGame {

@@ -497,10 +497,15 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
 
     const Task task = open_game(app, {0, true}, hosts);
+    EXPECT_EQ(app.status_text, "Downloading Master Game...");
+    EXPECT_EQ(app.white_player, "White Player");  // the names come with the game
+    const msg::MasterGameFetched fetched{pgn,       app.game_generation, BoardMode::Analysis,
+                                         kStartFen, "Carlsen (2850)",    "So"};
+    EXPECT_EQ(test::run_jobs(task), std::vector<Message>{fetched});
+    test::run_jobs(update(app, fetched));
     EXPECT_EQ(app.white_player, "Carlsen (2850)");
     EXPECT_EQ(app.black_player, "So");
-    EXPECT_EQ(app.status_text, "Downloading Master Game...");
-    EXPECT_EQ(test::run_jobs(task), std::vector<Message>{msg::MasterGameFetched{pgn}});
+    EXPECT_EQ(app.english_redo.back(), "e4");
 
     const auto requests = seen();
     ASSERT_EQ(requests.size(), 1u);
@@ -514,7 +519,8 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{
         {kStartFen,
          LichessBookResponse{0, 0, 0, {}, std::nullopt, {{"abc123", std::nullopt, std::nullopt, {}, {}}}}}};
-    test::run_jobs(open_game(app, {0, true}, hosts));
+    for (auto& m : test::run_jobs(open_game(app, {0, true}, hosts)))
+        test::run_jobs(update(app, std::move(m)));
     EXPECT_EQ(app.white_player, "White Player");
     EXPECT_EQ(app.black_player, "Black Player");
 }
@@ -537,8 +543,9 @@ TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
         app.explorer_cache = ExplorerCache{
             {kStartFen,
              LichessBookResponse{0, 0, 0, {}, std::nullopt, {{c.id, std::nullopt, std::nullopt, {}, {}}}}}};
-        EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)),
-                  std::vector<Message>{msg::MasterGameFetched{}});
+        const msg::MasterGameFetched none{std::nullopt, app.game_generation, BoardMode::Analysis,
+                                          kStartFen,    "White Player",      "Black Player"};
+        EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)), std::vector<Message>{none});
         EXPECT_EQ(seen().size(), c.requests);
     }
 }
