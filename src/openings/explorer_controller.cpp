@@ -120,7 +120,8 @@ Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
 
 Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts) {
     const auto* answer = std::get_if<LichessBookResponse>(&loaded.answer);
-    if (loaded.fen != explorer_fen(app.board)) {
+    const bool asking = app.mode == BoardMode::Analysis || app.mode == BoardMode::PlayAlongPgn;
+    if (!asking || loaded.fen != explorer_fen(app.board)) {
         if (answer) remember(app, loaded.fen, *answer);
         return Task::none();
     }

@@ -19,10 +19,11 @@ Task cached_explorer_task(std::string fen, LichessBookResponse answer);
 // In analysis and stored-game mode: the current position's answer from the cache, else a fetch.
 Task refresh_explorer(App& app, const ExplorerHosts& hosts = {});
 
-// A late answer only joins the cache. For the current position an error falls back to the loaded
-// games without a word; an answer joins the cache, fills the explorer lists and the opening label,
-// and starts the cache rewrite followed by a crawler. Then, in stored-game mode on the side the
-// user does not play, the stored game's next move.
+// A late answer (another position, or a mode that does not ask the explorer) only joins the cache.
+// For the current position an error falls back to the loaded games without a word; an answer joins
+// the cache, fills the explorer lists and the opening label, and starts the cache rewrite followed
+// by a crawler. Then, in stored-game mode on the side the user does not play, the stored game's next
+// move.
 Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts = {});
 
 // A crawled answer joins the cache (the crawler has already stored it in the file).

@@ -23,6 +23,7 @@
 #include "board/pgn.h"
 #include "chess/position.h"
 #include "chess/uci.h"
+#include "games/db_page.h"
 #include "openings/explorer_cache.h"
 #include "openings/explorer_client.h"
 #include "openings/explorer_controller.h"
@@ -33,6 +34,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -441,6 +443,25 @@ TEST(ExplorerLists, LateAnswerOnlyJoinsTheCache) {
     EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
     app.explorer_cache = before.explorer_cache;
     EXPECT_EQ(app, before) << "nothing but the cache changes";
+}
+
+// The answer for the board's position, arriving after the player left the modes that ask for it:
+// cached, and nothing of it drawn.
+TEST(ExplorerLists, AnAnswerForAModeLeftOnlyJoinsTheCache) {
+    for (BoardMode mode : {BoardMode::Puzzle, BoardMode::VsEngine, BoardMode::OpeningTrainer}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        App app = analysis_app();
+        app.page = Page::ReferenceDb;
+        update(app, msg::SetMode{mode});
+        app.opening_label = "Opening: Puzzle line";
+        const App before = app;
+        EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, kStartAnswer}).is_none());
+        EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
+        app.explorer_cache = before.explorer_cache;
+        EXPECT_EQ(app, before);
+        const std::string drawn = ui::text_of(game_browser(app)) + ui::text_of(reference_db_panel(app));
+        EXPECT_EQ(drawn.find("Carlsen"), std::string::npos) << drawn;
+    }
 }
 
 TEST(ExplorerLists, CrawledAnswersJoinTheCache) {
