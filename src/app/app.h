@@ -76,6 +76,9 @@ struct App {
     std::string white_player = "White Player";
     std::string black_player = "Black Player";
     std::string game_result = "*";
+    // Counts the games: reset, a loaded, pasted or set-up game, a puzzle, leaving a puzzle and the
+    // restored main line each start a new one. Answers for an older game are not applied.
+    std::uint64_t game_generation = 0;
 
     // Engine.
     float eval_score = 0.0f;  // pawns from White's side; +-100 for a mate
@@ -84,6 +87,7 @@ struct App {
     bool engine_stopped = true;
     std::uint64_t engine_starts = 0;  // counts the starts: each start gets a worker of its own
     bool close_pending = false;       // a close request waits for the worker's handshake or its end
+    std::string engine_fen;           // the position the evaluation, lines, best move and arrows are of
     std::string engine_eval_text;
     std::vector<std::string> engine_lines;
     std::string engine_best_move;
@@ -114,6 +118,7 @@ struct App {
     bool training_on = true;
     bool course_on = true;
     bool reviewing = false;
+    std::uint64_t review_request = 0;  // counts the reviews asked for; only the last one's answer counts
     BoardEditor board_editor;
 
     // Puzzles.
@@ -158,6 +163,10 @@ struct App {
     std::uint8_t chesscom_color = 0;
     bool lichess_fetching = false;
     bool chesscom_fetching = false;
+    bool lichess_status_failed = false;  // the status line tells of a failure
+    bool chesscom_status_failed = false;
+    std::uint64_t lichess_request = 0;  // counts the downloads asked for; only the last one's answer counts
+    std::uint64_t chesscom_request = 0;
     std::string lichess_id;
     std::string chesscom_id;
     std::string report_status = "Ready to analyze your chess profile.";
@@ -166,6 +175,8 @@ struct App {
     bool report_loading = false;
     bool lichess_report_pending = false;  // started by the last GenerateReport, not answered yet
     bool chesscom_report_pending = false;
+    std::uint64_t report_request = 0;           // counts GenerateReport: answers of an older one are dropped
+    std::vector<std::string> report_failures;  // why a source of the last GenerateReport gave no report
 
     bool operator==(const App&) const = default;
 };

@@ -430,6 +430,7 @@ struct FetchLichessGames {
 struct LichessGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
+    std::uint64_t request = 0;        // the download it answers
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -442,6 +443,7 @@ struct FetchChessComGames {
 struct ChessComGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
+    std::uint64_t request = 0;        // the download it answers
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {
@@ -454,16 +456,27 @@ struct DismissSettingsNotice {
 struct TogglePanel {
     bool operator==(const TogglePanel&) const = default;
 };
+// A master game names what it was opened from: the game, the mode and the position whose top games
+// listed it, and its players' labels.
 struct MasterGameFetched {
     std::optional<std::string> pgn;
+    std::uint64_t generation = 0;
+    BoardMode mode = BoardMode::Analysis;
+    std::string fen;  // as the explorer writes it
+    std::string white_player;
+    std::string black_player;
     bool operator==(const MasterGameFetched&) const = default;
 };
 struct ReviewGame {
     bool operator==(const ReviewGame&) const = default;
 };
+// A review's answer names what it reviewed: the request, the game generation and the positions.
 struct ReviewFinished {
     std::optional<ReviewResult> result;
     std::optional<int> failed_move;  // the engine started and failed at this move number
+    std::uint64_t request = 0;
+    std::uint64_t generation = 0;
+    std::vector<std::string> fens;  // the reviewed positions in playing order
     bool operator==(const ReviewFinished&) const = default;
 };
 struct RestoreMainLine {

@@ -98,11 +98,8 @@ runtime::Task<Message> check_for_update(std::string base_url) {
 void on_update_check_finished(App& app, const std::optional<VersionInfo>& info) {
     if (!info) return;
     fmt::print("Checking update: Current={}, Remote={}\n", kRunningVersion, info->latest_version);
-    if (is_newer_version(info->latest_version, kRunningVersion)) {
-        app.update_info = info;
-    } else {
-        app.update_info.reset();
-    }
+    // Only a newer release changes anything: a banner once up stays, whatever answers later.
+    if (is_newer_version(info->latest_version, kRunningVersion)) app.update_info = info;
 }
 
 }  // namespace velmora

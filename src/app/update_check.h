@@ -45,7 +45,7 @@ bool is_newer_version(std::string_view remote, std::string_view running);
 // UpdateCheckFinished, without a document on any failure (printed on standard output).
 runtime::Task<Message> check_for_update(std::string base_url);
 
-// A newer release keeps the update banner up for the rest of the run.
+// A newer release puts the update banner up for the rest of the run; any other answer changes nothing.
 void on_update_check_finished(App& app, const std::optional<VersionInfo>& info);
 
 }  // namespace velmora

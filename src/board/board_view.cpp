@@ -258,6 +258,11 @@ struct BoardCanvas {
     }
 };
 
+// The engine's output is drawn only on the position it is of.
+bool engine_output_shown(const App& app, const chess::Position& pos) {
+    return !app.engine_fen.empty() && app.engine_fen == analysis_fen(pos);
+}
+
 // The legal book moves only: a damaged book or a colliding key may hold moves of other positions.
 std::vector<SquarePair> trainer_arrows(const App& app, const chess::Position& pos) {
     std::vector<SquarePair> out;
@@ -285,7 +290,8 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
         o.move_dots = std::move(moves.dots);
         o.capture_rings = std::move(moves.rings);
     }
-    if (!app.san_moves.empty()) {
+    // Labels are the game's: a puzzle move carries none.
+    if (!app.san_moves.empty() && app.mode != BoardMode::Puzzle) {
         if (auto it = app.review_labels.find(app.san_moves.size() - 1); it != app.review_labels.end()) {
             o.badge_text = it->second;
             o.badge_color = badge_for(it->second).color;
@@ -297,7 +303,7 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
     o.hint_arrow = app.hint_arrow;
     const bool refuted = app.status_text.find("Oops") != std::string::npos ||
                          app.status_text.find("Wrong") != std::string::npos;
-    if (app.hints_on) {
+    if (app.hints_on && engine_output_shown(app, pos)) {
         if (!refuted) o.best_move_arrow = app.best_move_arrow;
         o.pv_arrows = app.pv_arrows;
     }
@@ -458,8 +464,8 @@ Element board_column(const App& app, float d) {
 
     auto board_row = row().width(width);
     if (app.eval_bar_on) {
-        board_row.push(
-            canvas(EvalBar{app.eval_score, !flipped, !app.engine_stopped}).width(15).height(8 * d));
+        const float score = engine_output_shown(app, pos) ? app.eval_score : 0.0f;
+        board_row.push(canvas(EvalBar{score, !flipped, !app.engine_stopped}).width(15).height(8 * d));
         board_row.push(space().width(5));
     }
     board_row.push(board(app, pos, d, flipped));
@@ -499,13 +505,15 @@ std::optional<Message> line_press(const App& app, std::string_view line) {
     return msg::PlayMoveText{chess::to_san(app.board, *move)};
 }
 
-// The engine's evaluation, best move and lines, shown while it has an evaluation.
+// The engine's evaluation, best move and lines, shown while it has an evaluation. The evaluation is
+// green while it favours White, a mate included, and red otherwise.
 Element analysis_display(const App& app) {
     const std::string& eval = app.engine_eval_text;
     const bool mate = eval.find("Mate") != std::string::npos;
     const bool ahead = read_float(eval).value_or(0.0f) > 0;
+    const bool white_ahead = evaluation_score(eval) > 0;
     auto summary =
-        row({text(ahead && !mate ? "+" + eval : eval).size(18).color(mate || ahead ? kEvalGood : kEvalBad),
+        row({text(ahead && !mate ? "+" + eval : eval).size(18).color(white_ahead ? kEvalGood : kEvalBad),
              text("Best: " + app.engine_best_move).size(14).color(kLeadText)})
             .spacing(15);
     auto lines = column();
@@ -559,7 +567,8 @@ Element side_panel(const App& app, PanelPages& pages) {
             .height(ui::Fill);
     }
     auto panel = column({page_selector(app)});
-    if (!app.engine_eval_text.empty()) panel.push(analysis_display(app));
+    if (!app.engine_eval_text.empty() && engine_output_shown(app, shown_position(app)))
+        panel.push(analysis_display(app));
     return std::move(panel).push(page_content(app, pages)).spacing(0).width(kPanelWidth).height(ui::Fill);
 }
 

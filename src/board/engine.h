@@ -23,9 +23,13 @@ struct EngineAnalysis {
     std::optional<std::string> eval_text;  // "0.35" or "Mate in 3", White's point of view
     std::optional<std::string> best_move;  // UCI
     std::vector<std::string> pv_lines;     // entry n-1: "<score> | <moves>" of variation n
+    std::string fen;                       // the position analysed, as `analysis_fen` writes it
 
     bool operator==(const EngineAnalysis&) const = default;
 };
+
+// The FEN an analysis names its position by, en-passant field fixed.
+std::string analysis_fen(const chess::Position& pos);
 
 // Commands to a running worker: a FEN, "STOP" or "EXIT".
 using EngineSender = runtime::Sender<std::string>;

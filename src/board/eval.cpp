@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "board/notation.h"
 #include "chess/position.h"
 #include "runtime/channel.h"
 #include "runtime/process.h"
@@ -158,7 +159,7 @@ class EngineWorker {
         auto [sender, commands] = runtime::make_channel<std::string>(kCommandQueue);
         if (!publish(msg::EngineReady{std::move(sender), start_})) return;
         bool black_to_move = start.side_to_move() == chess::Color::Black;
-        EngineAnalysis pending{std::nullopt, std::nullopt, empty_lines()};
+        EngineAnalysis pending{std::nullopt, std::nullopt, empty_lines(), analysis_fen(start)};
         for (;;) {
             if (stop_.stop_requested()) return;
             if (std::optional<std::string> text = commands.try_recv()) {
@@ -180,6 +181,7 @@ class EngineWorker {
                 if (step == Step::Stopped) return;
                 if (step == Step::Failed) return engine_gone(child, commands);
                 pending.pv_lines = empty_lines();
+                pending.fen = analysis_fen(*next.position);
             }
             switch (reading_cycle(child, black_to_move, pending)) {
                 case Cycle::Published:
@@ -251,6 +253,10 @@ runtime::Subscription<Message> engine_worker_init(EngineSettings settings, std::
         });
 }
 
+std::string analysis_fen(const chess::Position& pos) {
+    return fix_fen_en_passant(pos.to_fen());
+}
+
 std::string engine_worker_id(const EngineSettings& settings, std::uint64_t start) {
     std::string id = "engine-worker:";
     append_sized(id, settings.engine_path);
@@ -314,7 +320,21 @@ std::optional<InfoLine> read_info_line(std::string_view line) {
     return info;
 }
 
+// "Mate in 3" from White's side; "mate 0" (the side to move has no move) names the mated side.
+std::string mate_text(float white_view, bool black_to_move) {
+    if (white_view == 0) return black_to_move ? std::string(kBlackMated) : std::string(kWhiteMated);
+    return fmt::format("Mate in {}", white_view);
+}
+
 }  // namespace
+
+float evaluation_score(std::string_view eval_text) {
+    if (eval_text == kWhiteMated) return -100.0f;
+    if (eval_text == kBlackMated) return 100.0f;
+    if (eval_text.find('M') != std::string_view::npos)
+        return eval_text.find('-') != std::string_view::npos ? -100.0f : 100.0f;
+    return read_float(eval_text).value_or(0.0f);
+}
 
 std::optional<LineScore> first_variation_score(std::string_view line) {
     const std::optional<InfoLine> info = read_info_line(line);
@@ -337,7 +357,7 @@ void read_engine_line(std::string_view line, bool black_to_move, EngineAnalysis&
     const std::size_t variation = info->variation;
     const bool first = info->first;
     if (variation == 0 || variation > kMostVariations) return;
-    if (value && first) analysis.eval_text = mate ? fmt::format("Mate in {}", *value) : score_text;
+    if (value && first) analysis.eval_text = mate ? mate_text(*value, black_to_move) : score_text;
 
     const auto pv = static_cast<std::size_t>(
         std::find(tokens.begin() + static_cast<std::ptrdiff_t>(score + 3), tokens.end(), "pv") -

@@ -35,6 +35,14 @@ struct LineScore {
 // the line, variation 1 only; none for other lines.
 std::optional<LineScore> first_variation_score(std::string_view line);
 
+// The evaluation text of a position whose side to move is checkmated.
+inline constexpr std::string_view kWhiteMated = "White is mated";
+inline constexpr std::string_view kBlackMated = "Black is mated";
+
+// Pawns from White's side for an evaluation text: a mate, or a mated side, counts 100 for the side it
+// favours ("Mate in 3", "Mate in -2", "Black is mated"); other texts read as numbers, 0 when they do not.
+float evaluation_score(std::string_view eval_text);
+
 // The first move of a line of `EngineAnalysis::pv_lines` ("0.35 | e7e5 g1f3" gives "e7e5"); empty
 // when it has none.
 std::string_view line_first_move(std::string_view line);

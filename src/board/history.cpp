@@ -58,13 +58,18 @@ void clear_analysis_marks(App& app) {
     app.engine_lines.clear();
 }
 
+// The move sound of the ply that led to the board; a game without moves sounds as an empty move.
+void play_last_move_sound(const App& app) {
+    play_sound(app, move_sound(app.board, app.english_moves.empty() ? "" : app.english_moves.back()));
+}
+
 void play_explorer_best_move(App& app) {
     if (app.explorer_best_move.empty()) return;
     const auto move = chess::parse_san(app.board, app.explorer_best_move);
     if (!move) return;
-    const std::string squares = chess::to_uci(*move).substr(0, 4);
-    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(app.explorer_best_move),
-                    uci_move_text(app.board, squares, Language::English).value_or(app.explorer_best_move)};
+    const std::string uci = chess::to_uci(*move);
+    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(app.explorer_best_move),
+                    uci_move_text(app.board, uci, Language::English).value_or(app.explorer_best_move)};
     record_move(app, *move, std::move(texts));
     app.evals.push_back(app.eval_score);
     refresh_last_move_and_opening(app);
@@ -74,6 +79,17 @@ void play_first_book_move(App& app) {
     if (app.trainer_book_moves.empty() || !play_book_move(app, app.trainer_book_moves.front().uci)) return;
     app.evals.push_back(app.eval_score);
     refresh_last_move_and_opening(app);
+}
+
+// Plies one take-back removes: one, but against the engine all back to the user's last move (the
+// engine's reply goes with it), so the engine, which plays only on its turn, waits for the user.
+// None when the user has not moved yet.
+std::size_t takeback_plies(const App& app) {
+    if (app.mode != BoardMode::VsEngine || app.play_side == PlaySide::BothSides) return 1;
+    const auto& history = app.position_history;
+    for (std::size_t n = 1; n < history.size(); ++n)
+        if (history[history.size() - 1 - n].side_to_move() == app.user_color) return n;
+    return 0;
 }
 
 std::optional<std::string> line_fault(const char* what, std::size_t positions, std::size_t san,
@@ -86,6 +102,10 @@ std::optional<std::string> line_fault(const char* what, std::size_t positions, s
 }  // namespace
 
 void restart_history(App& app, const chess::Position& start) {
+    ++app.game_generation;
+    app.review_labels.clear();
+    app.side_lines.clear();
+    app.game_result = "*";
     app.position_history = {start};
     app.san_moves.clear();
     app.english_moves.clear();
@@ -118,10 +138,8 @@ bool forward_step(App& app) {
     return true;
 }
 
-MoveTexts square_texts(const App& app, chess::Move move) {
-    const std::string squares = chess::to_uci(move).substr(0, 4);
-    return {uci_move_text(app.board, squares, app.current_language).value_or(squares),
-            uci_move_text(app.board, squares, Language::English).value_or(squares)};
+MoveTexts move_texts(const App& app, chess::Move move) {
+    return uci_texts(app, chess::to_uci(move));
 }
 
 MoveTexts uci_texts(const App& app, std::string_view uci) {
@@ -158,7 +176,7 @@ PushOutcome push_move(App& app, chess::Move move, MoveTexts texts) {
 
 PushOutcome push_move(App& app, chess::Move move) {
     if (!app.board.is_legal(move)) return PushOutcome::Illegal;
-    return push_move(app, move, square_texts(app, move));
+    return push_move(app, move, move_texts(app, move));
 }
 
 Task follow_recorded_line() {
@@ -182,7 +200,8 @@ void send_position_to_engine(const App& app) {
 }
 
 Task on_takeback(App& app) {
-    const bool moved = take_back_step(app);
+    bool moved = false;
+    for (std::size_t n = takeback_plies(app); n > 0; --n) moved = take_back_step(app) || moved;
     if (moved) app.board = app.position_history.back();
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
@@ -197,6 +216,7 @@ Task on_step_forward(App& app) {
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     clear_analysis_marks(app);
+    play_last_move_sound(app);
     return opening_name_for_game(app);
 }
 
@@ -214,6 +234,7 @@ Task on_go_to_ply(App& app, std::size_t ply) {
         refresh_trainer_book(app);
         refresh_last_move_and_opening(app);
     }
+    play_last_move_sound(app);  // after a real jump the second sound
     return opening_name_for_game(app);
 }
 
@@ -244,8 +265,8 @@ Task on_play_move_text(App& app, std::string_view san) {
     const auto move = chess::parse_san(app.board, san);
     if (!move || !app.board.is_legal(*move)) return Task::none();
 
-    const std::string squares = chess::to_uci(*move).substr(0, 4);
-    MoveTexts texts{uci_move_text(app.board, squares, app.current_language).value_or(std::string(san)),
+    const std::string uci = chess::to_uci(*move);
+    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(std::string(san)),
                     std::string(san)};
     if (push_move(app, *move, std::move(texts)) == PushOutcome::FollowsRecord) return follow_recorded_line();
     app.selected_square.reset();
@@ -259,6 +280,7 @@ Task on_restore_main_line(App& app) {
     if (!app.main_line_snapshot || app.main_line_snapshot->positions.empty()) return Task::none();
     MainLine line = std::move(*app.main_line_snapshot);
     app.main_line_snapshot.reset();
+    ++app.game_generation;
 
     app.position_history = std::move(line.positions);
     app.san_moves = std::move(line.san_moves);

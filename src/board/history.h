@@ -48,8 +48,9 @@ enum class PushOutcome {
     Recorded,
 };
 
-// Starts the game over from `start`: one position, no move texts, empty redo stacks. `board`, the
-// evaluations, side lines and the saved main line are the caller's to set.
+// Starts a new game from `start`: one position, no move texts, empty redo stacks, no labels, side
+// lines or result of the game before, and the next game generation. `board`, the evaluations and
+// the saved main line are the caller's to set.
 void restart_history(App& app, const chess::Position& start);
 
 // Moves the newest ply onto the redo stacks; false (nothing changes) with a single position.
@@ -58,9 +59,9 @@ bool take_back_step(App& app);
 // Brings the newest taken-back ply back; false when nothing was taken back.
 bool forward_step(App& app);
 
-// The move's texts from its origin and destination squares alone (no promotion letter), in the user's
-// language and in English, each falling back to that four-character text.
-MoveTexts square_texts(const App& app, chess::Move move);
+// The move's texts in the user's language and in English, a promotion with its piece, each falling
+// back to the move's UCI text.
+MoveTexts move_texts(const App& app, chess::Move move);
 
 // The texts of a whole UCI text, each falling back to the UCI text itself.
 MoveTexts uci_texts(const App& app, std::string_view uci);
@@ -76,7 +77,7 @@ PushOutcome leave_main_line(App& app, chess::Move move);
 
 // A new move of the game from the user: leaves the main line when needed, then records the move.
 PushOutcome push_move(App& app, chess::Move move, MoveTexts texts);
-PushOutcome push_move(App& app, chess::Move move);  // with `square_texts`
+PushOutcome push_move(App& app, chess::Move move);  // with `move_texts`
 
 // The job that follows the recorded continuation one ply: it delivers StepForward.
 Task follow_recorded_line();
@@ -90,6 +91,7 @@ void step_forward(App& app);
 void send_position_to_engine(const App& app);
 
 // Message handlers; each returns the position tasks unless it says otherwise.
+// One ply back; against the engine back to before the user's last move, the engine's reply with it.
 Task on_takeback(App& app);
 Task on_step_forward(App& app);
 // Takes back or steps forward until `ply` plies are played (as far as the stacks reach).

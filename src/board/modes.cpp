@@ -9,6 +9,7 @@
 #include "board/vs_engine_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/puzzle_controller.h"
 
 namespace velmora {
 
@@ -85,8 +86,10 @@ void set_mode(App& app, BoardMode mode) {
     app.last_move_to.reset();
     app.page = entry_page(mode);
 
-    // The puzzle is shown as it was left, and a running engine keeps running (its output is ignored).
+    // The puzzle is shown as it was left, its own marks included, and a running engine keeps running
+    // (its output is ignored).
     if (mode == BoardMode::Puzzle) {
+        if (old_mode != BoardMode::Puzzle) mark_puzzle_last_move(app);
         refresh_last_move_and_opening(app);
         return;
     }

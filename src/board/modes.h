@@ -20,8 +20,9 @@ bool user_may_move(const App& app, chess::Color side);
 // The message types include this header for BoardMode, so these handlers leave their tasks to the
 // caller.
 
-// SetMode: switches to `mode`, shows its page and clears the marks of the old one. Leaving a puzzle
-// starts the game afresh from the puzzle's position; leaving for any mode but Puzzle stops a running
+// SetMode: switches to `mode`, shows its page and clears the marks of the old one; back in a puzzle
+// its own last-move mark is drawn again. Leaving a puzzle starts the game afresh from the puzzle's
+// position; leaving for any mode but Puzzle stops a running
 // engine (its "STOP" dropped when the queue is full). Against the engine with an engine file, the
 // engine starts on the current position; entering the trainer lets it play its first book move when
 // the user does not move first. The caller returns the position tasks.

@@ -174,6 +174,25 @@ ReviewOutcome review_game(const std::string& engine_path, const std::vector<std:
     return {classify_game(scores, white_moves), std::nullopt};
 }
 
+namespace {
+
+std::vector<std::string> game_fens(const App& app) {
+    std::vector<std::string> fens;
+    for (const chess::Position& pos : whole_game(app).positions)
+        fens.push_back(fix_fen_en_passant(pos.to_fen()));
+    return fens;
+}
+
+// The reviewed positions still begin the game: moves played on after them do not matter.
+bool reviews_this_game(const App& app, const msg::ReviewFinished& finished) {
+    if (finished.generation != app.game_generation) return false;
+    const std::vector<std::string> now = game_fens(app);
+    return finished.fens.size() <= now.size() &&
+           std::equal(finished.fens.begin(), finished.fens.end(), now.begin());
+}
+
+}  // namespace
+
 Task on_review_game(App& app) {
     if (app.position_history.size() + app.redo_positions.size() <= 1) {
         app.status_text = "Not enough moves to review!";
@@ -181,20 +200,29 @@ Task on_review_game(App& app) {
     }
     app.reviewing = true;
     app.status_text = "Analyzing full game... Please wait.";
-    std::vector<std::string> fens;
-    for (const chess::Position& pos : whole_game(app).positions)
-        fens.push_back(fix_fen_en_passant(pos.to_fen()));
+    msg::ReviewFinished asked{std::nullopt, std::nullopt, ++app.review_request, app.game_generation,
+                              game_fens(app)};
+    msg::ReviewFinished failed = asked;
     // The review waits on its engine for as long as the game takes: a thread of its own.
     return Task::blocking(
-        [path = app.settings_page.engine_path_text, fens = std::move(fens)](std::stop_token stop) -> Message {
-            ReviewOutcome outcome = review_game(path, fens, kReviewDepth, std::move(stop));
-            return msg::ReviewFinished{std::move(outcome.result), outcome.failed_move};
+        [path = app.settings_page.engine_path_text,
+         asked = std::move(asked)](std::stop_token stop) mutable -> Message {
+            ReviewOutcome outcome = review_game(path, asked.fens, kReviewDepth, std::move(stop));
+            asked.result = std::move(outcome.result);
+            asked.failed_move = outcome.failed_move;
+            return std::move(asked);
         },
-        msg::ReviewFinished{});
+        std::move(failed));
 }
 
 Task on_review_finished(App& app, msg::ReviewFinished finished) {
+    // A later request is on its way; it answers for both.
+    if (finished.request != app.review_request) return Task::none();
     app.reviewing = false;
+    if (!reviews_this_game(app, finished)) {
+        app.status_text = "Review discarded: the game changed while it was being analyzed.";
+        return Task::none();
+    }
     if (!finished.result) {
         app.status_text =
             finished.failed_move

@@ -11,6 +11,7 @@
 #include "board/history.h"
 #include "board/vs_pgn_controller.h"
 #include "chess/san.h"
+#include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "settings/themes.h"
 #include "text/text.h"
@@ -277,13 +278,12 @@ Task apply_setup(App& app) {
     restart_history(app, app.board);
     app.evals = {0.0f};
     app.redo_evals.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
     if (!editor.notation.empty()) {
         // The opening line becomes the loaded game and the reference list.
         app.pasted_pgn_text = editor.notation;
         load_pasted_pgn(app);
     }
+    refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
     app.setup_open = false;
     return opening_name_for_game(app);

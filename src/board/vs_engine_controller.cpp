@@ -15,13 +15,6 @@ namespace velmora {
 
 namespace {
 
-// Pawns from White's side: a mate text (with "M") is worth 100 for the side it favours.
-float score_of(std::string_view eval_text) {
-    if (eval_text.find('M') != std::string_view::npos)
-        return eval_text.find('-') != std::string_view::npos ? -100.0f : 100.0f;
-    return read_float(eval_text).value_or(0.0f);
-}
-
 // The legal moves of `board` from the UCI text's first square to its second, whatever promotion.
 std::optional<SquarePair> legal_squares(const chess::Position& board, std::string_view uci) {
     if (uci.size() <= 3) return std::nullopt;
@@ -100,10 +93,18 @@ void stop_engine_game(App& app) {
 
 Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     if (app.mode == BoardMode::Puzzle || app.engine_stopped) return Task::none();
+    // Output of an earlier position, still on its way, is dropped.
+    if (analysis.fen != analysis_fen(app.board)) return Task::none();
+    if (analysis.fen != app.engine_fen) {
+        app.engine_fen = analysis.fen;
+        app.engine_eval_text.clear();
+        app.engine_best_move.clear();
+        app.best_move_arrow.reset();
+    }
     app.engine_lines = analysis.pv_lines;
     if (analysis.eval_text) {
         app.engine_eval_text = *analysis.eval_text;
-        app.eval_score = score_of(*analysis.eval_text);
+        app.eval_score = evaluation_score(*analysis.eval_text);
     }
     // Lines of the position before a change name no legal move of this one: they draw nothing.
     app.pv_arrows = {};

@@ -15,6 +15,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/game_collection.h"
+#include "openings/explorer_controller.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
@@ -47,6 +48,16 @@ void replay_onto_redo_stacks(App& app, const PgnGame& game) {
     while (take_back_step(app)) {
     }
     app.board = app.position_history.back();
+}
+
+// A PGN game keys its comments and side lines by the moves before them; the move list shows each on
+// the move it follows (a side line is that move's alternative). A text before the first move follows
+// no move.
+PlyTexts on_their_moves(const PlyTexts& after_moves) {
+    PlyTexts by_ply;
+    for (const auto& [moves_before, text] : after_moves)
+        if (moves_before > 0) by_ply.emplace(moves_before - 1, text);
+    return by_ply;
 }
 
 void clear_marks(App& app) {
@@ -108,13 +119,11 @@ std::string with_elo(const std::string& name, const std::string& elo) {
 void load_game_from_pgn_text(App& app, std::string_view pgn) {
     std::vector<PgnGame> games = parse_pgn_games(pgn);
     if (games.empty()) return;
-    app.game_result = games.front().result;
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     clear_marks(app);
-    app.review_labels.clear();
-    app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
+    app.game_result = games.front().result;
     restart_engine_position(app);
     refresh_last_move_and_opening(app);
 }
@@ -127,9 +136,10 @@ void open_game_from_list(App& app, std::size_t index) {
     clear_marks(app);
     app.last_move_from.reset();
     app.last_move_to.reset();
-    app.review_labels = game.comments;
-    app.side_lines = game.variations;
     replay_onto_redo_stacks(app, game);
+    app.game_result = game.result;
+    app.review_labels = on_their_moves(game.comments);
+    app.side_lines = on_their_moves(game.variations);
     if (app.review_labels.empty()) {
         for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
             app.review_labels[k] = std::string(kBookLabel);
@@ -144,15 +154,13 @@ void load_pasted_pgn(App& app) {
     if (app.pasted_pgn_text.empty()) return;
     std::vector<PgnGame> games = parse_pgn_games(app.pasted_pgn_text);
     if (games.empty()) return;
-    app.game_result = games.front().result;
     app.mode = BoardMode::Analysis;
     app.training_on = false;
     app.course_on = false;
     app.trainer_book_moves.clear();
     app.explorer_arrows.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
     replay_onto_redo_stacks(app, games.front());
+    app.game_result = games.front().result;
     refresh_trainer_book(app);
     // The pasted games become the reference list.
     set_pgn_games(app, std::move(games));
@@ -186,10 +194,18 @@ Task on_load_pgn_text(App& app) {
 }
 
 Task on_master_game_fetched(App& app, msg::MasterGameFetched fetched) {
+    // The player has moved on from the list it was opened from: their game stays.
+    if (fetched.generation != app.game_generation || fetched.mode != app.mode ||
+        fetched.fen != explorer_fen(app.board)) {
+        if (app.status_text == kDownloadingMasterGame) app.status_text.clear();
+        return Task::none();
+    }
     if (!fetched.pgn) {
         app.status_text = "Failed to download master game. Check internet.";
         return Task::none();
     }
+    app.white_player = std::move(fetched.white_player);
+    app.black_player = std::move(fetched.black_player);
     load_game_from_pgn_text(app, *fetched.pgn);
     return opening_name_for_game(app);
 }

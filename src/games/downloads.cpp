@@ -70,12 +70,21 @@ bool on_service(std::string_view url, std::string_view base_url) {
 
 }  // namespace
 
+FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop) {
+    http::Response r = http::get(url, headers, stop);
+    if (!r.ok() || r.cancelled) return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error};
+    if (r.status < 200 || r.status > 299) {
+        const std::string_view reason = http::reason_phrase(r.status);
+        return {std::nullopt,
+                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason)};
+    }
+    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text"};
+    return {std::move(r.body), {}};
+}
+
 std::optional<std::string> fetch_text(const std::string& url, const http::Headers& headers,
                                       std::stop_token stop) {
-    http::Response r = http::get(url, headers, stop);
-    if (!r.ok() || r.cancelled || r.status < 200 || r.status > 299) return std::nullopt;
-    if (!text::is_utf8(r.body)) return std::nullopt;
-    return std::move(r.body);
+    return fetch_text_or_error(url, headers, std::move(stop)).body;
 }
 
 bool has_pgn_game(std::string_view text) {
@@ -129,39 +138,46 @@ std::optional<FetchedGames> fetch_chesscom_games(std::string_view base_url, cons
 Task on_fetch_lichess_games(App& app, std::string_view base_url) {
     if (text::trim(app.lichess_username).empty()) {
         app.lichess_status = "Please enter a Lichess username.";
+        app.lichess_status_failed = true;
         return Task::none();
     }
     app.lichess_fetching = true;
     app.lichess_status = fmt::format("Fetching last 1000 games for {}...", app.lichess_username);
+    app.lichess_status_failed = false;
+    const std::uint64_t request = ++app.lichess_request;
     return Task::blocking(
         [base = std::string(base_url), user = app.lichess_username,
-         color = std::string(app.lichess_color == 0 ? "white" : "black")](std::stop_token stop) -> Message {
+         color = std::string(app.lichess_color == 0 ? "white" : "black"),
+         request](std::stop_token stop) -> Message {
             auto games = fetch_lichess_games(base, user, color, stop);
-            if (!games) return msg::LichessGamesFetched{};
-            return msg::LichessGamesFetched{std::move(games->pgn), std::move(games->path)};
+            if (!games) return msg::LichessGamesFetched{std::nullopt, std::nullopt, request};
+            return msg::LichessGamesFetched{std::move(games->pgn), std::move(games->path), request};
         },
-        msg::LichessGamesFetched{});
+        msg::LichessGamesFetched{std::nullopt, std::nullopt, request});
 }
 
 Task on_fetch_chesscom_games(App& app, std::string_view base_url) {
     if (text::trim(app.chesscom_username).empty()) {
         app.chesscom_status = "Please enter a Chess.com username.";
+        app.chesscom_status_failed = true;
         return Task::none();
     }
     app.chesscom_fetching = true;
+    const std::uint64_t request = ++app.chesscom_request;
     return Task::blocking(
-        [base = std::string(base_url), user = app.chesscom_username,
-         color = app.chesscom_color](std::stop_token stop) -> Message {
+        [base = std::string(base_url), user = app.chesscom_username, color = app.chesscom_color,
+         request](std::stop_token stop) -> Message {
             auto games = fetch_chesscom_games(base, user, color, stop);
-            if (!games) return msg::ChessComGamesFetched{};
-            return msg::ChessComGamesFetched{std::move(games->pgn), std::move(games->path)};
+            if (!games) return msg::ChessComGamesFetched{std::nullopt, std::nullopt, request};
+            return msg::ChessComGamesFetched{std::move(games->pgn), std::move(games->path), request};
         },
-        msg::ChessComGamesFetched{});
+        msg::ChessComGamesFetched{std::nullopt, std::nullopt, request});
 }
 
 namespace {
 
-// The games as the reference collection, their file as the settings' database.
+// The games as the reference collection, their file as the settings' database. The game browser
+// opens unless the player went on to another page while the games came.
 Task install_downloaded(App& app, std::string pgn, std::optional<std::string> path) {
     app.library_pgn_text = pgn;
     if (path) {
@@ -169,23 +185,28 @@ Task install_downloaded(App& app, std::string pgn, std::optional<std::string> pa
         app.settings_page.working_config.pgn_database_path = *path;
         change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
-    app.page = Page::Explorer;
+    if (app.page == Page::DownloadGames) app.page = Page::Explorer;
     return parse_games_task(std::move(pgn));
 }
 
-// A card's answer: its flag and status line, and on success the games installed.
+// A card's answer: its flags, request and status line, and on success the games installed.
 struct CardAnswer {
     bool& fetching;
+    bool& failed;
+    std::uint64_t request;
     std::string& status;
-    const char* failed;
+    const char* failure;
     const char* fetched;
 };
 
-Task on_games_fetched(App& app, CardAnswer card, std::optional<std::string> pgn,
+// Only the answer to the card's running download counts.
+Task on_games_fetched(App& app, CardAnswer card, std::uint64_t request, std::optional<std::string> pgn,
                       std::optional<std::string> path) {
+    if (!card.fetching || request != card.request) return Task::none();
     card.fetching = false;
+    card.failed = !pgn;
     if (!pgn) {
-        card.status = card.failed;
+        card.status = card.failure;
         return Task::none();
     }
     card.status = card.fetched;
@@ -195,18 +216,19 @@ Task on_games_fetched(App& app, CardAnswer card, std::optional<std::string> pgn,
 }  // namespace
 
 Task on_lichess_games_fetched(App& app, msg::LichessGamesFetched m) {
-    return on_games_fetched(
-        app,
-        {app.lichess_fetching, app.lichess_status, "Failed to fetch. Check username or internet connection.",
-         "Games fetched successfully! Loading into PGN..."},
-        std::move(m.pgn), std::move(m.path));
+    return on_games_fetched(app,
+                            {app.lichess_fetching, app.lichess_status_failed, app.lichess_request,
+                             app.lichess_status, "Failed to fetch. Check username or internet connection.",
+                             "Games fetched successfully! Loading into PGN..."},
+                            m.request, std::move(m.pgn), std::move(m.path));
 }
 
 Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
-    return on_games_fetched(app,
-                            {app.chesscom_fetching, app.chesscom_status, "Failed to fetch Chess.com games.",
-                             "Chess.com games loaded!"},
-                            std::move(m.pgn), std::move(m.path));
+    return on_games_fetched(
+        app,
+        {app.chesscom_fetching, app.chesscom_status_failed, app.chesscom_request, app.chesscom_status,
+         "Failed to fetch Chess.com games.", "Chess.com games loaded!"},
+        m.request, std::move(m.pgn), std::move(m.path));
 }
 
 namespace {
@@ -216,8 +238,9 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr ui::Color kLichessBlue = rgb(0.24f, 0.52f, 0.78f);
-constexpr ui::Color kLichessRed = rgb(0.8f, 0.2f, 0.2f);
 constexpr ui::Color kChessComGreen = rgb(0.41f, 0.65f, 0.31f);
+constexpr ui::Color kFailed = rgb(0.8f, 0.2f, 0.2f);
+constexpr ui::Color kDone = kChessComGreen;
 
 // The fields and messages one card differs in.
 struct CardProps {
@@ -231,10 +254,10 @@ struct CardProps {
     std::uint8_t color;
     bool fetching;
     const std::string& status;
+    bool status_failed;
     const char* waiting;
     ui::Color waiting_color;
     const char* button;
-    ui::Color status_color;
     Message fetch;
     std::function<Message(std::string)> on_name;
     std::function<Message(std::uint8_t)> on_color;
@@ -254,11 +277,22 @@ Element fetcher_card(CardProps p) {
                             .spacing(15)
                             .align_y(ui::Align::Center)})
                     .spacing(12);
+    // The status line stands beside the button the player pressed, so it is in view with it.
+    auto action = row().spacing(12).align_y(ui::Align::Center);
     if (p.fetching)
-        card.push(text(p.waiting).color(p.waiting_color));
+        action.push(text(p.waiting).color(p.waiting_color).width(ui::FillPortion(1)));
     else
-        card.push(button(text(p.button)).padding(8, 16).style(p.button_style).on_press(std::move(p.fetch)));
-    if (!p.status.empty()) card.push(text(p.status).color(p.status_color));
+        action.push(button(text(p.button))
+                        .padding(8, 16)
+                        .style(p.button_style)
+                        .on_press(std::move(p.fetch))
+                        .id(std::string(p.id) + "-fetch"));
+    if (!p.status.empty())
+        action.push(text(p.status)
+                        .color(p.status_failed ? kFailed : kDone)
+                        .width(ui::FillPortion(1))
+                        .id(std::string(p.id) + "-status"));
+    card.push(std::move(action));
     return container(std::move(card)).width(ui::Fill).padding(24).style(styles::panel_card);
 }
 
@@ -268,17 +302,18 @@ ui::Element<Message> download_games_page(const App& app) {
     auto lichess = fetcher_card(CardProps{
         "🌐", "Lichess Game Fetcher", "Download Lichess games directly into your local PGN library database.",
         "Lichess Username:", "e.g. DrNykterstein", "lichess-username", app.lichess_username,
-        app.lichess_color, app.lichess_fetching, app.lichess_status,
+        app.lichess_color, app.lichess_fetching, app.lichess_status, app.lichess_status_failed,
         "⏳ Fetching games from Lichess APIs... Please wait...", kLichessBlue, "📥 Fetch & Analyze Games",
-        kLichessRed, msg::FetchLichessGames{},
+        msg::FetchLichessGames{},
         [](std::string t) -> Message { return msg::LichessUsernameChanged{std::move(t)}; },
         [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button});
     auto chesscom = fetcher_card(CardProps{
         "♟", "Chess.com Game Fetcher",
         "Download your historical Chess.com games instantly into custom PGN structures.",
         "Chess.com Username:", "e.g. Hikaru", "chesscom-username", app.chesscom_username, app.chesscom_color,
-        app.chesscom_fetching, app.chesscom_status, "⏳ Connecting to Chess.com server pipelines...",
-        kChessComGreen, "📥 Fetch Chess.com Games", kChessComGreen, msg::FetchChessComGames{},
+        app.chesscom_fetching, app.chesscom_status, app.chesscom_status_failed,
+        "⏳ Connecting to Chess.com server pipelines...", kChessComGreen, "📥 Fetch Chess.com Games",
+        msg::FetchChessComGames{},
         [](std::string t) -> Message { return msg::ChessComUsernameChanged{std::move(t)}; },
         [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button});
     return scrollable(

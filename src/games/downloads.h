@@ -18,8 +18,16 @@ namespace velmora {
 // Games a Chess.com download collects, newest month first.
 inline constexpr std::size_t kMaxDownloadGames = 1000;
 
-// The body of a GET answered with a status from 200 to 299, read as UTF-8 text; none when the
-// request failed, was stopped or arrived cut short.
+// The body of a GET answered with a status from 200 to 299, read as UTF-8 text, or why there is none:
+// the status with its reason ("404 Not Found"), the transfer's error, or a body that is no text.
+struct FetchedText {
+    std::optional<std::string> body;
+    std::string error;
+};
+FetchedText fetch_text_or_error(const std::string& url, const runtime::http::Headers& headers,
+                                std::stop_token stop = {});
+
+// The body alone; none when the request failed, was stopped or arrived cut short.
 std::optional<std::string> fetch_text(const std::string& url, const runtime::http::Headers& headers,
                                       std::stop_token stop = {});
 

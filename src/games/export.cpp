@@ -10,6 +10,7 @@
 #include <fmt/std.h>
 
 #include "board/board_view.h"
+#include "board/history.h"
 #include "board/notation.h"
 #include "chess/san.h"
 #include "games/pdf.h"
@@ -379,7 +380,7 @@ bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const fs::path& path) {
 }
 
 bool write_game_pgn(const App& app, const fs::path& path, GamePgnForm form) {
-    const auto text = game_pgn(app.position_history, app.user_color, form);
+    const auto text = game_pgn(whole_game(app).positions, app.user_color, form);
     if (!text) {
         fmt::print(stderr, "Unable to save the game: its positions follow no legal move\n");
         return false;

@@ -57,8 +57,8 @@ std::optional<std::string> game_pgn(std::span<const chess::Position> positions, 
 bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
                         const std::filesystem::path& path);
 bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const std::filesystem::path& path);
-// The game of the history (`position_history`), saved to `path` or appended to it (created when
-// missing).
+// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path` or
+// appended to it (created when missing).
 bool write_game_pgn(const App& app, const std::filesystem::path& path, GamePgnForm form);
 
 // The native save dialog for the puzzle exports: one filter named after `extension` listing only it,

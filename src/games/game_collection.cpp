@@ -132,7 +132,9 @@ Task on_pgn_file_chosen(App& app, std::optional<std::string> path) {
     return Task::none();
 }
 
+// Nothing opened or downloaded in this run: nothing to parse, and the loaded collection stays.
 Task on_load_pgn_path(App& app) {
+    if (text::trim(app.library_pgn_text).empty()) return Task::none();
     return parse_games_task(app.library_pgn_text);
 }
 

@@ -114,12 +114,17 @@ struct StatusChanged {
     std::string text;
     bool operator==(const StatusChanged&) const = default;
 };
+// A report job's answer: the report or why there is none, for the GenerateReport it answers.
 struct LichessReportReady {
     std::optional<PlayerReport> report;
+    std::string error;
+    std::uint64_t request = 0;
     bool operator==(const LichessReportReady&) const = default;
 };
 struct ChessComReportReady {
     std::optional<PlayerReport> report;
+    std::string error;
+    std::uint64_t request = 0;
     bool operator==(const ChessComReportReady&) const = default;
 };
 struct SaveIds {

@@ -42,7 +42,26 @@ using namespace report_msg;
 void finish_if_answered(App& app) {
     if (!app.report_loading || app.lichess_report_pending || app.chesscom_report_pending) return;
     app.report_loading = false;
-    app.report_status = "Analysis Complete!";
+    const std::string failures = text::join(app.report_failures, " ");
+    const bool any_report = app.lichess_report || app.chesscom_report;
+    if (failures.empty())
+        app.report_status = "Analysis Complete!";
+    else
+        app.report_status = any_report ? "Analysis Complete! " + failures : failures;
+}
+
+// Why a source gave no report, naming the id it was asked for.
+std::string failure_text(std::string_view source, std::string_view id, std::string_view reason) {
+    return fmt::format("No {} report for \"{}\": {}.", source, id, reason);
+}
+
+// One source's answer to the last GenerateReport.
+void take_answer(App& app, bool& pending, std::optional<PlayerReport>& shown,
+                 std::optional<PlayerReport> report, std::string failure) {
+    pending = false;
+    shown = std::move(report);
+    if (!shown) app.report_failures.push_back(std::move(failure));
+    finish_if_answered(app);
 }
 
 Task generate_report(App& app, const ReportServices& services) {
@@ -50,23 +69,32 @@ Task generate_report(App& app, const ReportServices& services) {
     app.report_status = "Downloading & Analyzing games... Please wait.";
     app.lichess_report.reset();
     app.chesscom_report.reset();
+    app.report_failures.clear();
+    const std::uint64_t request = ++app.report_request;
     app.lichess_report_pending = !text::trim(app.lichess_id).empty();
     app.chesscom_report_pending = !text::trim(app.chesscom_id).empty();
     std::vector<Task> jobs;
     if (app.lichess_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(services.lichess), id = app.lichess_id](std::stop_token stop) -> Message {
-                return msg::Report{LichessReportReady{fetch_report_lichess(base, id, stop)}};
+            [base = std::string(services.lichess), id = app.lichess_id,
+             request](std::stop_token stop) -> Message {
+                ReportOutcome r = fetch_report_lichess(base, id, stop);
+                std::string failure = r.report ? std::string() : failure_text("Lichess", id, r.error);
+                return msg::Report{LichessReportReady{std::move(r.report), std::move(failure), request}};
             },
-            msg::Report{LichessReportReady{}}));
+            msg::Report{LichessReportReady{
+                std::nullopt, failure_text("Lichess", app.lichess_id, "the download failed"), request}}));
     }
     if (app.chesscom_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(services.chesscom), id = app.chesscom_id,
-             now = services.now](std::stop_token stop) -> Message {
-                return msg::Report{ChessComReportReady{fetch_report_chesscom(base, id, now(), stop)}};
+            [base = std::string(services.chesscom), id = app.chesscom_id, now = services.now,
+             request](std::stop_token stop) -> Message {
+                ReportOutcome r = fetch_report_chesscom(base, id, now(), stop);
+                std::string failure = r.report ? std::string() : failure_text("Chess.com", id, r.error);
+                return msg::Report{ChessComReportReady{std::move(r.report), std::move(failure), request}};
             },
-            msg::Report{ChessComReportReady{}}));
+            msg::Report{ChessComReportReady{
+                std::nullopt, failure_text("Chess.com", app.chesscom_id, "the download failed"), request}}));
     }
     if (jobs.empty()) {
         app.report_loading = false;
@@ -85,33 +113,36 @@ void save_ids(App& app) {
 
 }  // namespace
 
-std::optional<PlayerReport> fetch_report_lichess(std::string_view base_url, const std::string& id,
-                                                 std::stop_token stop) {
-    const auto body = fetch_text(
+ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& id, std::stop_token stop) {
+    FetchedText fetched = fetch_text_or_error(
         fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
         {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
-    if (!body) return std::nullopt;
-    return compute_player_report(*body, id, "Lichess");
+    if (!fetched.body) return {std::nullopt, std::move(fetched.error)};
+    return {compute_player_report(*fetched.body, id, "Lichess"), {}};
 }
 
-std::optional<PlayerReport> fetch_report_chesscom(std::string_view base_url, const std::string& id,
-                                                  std::chrono::system_clock::time_point now,
-                                                  std::stop_token stop) {
+ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& id,
+                                    std::chrono::system_clock::time_point now, std::stop_token stop) {
     const runtime::http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
     std::string collected;
+    std::string error;  // of the first month that failed
     YearMonth month = utc_year_month(now);
     for (int i = 0; i < kReportMonths && !stop.stop_requested(); ++i, month = month_before(month)) {
-        const auto body = fetch_text(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
-                                                 runtime::percent_encode(id), month.year, month.month),
-                                     headers, stop);
-        if (body && !body->empty()) {
-            collected += *body;
+        FetchedText fetched =
+            fetch_text_or_error(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
+                                            runtime::percent_encode(id), month.year, month.month),
+                                headers, stop);
+        if (!fetched.body && error.empty()) error = std::move(fetched.error);
+        if (fetched.body && !fetched.body->empty()) {
+            collected += *fetched.body;
             collected += '\n';
         }
         if (count_events(collected) > kEnoughEvents) break;
     }
-    if (collected.empty()) return std::nullopt;
-    return compute_player_report(collected, id, "Chess.com");
+    if (collected.empty())
+        return {std::nullopt,
+                error.empty() ? fmt::format("no games in the last {} months", kReportMonths) : error};
+    return {compute_player_report(collected, id, "Chess.com"), {}};
 }
 
 Task report_update(App& app, ReportMessage message, const ReportServices& services) {
@@ -127,13 +158,13 @@ Task report_update(App& app, ReportMessage message, const ReportServices& servic
             } else if constexpr (std::is_same_v<M, StatusChanged>) {
                 app.report_status = std::move(m.text);
             } else if constexpr (std::is_same_v<M, LichessReportReady>) {
-                app.lichess_report = std::move(m.report);
-                app.lichess_report_pending = false;
-                finish_if_answered(app);
+                if (m.request == app.report_request && app.lichess_report_pending)
+                    take_answer(app, app.lichess_report_pending, app.lichess_report, std::move(m.report),
+                                std::move(m.error));
             } else if constexpr (std::is_same_v<M, ChessComReportReady>) {
-                app.chesscom_report = std::move(m.report);
-                app.chesscom_report_pending = false;
-                finish_if_answered(app);
+                if (m.request == app.report_request && app.chesscom_report_pending)
+                    take_answer(app, app.chesscom_report_pending, app.chesscom_report, std::move(m.report),
+                                std::move(m.error));
             } else if constexpr (std::is_same_v<M, SaveIds>) {
                 save_ids(app);
             } else if constexpr (std::is_same_v<M, CloseDashboard>) {

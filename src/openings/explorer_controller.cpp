@@ -121,7 +121,8 @@ Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
 
 Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts) {
     const auto* answer = std::get_if<LichessBookResponse>(&loaded.answer);
-    if (loaded.fen != explorer_fen(app.board)) {
+    const bool asking = app.mode == BoardMode::Analysis || app.mode == BoardMode::PlayAlongPgn;
+    if (!asking || loaded.fen != explorer_fen(app.board)) {
         if (answer) remember(app, loaded.fen, *answer);
         return Task::none();
     }
@@ -153,14 +154,21 @@ Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) 
         if (cached == app.explorer_cache.end() || open.index >= cached->second->top_games.size())
             return Task::none();
         const LichessTopGame& game = cached->second->top_games[open.index];
-        app.white_player = player_label(game.white, "White Player");
-        app.black_player = player_label(game.black, "Black Player");
-        app.status_text = "Downloading Master Game...";
+        app.status_text = std::string(kDownloadingMasterGame);
+        msg::MasterGameFetched asked{std::nullopt,
+                                     app.game_generation,
+                                     app.mode,
+                                     explorer_fen(app.board),
+                                     player_label(game.white, "White Player"),
+                                     player_label(game.black, "Black Player")};
+        msg::MasterGameFetched failed = asked;
         return Task::blocking(
-            [id = game.id, base = hosts.lichess](std::stop_token stop) -> Message {
-                return msg::MasterGameFetched{fetch_master_game(base, id, std::move(stop))};
+            [id = game.id, base = hosts.lichess,
+             asked = std::move(asked)](std::stop_token stop) mutable -> Message {
+                asked.pgn = fetch_master_game(base, id, std::move(stop));
+                return std::move(asked);
             },
-            msg::MasterGameFetched{});
+            std::move(failed));
     }
     const auto& games =
         open.index < app.loaded_games.size() ? app.loaded_games.get() : app.pgn_db_games.get();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/message.h"
@@ -19,10 +20,11 @@ Task cached_explorer_task(std::string fen, LichessBookResponse answer);
 // In analysis and stored-game mode: the current position's answer from the cache, else a fetch.
 Task refresh_explorer(App& app, const ExplorerHosts& hosts = {});
 
-// A late answer only joins the cache. For the current position an error falls back to the loaded
-// games without a word; an answer joins the cache, fills the explorer lists and the opening label,
-// and starts the cache rewrite followed by a crawler. Then, in stored-game mode on the side the
-// user does not play, the stored game's next move.
+// A late answer (another position, or a mode that does not ask the explorer) only joins the cache.
+// For the current position an error falls back to the loaded games without a word; an answer joins
+// the cache, fills the explorer lists and the opening label, and starts the cache rewrite followed
+// by a crawler. Then, in stored-game mode on the side the user does not play, the stored game's next
+// move.
 Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHosts& hosts = {});
 
 // What an answer for the board's position shows: the explorer rows, arrows, master games and best
@@ -39,8 +41,11 @@ void on_explorer_crawled(App& app, msg::ExplorerCrawled crawled);
 // stored game's next move (off).
 Task toggle_explorer(App& app);
 
-// A master game: its player labels, "Downloading Master Game..." and the download, which delivers
-// `MasterGameFetched`. A game of the loaded list: its labels, the analysis mode and the Notation page.
+inline constexpr std::string_view kDownloadingMasterGame = "Downloading Master Game...";
+
+// A master game: "Downloading Master Game..." and the download, which delivers `MasterGameFetched`
+// with the game's player labels and what it was opened from. A game of the loaded list: its labels,
+// the analysis mode and the Notation page.
 Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts = {});
 
 // On a thread of its own: adds the cache to megadatabase.json, then crawls from `fen`, delivering

@@ -158,19 +158,26 @@ void refresh_last_move_and_opening(App& app) {
     refresh_last_move_and_opening(app, opening_table_text());
 }
 
-void refresh_last_move_and_opening(App& app, std::string_view table) {
-    // Both ends follow the game's position, also after a take-back or a step forward. The puzzle
-    // flow marks its own moves on the puzzle board.
+namespace {
+
+// Both ends follow the game's position, also after a take-back or a step forward. The puzzle flow
+// marks its own moves on the puzzle board: the game's are not drawn there.
+void refresh_last_move_mark(App& app) {
+    if (app.mode == BoardMode::Puzzle) return;
     const auto& history = app.position_history;
     if (history.size() < 2) {
         app.last_move_from.reset();
         app.last_move_to.reset();
     } else if (auto square = last_move_square(history[history.size() - 2], app.board)) {
         app.last_move_to = square;
-        if (app.mode != BoardMode::Puzzle)
-            app.last_move_from = last_move_origin(history[history.size() - 2], app.board);
+        app.last_move_from = last_move_origin(history[history.size() - 2], app.board);
     }
+}
 
+}  // namespace
+
+void refresh_last_move_and_opening(App& app, std::string_view table) {
+    refresh_last_move_mark(app);
     app.opening_label = opening_label_for_moves(table, app.english_moves, app.user_color);
 
     app.explorer_arrows.clear();

@@ -215,7 +215,7 @@ Task play_along_move(App& app, int from, int to) {
     }
     const auto move = game_move(app, from, to);
     if (!move) return Task::none();
-    record_move(app, *move, square_texts(app, *move));
+    record_move(app, *move, move_texts(app, *move));
     app.user_arrows.clear();
     app.best_move_arrow.reset();
     app.status_text = "Correct!";

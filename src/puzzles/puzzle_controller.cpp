@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "board/history.h"
 #include "board/notation.h"
 #include "games/export.h"
 #include "l10n/lang.h"
@@ -19,7 +20,7 @@ namespace velmora {
 
 namespace {
 
-// Board marks, analysis texts and the move lists of the game before it.
+// Board marks, analysis texts and the game before it.
 void clear_for_new_puzzle(App& app) {
     app.user_arrows.clear();
     app.drawing_arrow = false;
@@ -29,13 +30,7 @@ void clear_for_new_puzzle(App& app) {
     app.engine_eval_text.clear();
     app.engine_best_move.clear();
     app.engine_lines.clear();
-    app.san_moves.clear();
-    app.english_moves.clear();
-    app.san_redo.clear();
-    app.english_redo.clear();
-    app.redo_positions.clear();
-    app.review_labels.clear();
-    app.side_lines.clear();
+    restart_history(app, app.puzzle_board);
 }
 
 const Puzzle* current_puzzle(const App& app) {
@@ -138,6 +133,19 @@ std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view m
     const auto first = puzzle_move(*read.position, line.front());
     if (!first) return std::nullopt;
     return PuzzleStart{*read.position, std::move(line), *first};
+}
+
+void mark_puzzle_last_move(App& app) {
+    app.last_move_from.reset();
+    app.last_move_to.reset();
+    const Puzzle* puzzle = current_puzzle(app);
+    if (!puzzle || app.puzzle_status != PuzzleStatus::Solving || app.next_move_index == 0) return;
+    const auto line = text::split_whitespace(puzzle->moves);
+    if (app.next_move_index > line.size()) return;
+    if (const auto squares = uci_move_squares(line[app.next_move_index - 1])) {
+        app.last_move_from = squares->first;
+        app.last_move_to = squares->second;
+    }
 }
 
 void advance_puzzle_index(App& app) {

@@ -27,6 +27,10 @@ std::optional<PuzzleStart> puzzle_start(std::string_view fen, std::string_view m
 // in `status_text` and leaves nothing to solve.
 void start_puzzle(App& app, bool advance);
 
+// The last-move mark of the puzzle being solved, from its record: the move the solver answers. None
+// when no puzzle is being solved.
+void mark_puzzle_last_move(App& app);
+
 // `puzzle_index` += 1, with `puzzle_number_text` the new 1-based number.
 void advance_puzzle_index(App& app);
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
 #include "app/app.h"
+#include "app/update.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -134,6 +136,55 @@ TEST_F(Sounds, WithSoundsOffNoFileIsOpened) {
 
     app.audio_output.reset();
     play_sound(app, SoundEffect::OnePiece);  // no output: nothing to call
+}
+
+// Walking through a game plays the sound of the move that led to the board: one step forward plays
+// it, a jump first plays one piece, and a jump to where the board stands plays only the move's sound.
+TEST_F(Sounds, SteppingThroughAGamePlaysTheMoveSounds) {
+    App app;
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    app.settings_page.working_config.play_sound = true;
+    app.audio_output = open_audio_output();
+    ASSERT_TRUE(app.audio_output);
+    for (const char* san : {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"})
+        update(app, msg::PlayMoveText{san});
+    ASSERT_TRUE(app.board.is_checkmate());
+    using Counts = std::array<std::uint64_t, kSoundEffectCount>;
+    auto played = [&, last = sound_files_opened(*app.audio_output)]() mutable {
+        const Counts now = sound_files_opened(*app.audio_output);
+        Counts since{};
+        for (std::size_t i = 0; i < kSoundEffectCount; ++i) since[i] = now[i] - last[i];
+        last = now;
+        return since;
+    };
+    const auto only = [](std::initializer_list<std::pair<SoundEffect, std::uint64_t>> sounds) {
+        Counts counts{};
+        for (const auto& [sound, n] : sounds) counts[static_cast<std::size_t>(sound)] = n;
+        return counts;
+    };
+    played();
+
+    struct Case {
+        const char* name;
+        Message message;
+        Counts sounds;
+    };
+    const Case cases[] = {
+        {"a jump to the start", msg::GoToPly{0}, only({{SoundEffect::OnePiece, 2}})},
+        {"a step to 1. e4", msg::StepForward{}, only({{SoundEffect::OnePiece, 1}})},
+        {"a jump to the mate", msg::GoToPly{7},
+         only({{SoundEffect::OnePiece, 1}, {SoundEffect::Checkmate, 1}})},
+        {"a jump to where it stands", msg::GoToPly{7}, only({{SoundEffect::Checkmate, 1}})},
+        {"a jump to 3... Nf6", msg::GoToPly{6}, only({{SoundEffect::OnePiece, 2}})},
+        {"a step to the mate", msg::StepForward{}, only({{SoundEffect::Checkmate, 1}})},
+        {"a step with nothing to step to", msg::StepForward{}, only({{SoundEffect::Checkmate, 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update(app, c.message);
+        EXPECT_EQ(played(), c.sounds);
+    }
 }
 
 TEST_F(SoundsWithoutDevice, AnUnknownDriverGivesNoOutput) {

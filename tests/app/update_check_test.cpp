@@ -11,9 +11,11 @@
 #include "app/app.h"
 #include "app/message.h"
 #include "app/update.h"
+#include "app/view.h"
 #include "support/app_fixtures.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -153,7 +155,39 @@ TEST_F(UpdateCheck, ANewerReleaseStaysOnceSeen) {
     VersionInfo newer{"4.6.0", false, {"a", "b", "c", "d"}};
     update(app, msg::UpdateCheckFinished{newer});
     update(app, msg::UpdateCheckFinished{std::nullopt});
+    update(app, msg::UpdateCheckFinished{VersionInfo{"4.5.0", false, {"e", "f", "g", "h"}}});
     EXPECT_EQ(app.update_info, std::optional<VersionInfo>(newer));
+}
+
+// The answer may come long after the start, with a game under way: it touches nothing but the
+// banner, and only a newer release puts that up.
+TEST_F(UpdateCheck, ALateAnswerChangesOnlyTheBanner) {
+    App app;
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    app.puzzle_db_exists = true;
+    app.settings_page.engine_path_text = "/bin/sh";  // an engine file: the main layout is drawn
+    for (const char* san : {"e4", "c5", "Nf3"}) update(app, msg::PlayMoveText{san});
+    app.page = Page::Notation;
+    app.status_text = "Main Game Restored!";
+    const App playing = app;
+
+    for (const char* version : {"4.5.0", "4.4.9", ""}) {
+        SCOPED_TRACE(version);
+        update(app, msg::UpdateCheckFinished{VersionInfo{version, false, {"w", "x", "l", "m"}}});
+        EXPECT_EQ(app, playing);
+    }
+    update(app, msg::UpdateCheckFinished{std::nullopt});
+    EXPECT_EQ(app, playing);
+    EXPECT_EQ(choose_screen(app), Screen::MainLayout);
+    EXPECT_FALSE(ui::has_text(view(app), "🚀 Update Available!"));
+
+    const VersionInfo newer{"4.6.0", false, {"https://x/w64", "x", "l", "m"}};
+    update(app, msg::UpdateCheckFinished{newer});
+    App expected = playing;
+    expected.update_info = newer;
+    EXPECT_EQ(app, expected);
+    EXPECT_TRUE(ui::has_text(view(app), "🚀 Update Available!"));
 }
 
 TEST(UpdateCheckOffline, NoServerGivesNoDocument) {

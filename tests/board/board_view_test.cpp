@@ -15,10 +15,12 @@
 #include "app/view.h"
 #include "board/board_view.h"
 #include "board/overlay.h"
+#include "board/pgn.h"
 #include "chess/position.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -427,6 +429,68 @@ TEST_F(BoardView, LastMoveMarksInPuzzleModeOnlyWhileSolving) {
     }
 }
 
+// The squares the board draws in its highlight colours, and whether a badge (the only text the
+// canvas draws with piece images) is on it.
+struct Marks {
+    std::vector<int> lit;
+    bool badge = false;
+};
+
+Marks drawn_marks(const App& app) {
+    const Board board(app);
+    const ui::Frame f = board.frame();
+    Marks m;
+    for (int sq = 0; sq < 64; ++sq) {
+        const auto fill = square_fill(f, board.rect(sq));
+        if (fill == ui::hex("#cdd26a") || fill == ui::hex("#aaa23a")) m.lit.push_back(sq);
+    }
+    for (const auto& c : f.commands()) m.badge = m.badge || std::holds_alternative<ui::draw::Text>(c);
+    return m;
+}
+
+// The puzzle's last-move mark is its own: a game played, opened or loaded meanwhile leaves no mark
+// or badge on the puzzle board.
+TEST_F(BoardView, APuzzleKeepsItsOwnLastMoveMark) {
+    const std::string pgn = "[White \"A\"]\n[Black \"B\"]\n\n1. d4 d5 2. c4 c6 3. Nc3 Nf6 *\n";
+    struct Case {
+        const char* name;
+        void (*meanwhile)(App&, const std::string&);
+    };
+    const Case cases[] = {
+        {"a game from the puzzle's position",
+         [](App& a, const std::string&) {
+             update(a, msg::SetMode{BoardMode::Analysis});
+             update(a, msg::PlayMoveText{"Nf3"});
+             update(a, msg::PlayMoveText{"Nc6"});
+             update(a, msg::SetMode{BoardMode::Puzzle});
+         }},
+        {"a stored game with book labels",
+         [](App& a, const std::string& text) {
+             update(a, msg::GamesLoaded{parse_pgn_games(text)});
+             update(a, msg::OpenGame{0, false});
+             update(a, msg::StepForward{});
+             update(a, msg::StepForward{});
+             update(a, msg::SetMode{BoardMode::Puzzle});
+         }},
+        {"a collection loaded while solving",
+         [](App& a, const std::string& text) { update(a, msg::GamesLoaded{parse_pgn_games(text)}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted(BoardMode::Puzzle);
+        app.puzzles = std::vector<Puzzle>{test::kWhiteSolves};
+        update(app, msg::RedoPuzzle{});
+        ASSERT_EQ(app.puzzle_status, PuzzleStatus::Solving);
+        ASSERT_EQ(drawn_marks(app).lit, (std::vector<int>{e5, e7}));
+
+        c.meanwhile(app, pgn);
+        ASSERT_EQ(app.mode, BoardMode::Puzzle);
+        const Marks marks = drawn_marks(app);
+        EXPECT_EQ(marks.lit, (std::vector<int>{e5, e7}));
+        EXPECT_FALSE(marks.badge);
+    }
+}
+
 TEST_F(BoardView, FlippedBoardPutsA8AtTheBottomRight) {
     struct Case {
         const char* name;
@@ -576,6 +640,7 @@ TEST_F(BoardView, EngineArrowsFollowTheHintSwitchAndFeedback) {
         app.hint_arrow = SquarePair{g2, g4};
         app.best_move_arrow = SquarePair{e2, e4};
         app.pv_arrows[0] = SquarePair{d2, d8};
+        app.engine_fen = analysis_fen(app.board);  // the engine's output is of this position
         const Board board(app);
         int shafts = 0;
         const ui::Frame f = board.frame();

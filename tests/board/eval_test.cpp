@@ -26,7 +26,7 @@ using Strings = std::vector<std::string>;
 // Line parsing.
 
 EngineAnalysis fresh() {
-    return EngineAnalysis{std::nullopt, std::nullopt, Strings(3)};
+    return EngineAnalysis{std::nullopt, std::nullopt, Strings(3), ""};
 }
 
 TEST(ReadEngineLine, TurnsInfoLinesIntoTheAnalysis) {
@@ -73,13 +73,13 @@ TEST(ReadEngineLine, TurnsInfoLinesIntoTheAnalysis) {
         {"White is mated: a mate against White",
          "info depth 0 score mate 0",
          false,
-         "Mate in -0",
+         "White is mated",
          std::nullopt,
          {"", "", ""}},
         {"Black is mated: a mate against Black",
          "info depth 0 score mate 0",
          true,
-         "Mate in 0",
+         "Black is mated",
          std::nullopt,
          {"", "", ""}},
         {"a draw with Black to move",
@@ -358,14 +358,15 @@ TEST_F(Worker, HandshakesAnalysesAndFollowsNewPositions) {
         inbox.next<msg::EngineOutput>([](const auto& o) { return o.analysis.eval_text.has_value(); });
     ASSERT_TRUE(first);
     EXPECT_EQ(first->worker, kStart);
-    EXPECT_EQ(first->analysis, (EngineAnalysis{"0.15", "e2e4", {"0.15 | e2e4 e7e5", "", ""}}));
+    const std::string start_fen(chess::Position::kStartFen);
+    EXPECT_EQ(first->analysis, (EngineAnalysis{"0.15", "e2e4", {"0.15 | e2e4 e7e5", "", ""}, start_fen}));
 
     // While the engine says nothing, the lines are published all the same, without news.
     for (int i = 0; i < 3; ++i) {
         const auto quiet = inbox.next<msg::EngineOutput>();
         ASSERT_TRUE(quiet);
         EXPECT_EQ(quiet->analysis,
-                  (EngineAnalysis{std::nullopt, std::nullopt, {"0.15 | e2e4 e7e5", "", ""}}));
+                  (EngineAnalysis{std::nullopt, std::nullopt, {"0.15 | e2e4 e7e5", "", ""}, start_fen}));
     }
 
     // Black to move: the engine's score turns to White's side.
@@ -375,6 +376,7 @@ TEST_F(Worker, HandshakesAnalysesAndFollowsNewPositions) {
         inbox.next<msg::EngineOutput>([](const auto& o) { return o.analysis.eval_text.has_value(); });
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->analysis.eval_text, "-0.15");
+    EXPECT_EQ(turned->analysis.fen, after_e4);  // the output names its new position
 
     ASSERT_TRUE(commands.send("EXIT"));
     const auto stop = stopped();
@@ -572,7 +574,10 @@ TEST_F(Worker, SkipsLinesItCannotUse) {
     const auto output =
         inbox.next<msg::EngineOutput>([](const auto& o) { return o.analysis.eval_text.has_value(); });
     ASSERT_TRUE(output);
-    EXPECT_EQ(output->analysis, (EngineAnalysis{"0.33", "g1f3", {"0.33 | g1f3", "0.07 | d2d4", ""}}));
+    EXPECT_EQ(
+        output->analysis,
+        (EngineAnalysis{
+            "0.33", "g1f3", {"0.33 | g1f3", "0.07 | d2d4", ""}, std::string(chess::Position::kStartFen)}));
     ASSERT_TRUE(commands.send("STOP"));
     ASSERT_TRUE(stopped());
     finished();

@@ -295,7 +295,8 @@ TEST_F(History, ResetGameStartsOverAndKeepsTheSavedMainLine) {
     EXPECT_FALSE(app.hint_arrow || app.drawing_arrow || app.last_move_from || app.last_move_to);
     EXPECT_TRUE(app.engine_best_move.empty());
     EXPECT_EQ(app.main_line_snapshot, before.main_line_snapshot);
-    EXPECT_EQ(app.side_lines, before.side_lines);
+    EXPECT_TRUE(app.side_lines.empty());  // they were the old game's
+    EXPECT_GT(app.game_generation, before.game_generation);
     EXPECT_EQ(app.evals, before.evals);
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(chess::Position().to_fen()));

@@ -339,5 +339,57 @@ TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
     }
 }
 
+// A download's status line stands beside the fetch button the player pressed, and at the default
+// window size it is on screen without scrolling.
+TEST_F(LabelsQt, DownloadStatusLinesAreInView) {
+    struct Case {
+        const char* id;
+        const char* fetch_id;
+        void (*answer)(App&);
+    };
+    const Case cases[] = {
+        {"chesscom-username-status", "chesscom-username-fetch",
+         [](App& a) {
+             a.chesscom_status = "Failed to fetch Chess.com games.";
+             a.chesscom_status_failed = true;
+         }},
+        {"lichess-username-status", "lichess-username-fetch",
+         [](App& a) {
+             a.lichess_status = "Failed to fetch. Check username or internet connection.";
+             a.lichess_status_failed = true;
+         }},
+    };
+    for (const auto& [width, height] : {std::pair{1010.0f, 680.0f}, std::pair{1000.0f, 430.0f}}) {
+        ui::test::Harness<Message> h(width, height);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{} at {}x{}", c.id, width, height));
+            App app = scene_app({"downloads", BoardMode::Analysis, download_page}, Language::English, width,
+                                height);
+            app.lichess_status.clear();
+            app.chesscom_status.clear();
+            app.chesscom_fetching = false;
+            c.answer(app);
+            h.theme = theme(app);
+            h.render(view(app));
+            const QWidget* status = h.find(c.id);
+            ASSERT_NE(status, nullptr);
+            ASSERT_TRUE(status->isVisibleTo(h.window()));
+            const QRect shown(status->mapTo(h.window(), QPoint(0, 0)), status->size());
+            const QWidget* fetch = h.find(c.fetch_id);
+            ASSERT_NE(fetch, nullptr);
+            const QRect button(fetch->mapTo(h.window(), QPoint(0, 0)), fetch->size());
+            EXPECT_TRUE(shown.top() <= button.bottom() && button.top() <= shown.bottom());
+            if (height < 680) continue;
+            const QAbstractScrollArea* area = nullptr;
+            for (const QWidget* p = status->parentWidget(); p && !area; p = p->parentWidget())
+                area = qobject_cast<const QAbstractScrollArea*>(p);
+            ASSERT_NE(area, nullptr);
+            const QRect viewport(area->viewport()->mapTo(h.window(), QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(viewport.contains(shown))
+                << shown.y() << "+" << shown.height() << " beyond " << viewport.bottom();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -179,5 +179,45 @@ TEST_F(NotationPage, OpeningLineAndPasteBox) {
     EXPECT_EQ(ui::find_button(root, "➕ Update")->on_press, Message(msg::AppendGamePgn{}));
 }
 
+// A promotion keeps its piece and its check mark in the move list, however it was played.
+TEST_F(NotationPage, APromotionIsDrawnWithItsPieceAndCheck) {
+    struct Case {
+        const char* name;
+        BoardMode mode;
+        void (*play)(App&);
+    };
+    const Case cases[] = {
+        {"clicked on the board", BoardMode::Analysis,
+         [](App& a) {
+             a.search_tab.promotion_piece = 1;  // knight
+             update(a, msg::SquareClicked{52});
+             update(a, msg::SquareClicked{60});
+         }},
+        {"played from its text", BoardMode::Analysis, [](App& a) { update(a, msg::PlayMoveText{"e8=N+"}); }},
+        {"a reference game's move", BoardMode::PlayAlongPgn,
+         [](App& a) {
+             a.search_tab.promotion_piece = 1;
+             a.explorer_arrows = {{52, 60}};
+             update(a, msg::SquareClicked{52});
+             update(a, msg::SquareClicked{60});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.mode = c.mode;
+        app.page = Page::Notation;
+        app.explorer_on = false;
+        app.board = test::position("8/4P3/5k2/8/8/8/8/4K3 w - - 0 1");
+        restart_history(app, app.board);
+        c.play(app);
+        ASSERT_EQ(app.san_moves.size(), 1u);
+        EXPECT_EQ(app.english_moves, std::vector<std::string>{"e8=N+"});
+        const auto page = notation_page(app);
+        const auto* first = ui::find_by_id(page, "ply-0");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(ui::texts(*first), std::vector<std::string>{"e8=N+"});
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -18,6 +18,7 @@
 #include "board/history.h"
 #include "board/notation.h"
 #include "board/notation_page.h"
+#include "board/setup_page.h"
 #include "chess/san.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
@@ -306,11 +307,163 @@ TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
         ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {300ms, 300ms});
         EXPECT_FALSE(outcome.result);
         app.reviewing = true;
-        update(app, msg::ReviewFinished{std::move(outcome.result), outcome.failed_move});
+        update(app, msg::ReviewFinished{std::move(outcome.result), outcome.failed_move, app.review_request,
+                                        app.game_generation, fens});
         EXPECT_EQ(app.status_text, c.status);
         EXPECT_FALSE(app.reviewing);
         EXPECT_EQ(app.review_labels, (Labels{{0, "📖 Book"}}));
         EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
+    }
+}
+
+// What the board and the notation page draw of a review: badges, move labels, the report's title.
+struct DrawnReview {
+    bool badge = false;               // a class badge on the board
+    std::vector<std::string> labels;  // class texts in the move list
+    bool titled(const std::string& result) const {
+        return title == "📊 Pro Game Analysis Report (" + result + ")";
+    }
+    std::string title;
+};
+
+DrawnReview drawn_review(const App& app) {
+    DrawnReview d;
+    // Pieces are images: the board draws text only for a badge.
+    d.badge = !board_texts(app).empty();
+    const auto root = view(app);
+    if (const auto* list = ui::find_by_id(root, "move-list")) {
+        for (const std::string& t : ui::texts(*list))
+            for (std::string_view c : kMoveClassifications)
+                if (t.find(c) != std::string::npos) d.labels.push_back(t);
+    }
+    for (const std::string& t : ui::texts(root))
+        if (t.starts_with("📊 Pro Game Analysis Report")) d.title = t;
+    return d;
+}
+
+// Review a game, then move on before the answer arrives: only an answer for the game still on the
+// board is drawn.
+TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    App reviewed = played_game({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"}, test::kStockfish);
+    reviewed.game_result = "0-1";
+    reviewed.page = Page::Notation;
+    std::vector<Message> answers = test::run_jobs(update(reviewed, msg::ReviewGame{}));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ui::find_button(view(reviewed), "⏳ Analyzing...") != nullptr, true);
+
+    struct Case {
+        const char* name;
+        void (*move_on)(App&);
+        bool applied;
+    };
+    const Case cases[] = {
+        {"nothing happened", [](App&) {}, true},
+        {"a move played on", [](App& a) { update(a, msg::PlayMoveText{"Qxf7#"}); }, true},
+        {"a move taken back", [](App& a) { update(a, msg::Takeback{}); }, true},
+        {"another line from move 3",
+         [](App& a) {
+             update(a, msg::GoToPly{4});
+             update(a, msg::PlayMoveText{"Nf3"});
+         },
+         false},
+        {"a new game", [](App& a) { update(a, msg::ResetGame{}); }, false},
+        {"a pasted game",
+         [](App& a) {
+             a.pasted_pgn_text = "1. d4 d5 2. c4 e6 3. Nc3 Nf6";
+             update(a, msg::LoadPgnText{});
+         },
+         false},
+        {"the same moves as a new game",
+         [](App& a) {
+             const std::vector<std::string> moves = a.english_moves;
+             update(a, msg::ResetGame{});
+             for (const std::string& san : moves) update(a, msg::PlayMoveText{san});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = reviewed;
+        c.move_on(app);
+        update(app, Message(answers[0]));
+        EXPECT_FALSE(app.reviewing);
+        EXPECT_NE(ui::find_button(view(app), "🤖 Review Game"), nullptr);
+        const DrawnReview drawn = drawn_review(app);
+        if (c.applied) {
+            EXPECT_TRUE(app.status_text.starts_with("Review Complete! ")) << app.status_text;
+            EXPECT_EQ(drawn.labels.size(), 6u);
+            EXPECT_TRUE(drawn.titled("0-1")) << drawn.title;
+            continue;
+        }
+        // The status line is drawn in puzzles only for now; its text is checked in the state.
+        EXPECT_EQ(app.status_text, "Review discarded: the game changed while it was being analyzed.");
+        EXPECT_FALSE(drawn.badge);
+        EXPECT_EQ(drawn.labels, std::vector<std::string>{});
+    }
+}
+
+// Two reviews of one game: only the last one asked for answers.
+TEST_F(RealEngineReview, OnlyTheLastReviewAskedForAnswers) {
+    const std::string engine = test::write_script(
+        sandbox.path() / "scripted",
+        test::uci_engine_body(sandbox.path() / "engine.log",
+                              "echo 'info depth 9 score cp 20 pv e2e4'; echo 'bestmove e2e4'"));
+    App app = played_game({"e4", "e5"}, engine);
+    std::vector<Message> first = test::run_jobs(update(app, msg::ReviewGame{}));
+    std::vector<Message> second = test::run_jobs(update(app, msg::ReviewGame{}));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    update(app, std::move(first[0]));
+    EXPECT_TRUE(app.reviewing);
+    EXPECT_NE(ui::find_button(view(app), "⏳ Analyzing..."), nullptr);
+    EXPECT_TRUE(app.review_labels.empty());
+    update(app, std::move(second[0]));
+    EXPECT_FALSE(app.reviewing);
+    EXPECT_EQ(app.review_labels.size(), 2u);
+}
+
+// A new game starts without the labels, report and result of the one before.
+TEST_F(RealEngineReview, ANewGameDrawsNoLabelsOrReportOfTheOldOne) {
+    struct Case {
+        const char* name;
+        void (*replace)(App&);
+    };
+    const Case cases[] = {
+        {"reset", [](App& a) { update(a, msg::ResetGame{}); }},
+        {"set-up position",
+         [](App& a) {
+             update(a, msg::OpenSetup{});
+             update(a, msg::SetupPage{setup_msg::Apply{}});
+         }},
+        {"back from a puzzle",
+         [](App& a) {
+             update(a, msg::SetMode{BoardMode::Puzzle});
+             update(a, msg::SetMode{BoardMode::Analysis});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = played_game({"d4", "d5", "c4"}, test::kStockfish);
+        app.page = Page::Notation;
+        app.review_labels = {{0, "Best Move"}, {1, "Blunder"}, {2, "Excellent"}};
+        app.side_lines = {{1, "1...Nf6"}};
+        app.game_result = "1-0";
+        ASSERT_EQ(drawn_review(app).labels.size(), 3u);
+        ASSERT_TRUE(drawn_review(app).titled("1-0"));
+        const std::uint64_t generation = app.game_generation;
+
+        c.replace(app);
+        EXPECT_GT(app.game_generation, generation);
+        update(app, msg::PlayMoveText{chess::to_san(app.board, app.board.legal_moves()[0])});
+        ASSERT_EQ(app.san_moves.size(), 1u);
+        const DrawnReview drawn = drawn_review(app);
+        EXPECT_FALSE(drawn.badge);
+        EXPECT_EQ(drawn.labels, std::vector<std::string>{});
+        EXPECT_TRUE(drawn.titled("*")) << drawn.title;
+        const auto root = view(app);
+        EXPECT_TRUE(ui::has_text(root, "Best/Book: 0"));
+        EXPECT_FALSE(ui::has_text(root, "↳ 1...Nf6"));
     }
 }
 

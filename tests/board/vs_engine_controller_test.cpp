@@ -47,7 +47,7 @@ Strings drain(runtime::Receiver<std::string>& receiver) {
 
 EngineAnalysis analysis(std::optional<std::string> eval, std::optional<std::string> best,
                         Strings lines = {}) {
-    return EngineAnalysis{std::move(eval), std::move(best), std::move(lines)};
+    return EngineAnalysis{std::move(eval), std::move(best), std::move(lines), ""};
 }
 
 // The state with a running engine of start 3, whose queue the test reads.
@@ -61,7 +61,11 @@ class EngineOutputHandling : public ::testing::Test {
         app.engine_sender = sender;
     }
 
-    Task output(EngineAnalysis a) { return update(app, msg::EngineOutput{std::move(a), 3}); }
+    // Output of the board's position, unless the analysis names another.
+    Task output(EngineAnalysis a) {
+        if (a.fen.empty()) a.fen = analysis_fen(app.board);
+        return update(app, msg::EngineOutput{std::move(a), 3});
+    }
 
     // Black to move after 1. e4 in a game against the engine, the user playing White.
     void engine_to_move() {
@@ -74,6 +78,7 @@ class EngineOutputHandling : public ::testing::Test {
         app.evals = {0.0f};
         app.redo_evals = {0.5f};
         app.eval_score = 0.4f;
+        app.engine_fen = analysis_fen(app.board);
         app.engine_best_move = "d2d4";
     }
 
@@ -105,8 +110,8 @@ TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
     };
     const Case cases[] = {{"Mate in -2", -100.0f},
                           {"Mate in 3", 100.0f},
-                          {"Mate in -0", -100.0f},
-                          {"Mate in 0", 100.0f},
+                          {"White is mated", -100.0f},
+                          {"Black is mated", 100.0f},
                           {"-0.35", -0.35f},
                           {"1.20", 1.2f},
                           {"abc", 0.0f}};
@@ -123,7 +128,31 @@ TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
     EXPECT_EQ(app.engine_lines, (Strings{"", "", ""}));
 }
 
+// Output still on its way from the position before a move is dropped whole.
+TEST_F(EngineOutputHandling, OutputOfAnotherPositionChangesNothing) {
+    app.board = test::after_uci({"e2e4"});
+    app.position_history = {chess::Position(), app.board};
+    app.san_moves = app.english_moves = {"e4"};
+    const App before = app;
+    EngineAnalysis old = analysis("0.30", "e7e5", {"0.30 | e7e5", "", ""});
+    old.fen = analysis_fen(chess::Position());
+    EXPECT_TRUE(output(old).is_none());
+    EXPECT_EQ(app, before);
+
+    // The first output of a new position replaces everything of the one before.
+    app.engine_fen = old.fen;
+    app.engine_eval_text = "0.30";
+    app.engine_best_move = "d2d4";
+    app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
+    output(analysis(std::nullopt, std::nullopt, {"", "", ""}));
+    EXPECT_EQ(app.engine_fen, analysis_fen(app.board));
+    EXPECT_TRUE(app.engine_eval_text.empty());
+    EXPECT_TRUE(app.engine_best_move.empty());
+    EXPECT_FALSE(app.best_move_arrow);
+}
+
 TEST_F(EngineOutputHandling, AStaleBestMoveChangesNothing) {
+    app.engine_fen = analysis_fen(app.board);
     app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
     app.engine_best_move = "d2d4";
     for (const char* best : {"e7e5", "e2", "z1z2", "e2e5"}) {
@@ -300,6 +329,7 @@ class AnalysisDisplay : public ::testing::Test {
         App app = boot(true, config);
         app.mode = BoardMode::Analysis;
         app.engine_best_move = "e2e4";
+        app.engine_fen = analysis_fen(app.board);  // what the output is of
         return app;
     }
 
@@ -318,7 +348,9 @@ TEST_F(AnalysisDisplay, ShowsTheEvaluationInItsColour) {
                           {"-1.20", "-1.20", red},
                           {"0.00", "0.00", red},
                           {"Mate in 3", "Mate in 3", green},
-                          {"Mate in -2", "Mate in -2", green}};
+                          {"Mate in -2", "Mate in -2", red},  // Black mates
+                          {"White is mated", "White is mated", red},
+                          {"Black is mated", "Black is mated", green}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.eval);
         App app = booted();
@@ -333,6 +365,58 @@ TEST_F(AnalysisDisplay, ShowsTheEvaluationInItsColour) {
         const auto* best = ui::find_text(*display, "Best: e2e4");
         ASSERT_NE(best, nullptr);
         EXPECT_EQ(best->props.size, 14.0f);
+    }
+}
+
+// The strokes of one colour the board canvas draws.
+int board_strokes(const App& app, ui::Color color) {
+    const auto root = view(app);
+    const auto* e = ui::find_by_id(root, "board-canvas");
+    if (!e || !e->get<ui::widget::Canvas<Message>>()) return -1;
+    const auto* canvas = e->get<ui::widget::Canvas<Message>>();
+    const float side = canvas->props.width.value;
+    int n = 0;
+    const ui::Frame frame = canvas->render({side, side});
+    for (const auto& c : frame.commands())
+        if (const auto* s = std::get_if<ui::draw::StrokePath>(&c)) n += s->stroke.color == color;
+    return n;
+}
+
+// The evaluation, lines and arrows are drawn on their own position only: not after a move, not on
+// the puzzle board.
+TEST_F(AnalysisDisplay, EngineOutputIsDrawnOnlyOnItsPosition) {
+    constexpr ui::Color best_arrow = ui::rgba(0.1f, 0.4f, 0.9f, 0.8f);
+    constexpr ui::Color first_line_arrow = ui::rgba(0, 0.9f, 0, 0.7f);
+    struct Case {
+        const char* name;
+        Message move_on;
+    };
+    const Case cases[] = {
+        {"a move played", msg::PlayMoveText{"e4"}},
+        {"the puzzle shown", msg::SetMode{BoardMode::Puzzle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = booted();
+        app.engine_best_move.clear();
+        app.engine_stopped = false;
+        app.engine_starts = 1;
+        app.puzzle_board = test::position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+        const EngineAnalysis start{"0.30", "d2d4", {"0.30 | d2d4 d7d5", "", ""}, analysis_fen(app.board)};
+        update(app, msg::EngineOutput{start, 1});
+        const auto before = view(app);
+        ASSERT_NE(ui::find_by_id(before, "analysis"), nullptr);
+        EXPECT_TRUE(ui::has_text(before, "Best: d2d4"));
+        EXPECT_EQ(board_strokes(app, best_arrow), 1);
+        EXPECT_EQ(board_strokes(app, first_line_arrow), 1);
+
+        update(app, c.move_on);
+        update(app, msg::EngineOutput{start, 1});  // late, from before the change
+        const auto after = view(app);
+        EXPECT_EQ(ui::find_by_id(after, "analysis"), nullptr);
+        EXPECT_FALSE(ui::has_text(after, "Best: d2d4"));
+        EXPECT_EQ(board_strokes(app, best_arrow), 0);
+        EXPECT_EQ(board_strokes(app, first_line_arrow), 0);
     }
 }
 
@@ -439,7 +523,7 @@ TEST_F(RealEngine, StockfishFindsTheMateInOneForEitherSide) {
          "a1a8",
          {sq("a1"), sq("a8")},
          "M1 | a1a8",
-         "Mate in 0",
+         "Black is mated",
          100.0f},
         {"Black mates",
          "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1",
@@ -448,7 +532,7 @@ TEST_F(RealEngine, StockfishFindsTheMateInOneForEitherSide) {
          "a8a1",
          {sq("a8"), sq("a1")},
          "M-1 | a8a1",
-         "Mate in -0",
+         "White is mated",
          -100.0f},
     };
     for (const Case& c : cases) {
@@ -560,6 +644,62 @@ TEST_F(RealEngine, StockfishAnswersThreeMovesOfAGame) {
     EXPECT_EQ(state().board.side_to_move(), Color::White);
     EXPECT_EQ(state().evals.size(), evals_at_start + 3);  // one per reply
     EXPECT_FALSE(history_fault(state())) << history_fault(state()).value_or("");
+}
+
+// Against the engine the toolbar's take-back returns to the user's move: the engine's reply goes
+// with it, and the engine, analysing the position again, waits for the user.
+TEST_F(RealEngine, ATakebackAgainstStockfishStaysOnTheUsersMove) {
+    if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
+    start(test::kStockfish, BoardMode::Analysis);
+    r->send(msg::SetPlaySide{PlaySide::White});
+    r->send(msg::SetMode{BoardMode::VsEngine});
+    ASSERT_TRUE(ready());
+    for (const char* san : {"e4", "Nf3"}) {
+        SCOPED_TRACE(san);
+        const std::size_t before = state().san_moves.size();
+        r->click(msg::PlayMoveText{san});
+        ASSERT_TRUE(wait([&](const App& a) { return a.san_moves.size() == before + 2; }));
+    }
+    const chess::Position after_e4_reply = state().position_history[2];
+
+    const auto root = view(state());
+    const auto* takeback = ui::find_button(root, "⬅ Takeback");
+    ASSERT_TRUE(takeback && takeback->on_press);
+    r->click(*takeback->on_press);
+    EXPECT_EQ(state().board, after_e4_reply);
+    EXPECT_EQ(state().san_moves.size(), 2u);
+    // The engine has looked at the position (its evaluation of it is drawn) and not moved.
+    ASSERT_TRUE(wait(
+        [](const App& a) { return !a.engine_eval_text.empty() && a.engine_fen == analysis_fen(a.board); }));
+    EXPECT_NE(ui::find_by_id(view(state()), "analysis"), nullptr);
+    EXPECT_EQ(state().board, after_e4_reply);
+    EXPECT_EQ(state().board.side_to_move(), Color::White);
+    EXPECT_NE(ui::find_by_id(view(state()), "ply-1"), nullptr);
+    EXPECT_EQ(ui::find_by_id(view(state()), "ply-2")
+                  ->get<ui::widget::Button<Message>>()
+                  ->style(ui::Theme::light(), ui::Status::Active)
+                  .text_color,
+              ui::rgb(0.6f, 0.6f, 0.6f));  // Nf3 waits on the redo stack
+}
+
+// Black to move with no move of the user yet: nothing to take back.
+TEST(TakebackAgainstTheEngine, BeforeTheUsersFirstMoveNothingGoes) {
+    App app;
+    app.mode = BoardMode::VsEngine;
+    app.play_side = PlaySide::Black;
+    app.user_color = Color::Black;
+    app.explorer_on = false;
+    const auto move = chess::parse_san(app.board, "e4");
+    ASSERT_TRUE(move);
+    push_move(app, *move);
+    update(app, msg::Takeback{});
+    EXPECT_EQ(app.san_moves, Strings{"e4"});
+    EXPECT_EQ(app.board.side_to_move(), Color::Black);
+
+    // With both sides the user's, one ply goes.
+    update(app, msg::SetPlaySide{PlaySide::BothSides});
+    update(app, msg::Takeback{});
+    EXPECT_TRUE(app.san_moves.empty());
 }
 
 // "Engine" chosen twice in a row: the first worker's stop never turns the second engine off.

@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "app/update.h"
 #include "board/history.h"
 #include "board/notation.h"
+#include "board/notation_page.h"
 #include "board/pgn.h"
 #include "chess/san.h"
+#include "openings/explorer_client.h"
 #include "openings/opening_names.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -83,7 +88,7 @@ TEST_F(StoredGame, OpeningAListedGameLabelsItsBookPliesOrItsComments) {
     };
     const Case cases[] = {
         {"ruy_lopez_24_plies.pgn", 24, book_labels(10)},
-        {"one_comment.pgn", 4, Labels{{1, "Best by test"}}},
+        {"one_comment.pgn", 4, Labels{{0, "Best by test"}}},  // the comment after 1. e4
         {"four_plies.pgn", 4, book_labels(4)},
     };
     for (const Case& c : cases) {
@@ -106,6 +111,40 @@ TEST_F(StoredGame, OpeningAListedGameLabelsItsBookPliesOrItsComments) {
     for (int i = 0; i < 4; ++i) on_step_forward(app);
     EXPECT_EQ(app.english_moves, (Strings{"d4", "d5", "c4", "e6"}));
     EXPECT_EQ(app.board, test::after_san({"d4", "d5", "c4", "e6"}));
+}
+
+// The move list draws each comment and side line beside the move it follows; one before the first
+// move follows none.
+TEST_F(StoredGame, EachCommentIsDrawnOnTheMoveItFollows) {
+    struct Case {
+        const char* file;
+        std::vector<std::pair<std::size_t, std::string>> drawn;  // ply, text on its button
+        std::vector<std::string> nowhere;
+    };
+    const Case cases[] = {
+        {"clock_comments.pgn",
+         {{0, "[%clk 0:03:00]"}, {1, "[%clk 0:02:58]"}, {2, "[%clk 0:02:57]"}, {3, "[%clk 0:02:55]"}},
+         {}},
+        {"comment_before_first_move.pgn",
+         {{1, "Both centre pawns."}},
+         {"The players agreed to an open game."}},
+        {"nested_side_lines.pgn", {{1, "↳ 1... c5 2. Nf3 (2. Nc3 Nc6) d6"}, {2, "↳ 2. f4  exf4"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        load_list({c.file});
+        open_game_from_list(app, 0);
+        const auto page = notation_page(app);
+        for (const auto& [ply, text] : c.drawn) {
+            SCOPED_TRACE(text);
+            for (std::size_t other = 0; other < app.san_redo.size(); ++other) {
+                const auto* button = ui::find_by_id(page, fmt::format("ply-{}", other));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(ui::has_text(*button, text), other == ply) << "ply " << other;
+            }
+        }
+        for (const std::string& text : c.nowhere) EXPECT_FALSE(ui::has_text(page, text)) << text;
+    }
 }
 
 TEST_F(StoredGame, AnIndexPastTheListChangesNothing) {
@@ -168,21 +207,57 @@ TEST_F(StoredGame, PastedTextWithoutAGameChangesOnlyThePlayers) {
     EXPECT_EQ(app, expected);
 }
 
+// The master game's answer as the download started in the state the app is in now.
+msg::MasterGameFetched master_game(const App& app, std::optional<std::string> pgn) {
+    return {std::move(pgn), app.game_generation, app.mode, explorer_fen(app.board), "Carlsen (2850)", "So"};
+}
+
 TEST_F(StoredGame, AMasterGameArrivesOrTheStatusSaysItDidNot) {
     load_list({"ruy_lopez_24_plies.pgn"});
     open_game_from_list(app, 0);
     const App before = app;
-    update(app, msg::MasterGameFetched{});
+    update(app, master_game(app, std::nullopt));
     EXPECT_EQ(app.status_text, "Failed to download master game. Check internet.");
     app.status_text = before.status_text;
-    EXPECT_EQ(app, before);
+    EXPECT_EQ(app, before);  // the players' names too
 
     app.mode = BoardMode::VsEngine;
-    test::run_jobs(update(app, msg::MasterGameFetched{fixture("four_plies.pgn")}));
+    test::run_jobs(update(app, master_game(app, fixture("four_plies.pgn"))));
     expect_waiting(4);
+    EXPECT_EQ(app.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.black_player, "So");
     EXPECT_TRUE(app.review_labels.empty());
     EXPECT_EQ(app.page, Page::Notation);
     EXPECT_EQ(app.game_result, "*");
+}
+
+// The player moved on while the master game came: their game, names and mode stay, and the
+// download's text goes.
+TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
+    struct Case {
+        const char* name;
+        void (*move_on)(App&);
+    };
+    const Case cases[] = {
+        {"a move played", [](App& a) { update(a, msg::PlayMoveText{"e4"}); }},
+        {"a new game", [](App& a) { update(a, msg::ResetGame{}); }},
+        {"the puzzle shown", [](App& a) { update(a, msg::SetMode{BoardMode::Puzzle}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.mode = BoardMode::Analysis;
+        app.explorer_on = false;
+        app.status_text = "Downloading Master Game...";
+        const msg::MasterGameFetched answer = master_game(app, fixture("four_plies.pgn"));
+        c.move_on(app);
+        App expected = app;
+        expected.status_text.clear();
+        const std::string drawn = ui::text_of(notation_page(app));
+        EXPECT_TRUE(update(app, answer).is_none());
+        EXPECT_EQ(app, expected);
+        EXPECT_EQ(ui::text_of(notation_page(app)), drawn);
+    }
 }
 
 class PlayAlong : public StoredGame {

@@ -7,11 +7,13 @@
 #include "app/boot.h"
 #include "app/subscription.h"
 #include "app/update.h"
+#include "app/view.h"
 #include "games/game_collection.h"
 #include "runtime/headless.h"
 #include "runtime/scramble.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -134,6 +136,24 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesAtOnce) {
     r->state().loaded_games.clear();
     r->send(msg::LoadPgnPath{});
     EXPECT_EQ(r->state().loaded_games.size(), 2500u);
+}
+
+// "Paste & Analyze" with no text opened or downloaded in this run keeps the database loaded at start.
+TEST_F(CollectionLoading, PasteAndAnalyzeWithNothingToParseKeepsTheCollection) {
+    const fs::path db = write("l2016.pgn", games_text(3));
+    auto r = runner(db.string());
+    write("engine", "#!/bin/sh\n");
+    r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    r->send(msg::RefreshPositionTasks{});
+    r->send(msg::SelectPage{Page::Explorer});
+    ASSERT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));
+
+    const auto root = view(r->state());
+    const auto* paste = ui::find_button(root, "📋 Paste & Analyze");
+    ASSERT_TRUE(paste && paste->on_press);
+    r->click(*paste->on_press);
+    EXPECT_EQ(r->state().loaded_games.size(), 3u);
+    EXPECT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));
 }
 
 TEST_F(CollectionLoading, LastAnswerWinsAndPasteBoxKeepsItsText) {

@@ -184,7 +184,7 @@ TEST_F(Downloads, BlankUserNamesAreRefusedWithoutARequest) {
 TEST_F(Downloads, LichessDownloadLoadsTheGamesAndBecomesTheDatabase) {
     settings_with("old.pgn");
     const std::string settings_before = read_file(settings_file_path());
-    app.page = Page::AboutApp;
+    app.page = Page::DownloadGames;
     update(app, msg::LichessUsernameChanged{"ana"});
     Task job = on_fetch_lichess_games(app, base());
     EXPECT_TRUE(app.lichess_fetching);
@@ -246,6 +246,7 @@ TEST_F(Downloads, UnwritableFileKeepsTheOldDatabasePath) {
 
 TEST_F(Downloads, ChessComDownloadKeepsTheStatusWhileRunning) {
     settings_with("old.pgn");
+    app.page = Page::DownloadGames;
     app.chesscom_status = "earlier text";
     app.chesscom_username = "Bob";
     app.chesscom_color = 0;
@@ -265,6 +266,73 @@ TEST_F(Downloads, ChessComDownloadKeepsTheStatusWhileRunning) {
     EXPECT_EQ(app.chesscom_status, "Failed to fetch Chess.com games.");
     EXPECT_EQ(read_settings_file().config.pgn_database_path, path);
     EXPECT_EQ(read_scrambled_games(path)->find("[White \"Bob\"]") != std::string::npos, true);
+}
+
+// The player went on while the games came: they are installed, but the page and game the player
+// went on to stay; an answer to a download no longer running changes nothing.
+TEST_F(Downloads, ALateAnswerLeavesWhereThePlayerWent) {
+    settings_with("old.pgn");
+    app.page = Page::DownloadGames;
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    app.lichess_username = "ana";
+    std::vector<Message> answers = test::run_jobs(on_fetch_lichess_games(app, base()));
+    ASSERT_EQ(answers.size(), 1u);
+    const Message answer = answers[0];
+
+    update(app, msg::SelectPage{Page::Notation});
+    for (const char* san : {"d4", "d5"}) update(app, msg::PlayMoveText{san});
+    const App playing = app;
+    run(update(app, Message(answer)));
+    EXPECT_EQ(app.lichess_status, "Games fetched successfully! Loading into PGN...");
+    EXPECT_EQ(app.loaded_games.size(), 2u);
+    EXPECT_EQ(app.page, Page::Notation);
+    EXPECT_EQ(app.position_history, playing.position_history);
+    EXPECT_EQ(app.english_moves, playing.english_moves);
+
+    // The same answer again: its download is over.
+    const App installed = app;
+    run(update(app, Message(answer)));
+    EXPECT_EQ(app, installed);
+}
+
+// Failures are drawn in the error colour, successes in the success colour.
+TEST_F(Downloads, StatusLinesSayFailureInRed) {
+    constexpr ui::Color red = ui::rgb(0.8f, 0.2f, 0.2f);
+    constexpr ui::Color green = ui::rgb(0.41f, 0.65f, 0.31f);
+    settings_with("old.pgn");
+    struct Case {
+        const char* name;
+        void (*enter)(App&);
+        const char* status;
+        ui::Color color;
+    };
+    const Case cases[] = {
+        {"Chess.com without games", [](App& a) { a.chesscom_username = "nogames"; },
+         "Failed to fetch Chess.com games.", red},
+        {"Chess.com unknown", [](App& a) { a.chesscom_username = "nobody"; },
+         "Failed to fetch Chess.com games.", red},
+        {"Chess.com games", [](App& a) { a.chesscom_username = "Bob"; }, "Chess.com games loaded!", green},
+        {"Lichess unknown", [](App& a) { a.lichess_username = "missing"; },
+         "Failed to fetch. Check username or internet connection.", red},
+        {"Lichess games", [](App& a) { a.lichess_username = "ana"; },
+         "Games fetched successfully! Loading into PGN...", green},
+        {"a blank name", [](App& a) { a.lichess_username = " "; }, "Please enter a Lichess username.", red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.lichess_username.clear();
+        app.chesscom_username.clear();
+        c.enter(app);
+        if (!app.chesscom_username.empty())
+            run(on_fetch_chesscom_games(app, base()));
+        else
+            run(on_fetch_lichess_games(app, base()));
+        const auto page = download_games_page(app);
+        const auto* shown = ui::find_text(page, c.status);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->props.color, c.color);
+    }
 }
 
 TEST_F(Downloads, PageShowsBothCardsAndSendsTheirMessages) {

@@ -434,6 +434,31 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     EXPECT_EQ(test::file_text(at("game.pgn")), both);
 }
 
+// A pasted game waits on the redo stack: "📥 Save" writes it whole, in playing order, wherever the
+// board stands in it.
+TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
+    test::write_text(at("engine"), "#!/bin/sh\n");
+    App app = booted();
+    app.settings_page.engine_path_text = at("engine").string();
+    app.explorer_on = false;
+    auto r = runner(std::move(app));
+    r->click(msg::PgnTextChanged{"1. e4 c5 2. Nf3 d6 3. d4 cxd4 *"});
+    r->click(msg::LoadPgnText{});
+    ASSERT_EQ(r->state().san_redo.size(), 6u);
+    r->click(msg::StepForward{});
+    r->click(msg::StepForward{});
+    r->click(msg::SelectPage{Page::Notation});
+    r->host().file_answers = {at("loaded.pgn").string()};
+
+    const auto root = view(r->state());
+    const auto* save = ui::find_button(root, "📥 Save");
+    ASSERT_TRUE(save && save->on_press);
+    r->click(*save->on_press);
+    EXPECT_EQ(read_by_pgn_extract(at("loaded.pgn")),
+              std::vector<std::string>{"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 *"});
+    EXPECT_EQ(r->state().san_moves.size(), 2u);  // the board stays where it was
+}
+
 TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
     App app = booted();
     app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,7 @@ class Reports : public test::LoopbackTest {
 };
 
 TEST_F(Reports, LichessReportRequestAndFigures) {
-    const auto report = fetch_report_lichess(base(), "ana");
+    const auto report = fetch_report_lichess(base(), "ana").report;
     ASSERT_TRUE(report);
     EXPECT_EQ(report->source, "Lichess");
     EXPECT_EQ(report->wins, 1u);    // as White against Anand
@@ -68,17 +69,26 @@ TEST_F(Reports, LichessAnswers) {
     struct Case {
         const char* id;
         bool report;
+        const char* error;  // its start
     };
     const Case cases[] = {
-        {"missing", false},   {"limited", false}, {"broken", false}, {"garbage", false},
-        {"truncated", false}, {"dropped", false}, {"empty", true},  // a player without games
-        {"nonsense", true},                                         // a text without games
+        {"missing", false, "404 Not Found"},
+        {"limited", false, "429 Too Many Requests"},
+        {"broken", false, "500 Internal Server Error"},
+        {"garbage", false, "the answer is not text"},
+        {"truncated", false, ""},
+        {"dropped", false, ""},
+        {"empty", true, ""},     // a player without games
+        {"nonsense", true, ""},  // a text without games
     };
     for (const auto& c : cases) {
-        const auto report = fetch_report_lichess(base(), c.id);
-        EXPECT_EQ(report.has_value(), c.report) << c.id;
+        SCOPED_TRACE(c.id);
+        const auto [report, error] = fetch_report_lichess(base(), c.id);
+        EXPECT_EQ(report.has_value(), c.report);
+        EXPECT_EQ(error.empty(), c.report) << error;  // a reason whenever there is no report
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
         if (report) {
-            EXPECT_EQ(report->total_games, 0u) << c.id;
+            EXPECT_EQ(report->total_games, 0u);
         }
     }
 }
@@ -97,7 +107,7 @@ TEST_F(Reports, ChessComStepsBackOneCalendarMonthAtATime) {
           "2025/06", "2025/05", "2025/04"}},
     };
     for (const auto& c : cases) {
-        const auto report = fetch_report_chesscom(base(), "carla", c.now);
+        const auto report = fetch_report_chesscom(base(), "carla", c.now).report;
         ASSERT_TRUE(report);
         EXPECT_EQ(report->source, "Chess.com");
         EXPECT_EQ(report->wins, 2u);    // March, as White
@@ -114,16 +124,24 @@ TEST_F(Reports, ChessComStepsBackOneCalendarMonthAtATime) {
 }
 
 TEST_F(Reports, ChessComStopsPast499Games) {
-    const auto report = fetch_report_chesscom(base(), "busy", utc(2026, 3, 31));
+    const auto report = fetch_report_chesscom(base(), "busy", utc(2026, 3, 31)).report;
     ASSERT_TRUE(report);
     EXPECT_EQ(report->total_games, 500u);
     EXPECT_EQ(server_->take_requests().size(), 2u);  // 300 games in each month
 }
 
 TEST_F(Reports, ChessComMonthsWithoutGamesGiveNoReport) {
-    for (const char* id : {"quiet", "unknown"}) {
-        EXPECT_FALSE(fetch_report_chesscom(base(), id, utc(2026, 6, 15))) << id;
-        EXPECT_EQ(server_->take_requests().size(), 12u) << id;
+    struct Case {
+        const char* id;
+        const char* error;
+    };
+    const Case cases[] = {{"quiet", "no games in the last 12 months"}, {"unknown", "404 Not Found"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ReportOutcome outcome = fetch_report_chesscom(base(), c.id, utc(2026, 6, 15));
+        EXPECT_FALSE(outcome.report);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(server_->take_requests().size(), 12u);
     }
 }
 
@@ -173,11 +191,70 @@ TEST_F(Reports, CompletionWaitsForEveryStartedSourceWhicheverFails) {
         EXPECT_EQ(app.report_status, "Downloading & Analyzing games... Please wait.");
         update(app, std::move(messages[1]));
         EXPECT_FALSE(app.report_loading);
-        EXPECT_EQ(app.report_status, "Analysis Complete!");
+        EXPECT_EQ(app.report_status, "Analysis Complete! No Lichess report for \"missing\": 404 Not Found.");
         EXPECT_FALSE(app.lichess_report);
         ASSERT_TRUE(app.chesscom_report);
         EXPECT_EQ(app.chesscom_report->total_games, 3u);
     }
+}
+
+// A source that fails is named on the dashboard with its id and the reason; "Analysis Complete!" only
+// when a report came.
+TEST_F(Reports, TheDashboardSaysWhichSourceFailedAndWhy) {
+    struct Case {
+        const char* name;
+        std::string lichess_id, chesscom_id;
+        std::string lichess_base;
+        std::string status;  // its start
+        bool lichess_column, chesscom_column;
+    };
+    const Case cases[] = {
+        {"a wrong Lichess id", "missing", "", base_, "No Lichess report for \"missing\": 404 Not Found.",
+         false, false},
+        {"a wrong Chess.com id beside a report", "ana", "unknown", base_,
+         "Analysis Complete! No Chess.com report for \"unknown\": 404 Not Found.", true, false},
+        {"no server", "ana", "", "http://127.0.0.1:1", "No Lichess report for \"ana\": ", false, false},
+        {"a player without games", "empty", "", base_, "Analysis Complete!", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.lichess_id = c.lichess_id;
+        app.chesscom_id = c.chesscom_id;
+        services.lichess = c.lichess_base;
+        for (auto& m : test::run_jobs(send(GenerateReport{}))) update(app, std::move(m));
+        EXPECT_FALSE(app.report_loading);
+        const auto view = report_dashboard(app);
+        const auto texts = ui::texts(view);
+        const auto status = std::find_if(texts.begin(), texts.end(),
+                                         [&](const std::string& t) { return t.starts_with(c.status); });
+        EXPECT_NE(status, texts.end()) << app.report_status;
+        EXPECT_EQ(ui::has_text(view, "🏆 Lichess Performance Report"), c.lichess_column);
+        EXPECT_EQ(ui::has_text(view, "🏆 Chess.com Performance Report"), c.chesscom_column);
+    }
+}
+
+// Answers to an earlier GenerateReport, arriving after a new one started, change nothing.
+TEST_F(Reports, AnswersOfAnEarlierRequestAreDropped) {
+    app.lichess_id = "ana";
+    std::vector<Message> earlier = test::run_jobs(send(GenerateReport{}));
+    app.lichess_id = "missing";
+    app.chesscom_id = "carla";
+    std::vector<Message> later = test::run_jobs(send(GenerateReport{}));
+    ASSERT_EQ(earlier.size(), 1u);
+    ASSERT_EQ(later.size(), 2u);
+
+    const App waiting = app;
+    update(app, std::move(earlier[0]));
+    EXPECT_EQ(app, waiting);
+    const auto still = report_dashboard(app);
+    EXPECT_TRUE(ui::has_text(still, "Downloading & Analyzing games... Please wait."));
+    EXPECT_FALSE(ui::has_text(still, "🏆 Lichess Performance Report"));
+
+    for (auto& m : later) update(app, std::move(m));
+    const auto done = report_dashboard(app);
+    EXPECT_TRUE(ui::has_text(done, "Analysis Complete! No Lichess report for \"missing\": 404 Not Found."));
+    EXPECT_FALSE(ui::has_text(done, "🏆 Lichess Performance Report"));
+    EXPECT_TRUE(ui::has_text(done, "🏆 Chess.com Performance Report"));
 }
 
 TEST_F(Reports, SaveIdsWritesTheFileOrSaysWhyNot) {

@@ -23,6 +23,7 @@
 #include "board/pgn.h"
 #include "chess/position.h"
 #include "chess/uci.h"
+#include "games/db_page.h"
 #include "openings/explorer_cache.h"
 #include "openings/explorer_client.h"
 #include "openings/explorer_controller.h"
@@ -33,6 +34,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -443,6 +445,25 @@ TEST(ExplorerLists, LateAnswerOnlyJoinsTheCache) {
     EXPECT_EQ(app, before) << "nothing but the cache changes";
 }
 
+// The answer for the board's position, arriving after the player left the modes that ask for it:
+// cached, and nothing of it drawn.
+TEST(ExplorerLists, AnAnswerForAModeLeftOnlyJoinsTheCache) {
+    for (BoardMode mode : {BoardMode::Puzzle, BoardMode::VsEngine, BoardMode::OpeningTrainer}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        App app = analysis_app();
+        app.page = Page::ReferenceDb;
+        update(app, msg::SetMode{mode});
+        app.opening_label = "Opening: Puzzle line";
+        const App before = app;
+        EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, kStartAnswer}).is_none());
+        EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
+        app.explorer_cache = before.explorer_cache;
+        EXPECT_EQ(app, before);
+        const std::string drawn = ui::text_of(game_browser(app)) + ui::text_of(reference_db_panel(app));
+        EXPECT_EQ(drawn.find("Carlsen"), std::string::npos) << drawn;
+    }
+}
+
 TEST(ExplorerLists, CrawledAnswersJoinTheCache) {
     App app = analysis_app();
     on_explorer_crawled(app, {fen_after({"e4"}), kStartAnswer});
@@ -497,10 +518,15 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
 
     const Task task = open_game(app, {0, true}, hosts);
+    EXPECT_EQ(app.status_text, "Downloading Master Game...");
+    EXPECT_EQ(app.white_player, "White Player");  // the names come with the game
+    const msg::MasterGameFetched fetched{pgn,       app.game_generation, BoardMode::Analysis,
+                                         kStartFen, "Carlsen (2850)",    "So"};
+    EXPECT_EQ(test::run_jobs(task), std::vector<Message>{fetched});
+    test::run_jobs(update(app, fetched));
     EXPECT_EQ(app.white_player, "Carlsen (2850)");
     EXPECT_EQ(app.black_player, "So");
-    EXPECT_EQ(app.status_text, "Downloading Master Game...");
-    EXPECT_EQ(test::run_jobs(task), std::vector<Message>{msg::MasterGameFetched{pgn}});
+    EXPECT_EQ(app.english_redo.back(), "e4");
 
     const auto requests = seen();
     ASSERT_EQ(requests.size(), 1u);
@@ -514,7 +540,8 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{
         {kStartFen,
          LichessBookResponse{0, 0, 0, {}, std::nullopt, {{"abc123", std::nullopt, std::nullopt, {}, {}}}}}};
-    test::run_jobs(open_game(app, {0, true}, hosts));
+    for (auto& m : test::run_jobs(open_game(app, {0, true}, hosts)))
+        test::run_jobs(update(app, std::move(m)));
     EXPECT_EQ(app.white_player, "White Player");
     EXPECT_EQ(app.black_player, "Black Player");
 }
@@ -537,8 +564,9 @@ TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
         app.explorer_cache = ExplorerCache{
             {kStartFen,
              LichessBookResponse{0, 0, 0, {}, std::nullopt, {{c.id, std::nullopt, std::nullopt, {}, {}}}}}};
-        EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)),
-                  std::vector<Message>{msg::MasterGameFetched{}});
+        const msg::MasterGameFetched none{std::nullopt, app.game_generation, BoardMode::Analysis,
+                                          kStartFen,    "White Player",      "Black Player"};
+        EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)), std::vector<Message>{none});
         EXPECT_EQ(seen().size(), c.requests);
     }
 }

@@ -218,6 +218,43 @@ TEST_F(Trainer, UserMovesAreHeldToTheBook) {
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"g1f3", 4}}));
 }
 
+// A position set up on the setup page gets its own book moves: the old candidates are neither
+// drawn nor accepted.
+TEST_F(Trainer, ASetUpPositionGetsItsOwnCandidates) {
+    auto r = training(PlaySide::BothSides);
+    const auto candidates = [&] {
+        std::vector<std::string> rows;
+        const auto root = view(r->state());
+        if (const auto* panel = ui::find_by_id(root, "trainer-panel"))
+            for (const Button* b : ui::find_widgets<Button>(*panel))
+                if (b->on_press && std::holds_alternative<msg::PlayUciMove>(*b->on_press))
+                    rows.push_back(std::get<msg::PlayUciMove>(*b->on_press).uci);
+        return rows;
+    };
+    std::vector<std::string> at_start = candidates();
+    std::sort(at_start.begin(), at_start.end());
+    ASSERT_EQ(at_start, (std::vector<std::string>{"c2c4", "d2d4", "e2e4"}));
+
+    // 1. e4 set up by hand: the pawn lifted from e2 and put on e4, Black to move.
+    namespace sm = setup_msg;
+    r->click(msg::OpenSetup{});
+    r->click(msg::SetupPage{sm::PaletteSelected{chess::PieceType::Pawn, kEraser}});
+    r->click(msg::SetupPage{sm::EditorSquareClicked{e2}});
+    r->click(msg::SetupPage{sm::PaletteSelected{chess::PieceType::Pawn, 0}});
+    r->click(msg::SetupPage{sm::EditorSquareClicked{e4}});
+    r->click(msg::SetupPage{sm::SideToMoveSelected{Color::Black}});
+    r->click(msg::SetupPage{sm::Apply{}});
+    ASSERT_FALSE(r->state().setup_open);
+    ASSERT_EQ(r->state().board.piece_at(chess::square_at(e4)), chess::Piece::WhitePawn);
+
+    EXPECT_EQ(candidates(), std::vector<std::string>{"e7e5"});
+    EXPECT_TRUE(ui::has_text(view(r->state()), "Total variations loaded: 1"));
+    user_move(*r, d7, d5);
+    EXPECT_EQ(r->state().status_text, "Not in Book!");
+    user_move(*r, e7, e5);
+    EXPECT_EQ(r->state().status_text, "Correct Book Move!");
+}
+
 TEST_F(Trainer, BothSidesNeverGetsAReply) {
     auto r = training(PlaySide::BothSides);
     const App& app = r->state();

@@ -228,18 +228,29 @@ TEST(LastMoveMark, MarksTheLastSquareThatGainedAPiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         App app = game(c.moves);
+        app.mode = BoardMode::Analysis;
         refresh_last_move_and_opening(app, kSmallTable);
         EXPECT_EQ(app.last_move_to, c.square);
+
+        // In a puzzle the mark is the puzzle's own.
+        app.mode = BoardMode::Puzzle;
+        app.last_move_from = 52;
+        app.last_move_to = 36;
+        refresh_last_move_and_opening(app, kSmallTable);
+        EXPECT_EQ(app.last_move_from, 52);
+        EXPECT_EQ(app.last_move_to, 36);
     }
 }
 
 TEST(LastMoveMark, NoneForANewGameKeptWhenNothingChanged) {
     App fresh;
+    fresh.mode = BoardMode::Analysis;
     fresh.last_move_to = 12;
     refresh_last_move_and_opening(fresh, kSmallTable);
     EXPECT_EQ(fresh.last_move_to, std::nullopt);
 
     App app = game({"e4"});
+    app.mode = BoardMode::Analysis;
     app.board = app.position_history.front();  // board back where the entry before the last stood
     app.last_move_to = 12;
     refresh_last_move_and_opening(app, kSmallTable);

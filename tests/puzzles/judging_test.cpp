@@ -384,14 +384,17 @@ TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
     expect_consistent();
 }
 
-TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsNoSuffix) {
+TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
     const char* fen = "8/4P3/8/8/8/8/8/K6k w - - 0 1";
     struct Case {
         std::uint8_t promotion_piece;
         Piece piece;
+        const char* text;
     };
-    const Case cases[] = {
-        {1, Piece::WhiteKnight}, {2, Piece::WhiteBishop}, {3, Piece::WhiteRook}, {4, Piece::WhiteQueen}};
+    const Case cases[] = {{1, Piece::WhiteKnight, "e8=N"},
+                          {2, Piece::WhiteBishop, "e8=B"},
+                          {3, Piece::WhiteRook, "e8=R"},
+                          {4, Piece::WhiteQueen, "e8=Q"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.promotion_piece));
         app = App{};
@@ -399,7 +402,7 @@ TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsNoSuffix) {
         app.search_tab.promotion_piece = c.promotion_piece;
         move("e7e8");
         EXPECT_EQ(app.board.piece_at(Square::E8), c.piece);
-        EXPECT_EQ(app.english_moves, (Strings{"e8"}));
+        EXPECT_EQ(app.english_moves, (Strings{c.text}));
         expect_consistent();
     }
 }
