@@ -103,16 +103,22 @@ function(velmora_tests folder)
     PROPERTIES ENVIRONMENT "${VELMORA_TEST_ENV}")
 endfunction()
 
-# velmora_test_pchs(): once every test folder is read, each test program takes the tests' or, when it
-# links the Qt renderer or Qt itself, the Qt tests' precompiled header.
+# velmora_pick_pch(<target> <family> <qt family>): the family's precompiled header or, when the target
+# links the Qt renderer or Qt itself, the Qt family's.
+function(velmora_pick_pch target family qt_family)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(links MATCHES "velmora_ui_qt|Qt6::")
+    velmora_use_pch(${target} ${qt_family})
+  else()
+    velmora_use_pch(${target} ${family})
+  endif()
+endfunction()
+
+# velmora_test_pchs(): once every test folder is read, each test program takes the tests' or the Qt
+# tests' precompiled header.
 function(velmora_test_pchs)
   get_property(programs GLOBAL PROPERTY velmora_test_programs)
   foreach(exe IN LISTS programs)
-    get_target_property(links ${exe} LINK_LIBRARIES)
-    if(links MATCHES "velmora_ui_qt|Qt6::")
-      velmora_use_pch(${exe} qt_tests)
-    else()
-      velmora_use_pch(${exe} tests)
-    endif()
+    velmora_pick_pch(${exe} tests qt_tests)
   endforeach()
 endfunction()
