@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
         Message m(std::in_place_type<msg::EventOccurred>);
         auto& event = std::get<msg::EventOccurred>(m).event;
         if (i % 2)
-            event.emplace<PointerMoved>(float(i % 500), 10.0f);
+            event = PointerMoved{float(i % 500), 10.0f};
         else
-            event.emplace<KeyReleased>(Key::Left);
+            event = KeyReleased{Key::Left};
         return m;
     };
     print("unchanged state: update + comparison, view skipped", time_each(count, [&](int i) {
