@@ -147,14 +147,15 @@ Element puzzle_db_dialog(const App& app) {
 
 // The toolbar's two rows above the main layout.
 constexpr float kToolbarHeight = 100;
-// The line above every screen that tells of a settings file that could not be read.
-constexpr float kNoticeHeight = 30;
+// The line that tells of a settings file that could not be read: at the top of the side panel,
+// whose pages scroll, so the board keeps its room; above the screen where no panel shows.
+constexpr float kNoticeLineHeight = 30;
 
-float notice_height(const App& app) {
-    return app.settings_notice == SettingsNotice::None ? 0 : kNoticeHeight;
+bool notice_in_panel(const App& app) {
+    return choose_screen(app) == Screen::MainLayout && app.panel_on;
 }
 
-Element settings_notice_line(const App& app) {
+Element settings_notice(const App& app) {
     const char* key = app.settings_notice == SettingsNotice::KeptAsBad ? "settings_file_kept_bad"
                                                                        : "settings_file_unreadable";
     return container(row({text(translate(app.current_language, key)).size(14).width(ui::Fill),
@@ -165,10 +166,12 @@ Element settings_notice_line(const App& app) {
                          .spacing(10)
                          .align_y(ui::Align::Center))
         .width(ui::Fill)
-        .height(kNoticeHeight)
-        .padding(0, 10, 0, 10)
-        .center_y()
+        .padding(4, 10, 4, 10)
         .style(styles::error_box);
+}
+
+float notice_line_height(const App& app) {
+    return app.settings_notice == SettingsNotice::None || notice_in_panel(app) ? 0 : kNoticeLineHeight;
 }
 
 // The board with the side panel, below the toolbar; the first three pages come from the puzzle pages.
@@ -182,9 +185,12 @@ Element main_layout(const App& app) {
             return msg::SettingsTab{std::move(m)};
         }),
         current_puzzle_page({puzzle, app.puzzle_fen, app.language_copy})
-            .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; })};
+            .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; }),
+        std::nullopt};
+    if (app.settings_notice != SettingsNotice::None && notice_in_panel(app))
+        pages.notice = settings_notice(app);
     return board_view(app, app.settings_page.window_width,
-                      app.settings_page.window_height - kToolbarHeight - notice_height(app),
+                      app.settings_page.window_height - kToolbarHeight - notice_line_height(app),
                       std::move(pages));
 }
 
@@ -278,8 +284,10 @@ ui::Element<Message> screen_view(const App& app) {
 }  // namespace
 
 ui::Element<Message> view(const App& app) {
-    if (app.settings_notice == SettingsNotice::None) return screen_view(app);
-    return column({settings_notice_line(app), screen_view(app)}).width(ui::Fill).height(ui::Fill);
+    if (notice_line_height(app) == 0) return screen_view(app);
+    return column({container(settings_notice(app)).height(kNoticeLineHeight).center_y(), screen_view(app)})
+        .width(ui::Fill)
+        .height(ui::Fill);
 }
 
 }  // namespace velmora

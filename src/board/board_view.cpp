@@ -560,13 +560,16 @@ Element page_content(const App& app, PanelPages& pages) {
 }
 
 Element side_panel(const App& app, PanelPages& pages) {
+    auto panel = column();
+    if (pages.notice) panel.push(std::move(*pages.notice));
     // The trainer's own panel takes the whole side in its mode; a long candidate list scrolls.
     if (app.mode == BoardMode::OpeningTrainer) {
-        return column({scrollable(trainer_panel(app)).width(ui::Fill).height(ui::Fill).id("trainer-panel")})
+        return std::move(panel)
+            .push(scrollable(trainer_panel(app)).width(ui::Fill).height(ui::Fill).id("trainer-panel"))
             .width(kPanelWidth)
             .height(ui::Fill);
     }
-    auto panel = column({page_selector(app)});
+    panel.push(page_selector(app));
     if (!app.engine_eval_text.empty() && engine_output_shown(app, shown_position(app)))
         panel.push(analysis_display(app));
     return std::move(panel).push(page_content(app, pages)).spacing(0).width(kPanelWidth).height(ui::Fill);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ inline constexpr std::string_view kGlyphFontFamily = "Chess";
 
 // The side-panel pages the main layout builds and hands to the board view.
 struct PanelPages {
-    ui::Element<Message> search;          // Search & Puzzles
-    ui::Element<Message> settings;        // Settings
-    ui::Element<Message> current_puzzle;  // Current Puzzle
+    ui::Element<Message> search;                 // Search & Puzzles
+    ui::Element<Message> settings;               // Settings
+    ui::Element<Message> current_puzzle;         // Current Puzzle
+    std::optional<ui::Element<Message>> notice;  // a notice above everything the panel shows
 };
 
 // The board column (player bars, evaluation bar, board, file letters, feedback line, mode buttons)

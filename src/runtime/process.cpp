@@ -85,6 +85,19 @@ bool write_all(int fd, std::string_view data, Wait wait, int wake, const std::st
     return ok;
 }
 
+// How long a killed child may take to end; on a busy machine it can take a while.
+constexpr milliseconds kKilledWait{2000};
+
+// A killed child that did not end within the wait (a machine far too busy, a process stuck in the
+// kernel) is reaped by a thread of its own once it ends, so it never stays behind as a zombie.
+void reap_later(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 std::optional<std::string> take_line(std::string& buffer) {
     auto end = buffer.find('\n');
     if (end == std::string::npos) return std::nullopt;
@@ -200,6 +213,7 @@ Child::~Child() {
 
 void Child::release() {
     if (pid_ > 0 && !reaped_) stop();
+    if (pid_ > 0 && !reaped_) reap_later(pid_);
     close_fd(input_);
     close_fd(output_);
     close_fd(wake_);
@@ -359,7 +373,7 @@ Child::Stopped Child::stop(const std::vector<std::string>& lines, milliseconds g
     close_input();
     if (wait_for_exit(grace)) return Stopped::Exited;
     if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) return Stopped::KillFailed;
-    return wait_for_exit(milliseconds(500)) ? Stopped::Killed : Stopped::KillFailed;
+    return wait_for_exit(kKilledWait) ? Stopped::Killed : Stopped::KillFailed;
 }
 
 }  // namespace velmora::runtime

@@ -59,7 +59,7 @@ class Child {
                         std::chrono::milliseconds grace = std::chrono::seconds(1));
 
     // Writes `lines`, closes the child's input, waits up to `grace` for it to exit, then kills its
-    // group (SIGKILL, waiting up to half a second) and reaps it.
+    // group (SIGKILL, waiting up to two seconds) and reaps it.
     Stopped stop(const std::vector<std::string>& lines, std::chrono::milliseconds grace);
     Stopped stop() { return stop(stop_lines_, grace_); }
 
