@@ -99,6 +99,7 @@ Task save_settings_page(SettingsPage& page) {
             return Task::none();
         case SettingsWriteStatus::NotReplaced:
             page.settings_status = translate(page.language, "settings_file_unreadable");
+            page.settings_status_failed = true;
             return Task::none();
         case SettingsWriteStatus::WriteFailed:
             page.settings_status = translate(page.language, "error_saving");

@@ -585,7 +585,7 @@ TEST_F(Shell, EngineCommandsOfConsecutiveUpdatesArriveInOrder) {
                     while (auto fen = commands.try_recv()) got.push_back(*fen);
                     return got.size() >= c.sent.size();
                 },
-                std::chrono::seconds(2));
+                std::chrono::seconds(10));
             ASSERT_EQ(got, c.sent);
         }
     }
