@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(analysis.pv_lines.size() <= 256);
         if (const auto score = first_variation_score(line)) {
             const float value = black_to_move ? -score->value : score->value;
-            FUZZ_CHECK(analysis.eval_text ==
-                       (score->mate ? fmt::format("Mate in {}", value) : fmt::format("{:.2f}", value / 100)));
+            // "mate 0": the side to move is the mated one.
+            const std::string mated(black_to_move ? kBlackMated : kWhiteMated);
+            const std::string mate = value == 0 ? mated : fmt::format("Mate in {}", value);
+            FUZZ_CHECK(analysis.eval_text == (score->mate ? mate : fmt::format("{:.2f}", value / 100)));
         }
         if (analysis.best_move != before.best_move) {
             FUZZ_CHECK(analysis.best_move.has_value() && !analysis.pv_lines.empty());

@@ -1,4 +1,4 @@
-// settings.json: the input is the file's text. Settings that read are written out, and the text
+// settings.json: the input is the file's text. The settings it gives are written out, and the text
 // written reads back to the same settings and writes the same text again; through the file too.
 
 #include <cstddef>
@@ -33,14 +33,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
-    const auto config = parse_settings(fuzz::as_text(data, size));
-    if (!config) return 0;
-    const std::string text = settings_json(*config);
-    const auto again = parse_settings(text);
-    FUZZ_CHECK(again.has_value() && *again == *config);
-    FUZZ_CHECK(settings_json(*again) == text);
+    // Every text gives a record (what does not read takes its default); the record written out
+    // reads back whole and writes the same text again.
+    const ParsedSettings parsed = parse_settings(fuzz::as_text(data, size));
+    const std::string text = settings_json(parsed.config);
+    const ParsedSettings again = parse_settings(text);
+    FUZZ_CHECK(!again.damaged && again.config == parsed.config);
+    FUZZ_CHECK(settings_json(again.config) == text);
 
-    FUZZ_CHECK(write_settings_file(*config).status == SettingsWriteStatus::Written);
-    FUZZ_CHECK(read_settings_file() == config);
+    FUZZ_CHECK(write_settings_file(parsed.config).status == SettingsWriteStatus::Written);
+    const SettingsFile file = read_settings_file();
+    FUZZ_CHECK(file.state == SettingsFileState::Read && file.config == parsed.config);
     return 0;
 }
