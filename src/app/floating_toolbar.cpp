@@ -15,19 +15,42 @@ using ui::Color;
 namespace tm = toolbar_msg;
 
 constexpr float kButtonText = 12;
+constexpr Color kSeparatorGrey = ui::rgb(0.4f, 0.4f, 0.4f);
+// What a thin sign needs against the toolbar's background to be seen.
+constexpr float kSignContrast = 3.0f;
 
-Element separator() {
-    return text(" | ").size(14).color(ui::rgb(0.4f, 0.4f, 0.4f));
+constexpr const char* kStartEngine = "▶ Start Engine";
+constexpr const char* kStopEngine = "⏹ Stop Engine";
+constexpr const char* kReviewGame = "🤖 Review Game";
+constexpr const char* kAnalyzing = "⏳ Analyzing...";
+constexpr const char* kTakeback = "⬅ Takeback";
+constexpr const char* kFavourite = "☆ Fav";
+constexpr const char* kUnfavourite = "⭐ Unfav";
+
+Element separator(const ToolbarProps& p) {
+    const Color background = theme_palette(p.board_theme).background;
+    return text(" | ").size(14).color(ui::contrasting(kSeparatorGrey, background, kSignContrast));
 }
 
 Element label(const char* content, Color color) {
     return text(content).size(11).color(color);
 }
 
-ui::Button<ToolbarMessage> command(std::string caption, std::optional<ToolbarMessage> message) {
-    return button(text(std::move(caption)).size(kButtonText).line_height(1.3f))
+// A control whose caption changes keeps room for the widest of `captions`, so nothing beside it moves.
+ui::Button<ToolbarMessage> command(std::string caption, std::optional<ToolbarMessage> message,
+                                   std::vector<std::string> captions = {}) {
+    return button(text(std::move(caption))
+                      .size(kButtonText)
+                      .line_height(1.3f)
+                      .room_for(std::move(captions))
+                      .align_x(ui::Align::Center))
         .padding(4, 12)
         .on_press_maybe(std::move(message));
+}
+
+// The room a command's button takes, left empty while the command is absent.
+Element room_of(const char* caption) {
+    return container(text("").size(kButtonText).line_height(1.3f).room_for({caption})).padding(4, 12);
 }
 
 template <class M>
@@ -41,13 +64,14 @@ Element toggle(const char* caption, bool on) {
 
 Element engine_button(const ToolbarProps& p) {
     if (p.engine_running) {
-        return command("⏹ Stop Engine", tm::StopEngine{}).style([](const ui::Theme& t, ui::Status s) {
-            auto style = ui::defaults::button_danger(t, s);
-            style.text_color = Color::white();
-            return style;
-        });
+        return command(kStopEngine, tm::StopEngine{}, {kStartEngine})
+            .style([](const ui::Theme& t, ui::Status s) {
+                auto style = ui::defaults::button_danger(t, s);
+                style.text_color = Color::white();
+                return style;
+            });
     }
-    return command("▶ Start Engine", tm::StartEngine{});
+    return command(kStartEngine, tm::StartEngine{}, {kStopEngine});
 }
 
 Element play_side_list(const ToolbarProps& p) {
@@ -66,7 +90,12 @@ std::optional<ToolbarMessage> when(bool enabled) {
 }
 
 Element takeback(bool enabled) {
-    return command("⬅ Takeback", when<tm::Takeback>(enabled));
+    return command(kTakeback, when<tm::Takeback>(enabled));
+}
+
+// Present only once a move was made; until then its room stays empty.
+Element takeback_if(bool moved) {
+    return moved ? takeback(true) : room_of(kTakeback);
 }
 
 Element puzzle_row(const ToolbarProps& p, Color label_color) {
@@ -87,11 +116,12 @@ Element puzzle_row(const ToolbarProps& p, Color label_color) {
                            .on_press_maybe(when<tm::Go>(solving))})
                       .spacing(6)
                       .align_y(ui::Align::Center);
-    return row({label("PUZZLE:", label_color), engine_button(p), separator(),
+    return row({label("PUZZLE:", label_color), engine_button(p), separator(p),
                 command("⏮ Prev", when<tm::Prev>(p.has_previous)),
                 command("⏭ Next", when<tm::Next>(p.has_next)), command("🔁 Redo", when<tm::Redo>(active)),
-                command(p.is_favourite ? "⭐ Unfav" : "☆ Fav", when<tm::Fav>(active)),
-                command("💡 Hint", when<tm::Hint>(solving)), separator(), std::move(number)})
+                command(p.is_favourite ? kUnfavourite : kFavourite, when<tm::Fav>(active),
+                        {kFavourite, kUnfavourite}),
+                command("💡 Hint", when<tm::Hint>(solving)), separator(p), std::move(number)})
         .spacing(8)
         .align_y(ui::Align::Center);
 }
@@ -102,27 +132,25 @@ Element mode_row(const ToolbarProps& p, Color label_color) {
         case BoardMode::Puzzle:
             return puzzle_row(p, label_color);
         case BoardMode::Analysis: {
-            auto r = row({label("ANALYSIS:", label_color), command("🔄 Reset", tm::Reset{})});
-            if (moved) r.push(takeback(true));
-            r.push(command(p.reviewing ? "⏳ Analyzing..." : "🤖 Review Game", tm::Review{}));
+            // "📌 Main Line" comes and goes at the end, where it moves nothing.
+            auto r =
+                row({label("ANALYSIS:", label_color), command("🔄 Reset", tm::Reset{}), takeback_if(moved),
+                     command(p.reviewing ? kAnalyzing : kReviewGame, tm::Review{}, {kReviewGame, kAnalyzing}),
+                     separator(p), engine_button(p)});
             if (p.side_line_active) r.push(command("📌 Main Line", tm::MainLine{}));
-            r.push(separator());
-            r.push(engine_button(p));
             return std::move(r).spacing(8).align_y(ui::Align::Center);
         }
         case BoardMode::VsEngine:
         case BoardMode::PlayAlongPgn:
             return row({label("GAME:", label_color), play_side_list(p), command("🔄 Reset", tm::Reset{}),
-                        takeback(moved), separator(), engine_button(p)})
+                        takeback(moved), separator(p), engine_button(p)})
                 .spacing(8)
                 .align_y(ui::Align::Center);
-        case BoardMode::OpeningTrainer: {
-            auto r = row({label("COURSE:", label_color), play_side_list(p), command("🔄 Reset", tm::Reset{})});
-            if (moved) r.push(takeback(true));
-            r.push(separator());
-            r.push(engine_button(p));
-            return std::move(r).spacing(8).align_y(ui::Align::Center);
-        }
+        case BoardMode::OpeningTrainer:
+            return row({label("COURSE:", label_color), play_side_list(p), command("🔄 Reset", tm::Reset{}),
+                        takeback_if(moved), separator(p), engine_button(p)})
+                .spacing(8)
+                .align_y(ui::Align::Center);
     }
     return row();
 }
@@ -134,16 +162,16 @@ constexpr float kSwitchSpacing = 6;
 
 Element first_row(const ToolbarProps& p) {
     return row({row({command("⚙ Setup", tm::Setup{}), command("📊 Report", tm::Report{})}).spacing(6),
-                separator(),
+                separator(p),
                 row({toggle<tm::Flip>("Flip", p.flip_board),
                      toggle<tm::Coordinates>("Coordinates", p.show_coordinates),
                      toggle<tm::Panel>("Panel", p.panel), toggle<tm::Sound>("Sound", p.play_sound)})
                     .spacing(kSwitchSpacing),
-                separator(),
+                separator(p),
                 row({toggle<tm::Training>("Training", p.training), toggle<tm::Course>("Course", p.course),
                      toggle<tm::AutoLoad>("Auto Load", p.auto_load_next)})
                     .spacing(kSwitchSpacing),
-                separator(),
+                separator(p),
                 row({toggle<tm::EvalBar>("Eval Bar", p.eval_bar), toggle<tm::Hints>("Hints", p.hints)})
                     .spacing(kSwitchSpacing)})
         .spacing(kGroupSpacing)

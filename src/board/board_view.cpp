@@ -43,6 +43,8 @@ constexpr ui::Color kHighlightDark = ui::hex("#aaa23a");
 constexpr ui::Color kSquareText = ui::hex("#2d2d2d");
 constexpr ui::Color kGlyphCell = ui::rgb8(245, 245, 245);
 constexpr ui::Color kLeadText = ui::rgb(0.4f, 0.4f, 0.4f);
+// What a small sign needs against the window's background to be seen.
+constexpr float kSignContrast = 3.0f;
 
 // A left-button press becomes a drag once the pointer has moved this far.
 constexpr float kDragThreshold = 4;
@@ -415,7 +417,11 @@ Element player_bar(const App& app, const chess::Position& pos, const std::string
                    .align_y(ui::Align::Center)
                    .width(width);
     const int lead = material(pos, player) - material(pos, ~player);
-    if (lead > 0) bar.push(text(" +" + std::to_string(lead)).size(13).color(kLeadText));
+    const ui::Color background = theme_palette(app.settings_page.board_theme).background;
+    if (lead > 0)
+        bar.push(text(" +" + std::to_string(lead))
+                     .size(13)
+                     .color(ui::contrasting(kLeadText, background, kSignContrast)));
     return bar;
 }
 
@@ -496,6 +502,10 @@ Element page_selector(const App& app) {
 }
 
 constexpr ui::Color kEvalGood = ui::rgb(0.1f, 0.6f, 0.1f);
+// An engine line: one 13-pixel line of height 1.3, padded 4 above and below; three show whole.
+constexpr float kEngineLineText = 13;
+constexpr float kEngineLineHeight = 17 + 8;
+constexpr float kEngineLinesShown = 3;
 constexpr ui::Color kEvalBad = ui::rgb(0.8f, 0.2f, 0.1f);
 
 // A line's button plays the line's first move, when the user may play it now.
@@ -520,14 +530,15 @@ Element analysis_display(const App& app) {
     for (std::size_t i = 0; i < app.engine_lines.size(); ++i) {
         const std::string& line = app.engine_lines[i];
         if (line.empty()) continue;
-        lines.push(button(text(fmt::format("{}. {}", i + 1, line)).size(13))
+        lines.push(button(text(fmt::format("{}. {}", i + 1, line)).size(kEngineLineText).ellipsis())
                        .style(styles::themed_button)
                        .padding(4, 8, 4, 8)
                        .on_press_maybe(line_press(app, line))
                        .id(fmt::format("engine-line-{}", i + 1)));
     }
-    return column({std::move(summary),
-                   container(scrollable(std::move(lines)).height(ui::Fill)).height(100).padding(0, 8, 0, 8)})
+    return column({std::move(summary), container(scrollable(std::move(lines)).height(ui::Fill))
+                                           .height(kEngineLinesShown * kEngineLineHeight)
+                                           .padding(0, 8, 0, 8)})
         .padding(8)
         .spacing(4)
         .id("analysis");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,14 @@ constexpr ui::Color kCurrentBackground = ui::rgba(0.5f, 0.7f, 0.3f, 0.15f);
 constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
+
+// A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
+constexpr float kMoveRowPitch = 19 + 8 + 2;
+constexpr float kMoveListPadding = 2 * (10 + 10);
+constexpr float kUsableRows = 10;
+constexpr float kFewestRows = 3;
+// What the toolbar, the page selector, the engine's lines and the page's margins take of the window.
+constexpr float kAroundTheList = 340;
 
 struct MoveEntry {
     std::string_view text;
@@ -202,14 +211,31 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
     return report;
 }
 
+namespace {
+
+// The rows the move list keeps in a window of this height; the report and the paste box below it
+// scroll in what is left.
+float move_list_min_height(float window_height) {
+    const float rows =
+        std::clamp(std::floor((window_height - kAroundTheList) / kMoveRowPitch), kFewestRows, kUsableRows);
+    return rows * kMoveRowPitch + kMoveListPadding;
+}
+
+}  // namespace
+
 ui::Element<Message> notation_page(const App& app) {
-    auto page = column({opening_line(app), scrollable(column({move_rows(app)}).padding(10).spacing(5))
-                                               .width(ui::Fill)
-                                               .height(ui::Fill)
-                                               .id("move-list")})
+    auto list = scrollable(column({move_rows(app)}).padding(10).spacing(5))
+                    .width(ui::Fill)
+                    .height(ui::Fill)
+                    .min_height(move_list_min_height(app.settings_page.window_height))
+                    .id("move-list");
+    if (!app.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.san_moves.size() - 1));
+    auto below = column().spacing(10);
+    if (app.mode == BoardMode::Analysis && !app.reviewing) below.push(review_report(app));
+    below.push(paste_box(app));
+    auto page = column({opening_line(app), std::move(list),
+                        scrollable(std::move(below)).width(ui::Fill).id("notation-below")})
                     .spacing(10);
-    if (app.mode == BoardMode::Analysis && !app.reviewing) page.push(review_report(app));
-    page.push(paste_box(app));
     return container(std::move(page)).padding(5, 10, 5, 10).width(ui::Fill).height(ui::Fill);
 }
 

@@ -469,6 +469,8 @@ class Text : public Leaf<Text, node::Text> {
     VELMORA_UI_SETTER(align_y, Align, props.align_y)
     VELMORA_UI_MODIFIER(center(), (w.props.align_x = Align::Center, w.props.align_y = Align::Center))
     VELMORA_UI_SETTER(wrap, bool, props.wrap)
+    VELMORA_UI_MODIFIER(ellipsis(), (w.props.wrap = false, w.props.ellipsis = true))
+    VELMORA_UI_SETTER(room_for, std::vector<std::string>, props.room_for)
 };
 
 class Space : public Leaf<Space, node::Space> {
@@ -715,6 +717,8 @@ class Scrollable : public Builder<Scrollable<Msg>, Msg, node::Scrollable> {
     VELMORA_UI_SETTER(width, Length, props.width)
     VELMORA_UI_SETTER(height, Length, props.height)
     VELMORA_UI_SETTER(direction, ScrollDirection, props.direction)
+    VELMORA_UI_SETTER(keep_in_view, std::string, props.keep_in_view)
+    VELMORA_UI_SETTER(min_height, float, props.min_height)
     VELMORA_UI_SETTER(style, ScrollableStyleFn, style)
 };
 

@@ -4,6 +4,9 @@ namespace velmora::ui::defaults {
 
 namespace {
 
+// What a mark or a handle needs against its background to be seen (non-text contrast).
+constexpr float kMarkContrast = 3.0f;
+
 ButtonStyle swatch_button(Status status, const Shades& s) {
     ButtonStyle style;
     style.border.radius = 2;
@@ -134,9 +137,10 @@ CheckStyle radio(const Theme& theme, Status status) {
     CheckStyle s;
     s.background = status == Status::Hovered ? p.background.weak.color : p.background.base.color;
     s.checked_background = s.background;
-    s.mark = p.primary.strong.color;
-    s.checked_mark = p.primary.strong.color;
-    s.border = {p.primary.strong.color, 1, 0};
+    const Color mark = contrasting(p.primary.strong.color, s.background, kMarkContrast);
+    s.mark = mark;
+    s.checked_mark = mark;
+    s.border = {mark, 1, 0};
     return s;
 }
 
@@ -163,8 +167,9 @@ SliderStyle slider(const Theme& theme, Status status) {
     SliderStyle s;
     s.rail_filled = p.primary.base.color;
     s.rail_empty = p.secondary.base.color;
-    s.handle = status == Status::Hovered || status == Status::Pressed ? p.primary.strong.color
-                                                                      : p.primary.base.color;
+    const Color accent = status == Status::Hovered || status == Status::Pressed ? p.primary.strong.color
+                                                                                : p.primary.base.color;
+    s.handle = contrasting(accent, p.background.base.color, kMarkContrast);
     return s;
 }
 

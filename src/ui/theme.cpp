@@ -49,6 +49,20 @@ Color readable(Color background, Color text) {
                                                                                         : Color::black();
 }
 
+Color contrasting(Color c, Color background, float ratio) {
+    if (contrast(c, background) >= ratio) return c;
+    const Color end = contrast(background, Color::white()) >= contrast(background, Color::black())
+                          ? Color::white().with_alpha(c.a)
+                          : Color::black().with_alpha(c.a);
+    if (contrast(end, background) < ratio) return end;
+    float low = 0, high = 1;  // the mix at `high` always reaches the ratio
+    for (int i = 0; i < 20; ++i) {
+        const float mid = (low + high) / 2;
+        (contrast(mix(c, end, mid), background) >= ratio ? high : low) = mid;
+    }
+    return mix(c, end, high);
+}
+
 Color darken(Color c, float amount) {
     return mix(c, Color::black().with_alpha(c.a), amount);
 }

@@ -71,6 +71,9 @@ float luminance(Color c);
 float contrast(Color a, Color b);
 // `text` when it reads well on `background`, else black or white, whichever reads better.
 Color readable(Color background, Color text);
+// `c` moved towards black or white, whichever stands farther from `background`, just far enough to
+// reach `ratio`:1 against it (or all the way when it cannot); `c` itself when it already does.
+Color contrasting(Color c, Color background, float ratio);
 // Moves a colour towards black (amount > 0) or white (amount < 0) keeping its hue.
 Color darken(Color c, float amount);
 Color lighten(Color c, float amount);

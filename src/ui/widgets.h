@@ -55,6 +55,10 @@ struct TextProps {
     Length width, height;
     Align align_x = Align::Start, align_y = Align::Start;
     bool wrap = true;
+    bool ellipsis = false;  // an unwrapped text too long for its width ends in "…"
+    // The text is as wide as the widest of these and its content, so that changing between them
+    // moves nothing beside it.
+    std::vector<std::string> room_for;
     bool operator==(const TextProps&) const = default;
 };
 
@@ -145,6 +149,9 @@ enum class ScrollDirection : std::uint8_t { Vertical, Horizontal, Both };
 struct ScrollableProps {
     ScrollDirection direction = ScrollDirection::Vertical;
     Length width, height;
+    // The id of a descendant scrolled into view whenever it changes or moves within the content.
+    std::string keep_in_view;
+    float min_height = 0;  // when set, the height it asks for and keeps in a crowded column
     bool operator==(const ScrollableProps&) const = default;
 };
 

@@ -495,6 +495,9 @@ struct Renderer::Impl {
             m, n.children, std::min<std::size_t>(n.children.size(), 1),
             [&](int, Mounted& c, const Node&) { view->replace_content(c.widget); },
             [&](Mounted&) { view->replace_content(nullptr); }, [](int, Mounted&, const Node&) {});
+        const std::string& id = std::get<node::Scrollable>(n.widget).props.keep_in_view;
+        const Mounted* target = id.empty() ? nullptr : find(m, id);
+        view->keep_in_view(target ? target->widget : nullptr, id);
     }
 
     // Mounts the rows now in view, reusing the widgets of the rows shown before.

@@ -137,7 +137,8 @@ void TextView::apply(const TextProps& props) {
     const float size = props.size.value_or(ctx_->default_text_size);
     const bool metrics = first_ || size != size_ || props.content != props_.content ||
                          props.font != props_.font || props.line_height != props_.line_height ||
-                         props.wrap != props_.wrap;
+                         props.wrap != props_.wrap || props.ellipsis != props_.ellipsis ||
+                         props.room_for != props_.room_for;
     const bool look = metrics || props.color != props_.color || props.align_x != props_.align_x ||
                       props.align_y != props_.align_y;
     props_ = props;
@@ -164,6 +165,10 @@ void TextView::measure() {
             min_width_ = std::max(min_width_, text_width(word, font_));
         }
     }
+    if (props_.ellipsis) min_width_ = std::min(min_width_, text_width(QStringLiteral("…"), font_));
+    room_width_ = 0;
+    for (const auto& other : props_.room_for)
+        room_width_ = std::max(room_width_, text_width(qstr(other), font_));
     cached_width_ = -1;
     // Only a change of size moves other widgets; a wrapped text may also change its height.
     if (hint != sizeHint() || min != minimumSizeHint() || (props_.wrap && natural_width_ > width()))
@@ -177,7 +182,7 @@ void TextView::refresh_font() {
 
 QSize TextView::sizeHint() const {
     // A text held narrower than its lines (a fixed width) asks for the height it wraps to.
-    const int width = offered_width(this, static_cast<int>(std::ceil(natural_width_)));
+    const int width = offered_width(this, static_cast<int>(std::ceil(std::max(natural_width_, room_width_))));
     return QSize(width, heightForWidth(width));
 }
 
@@ -201,6 +206,11 @@ std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const
     return lines;
 }
 
+QString TextView::shown_text(qreal width) const {
+    if (!props_.ellipsis || width >= natural_width_) return text_;
+    return QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width);
+}
+
 int TextView::lines_at(qreal width) const {
     if (!props_.wrap || width >= natural_width_) return hard_lines_;
     const int key = static_cast<int>(width);
@@ -218,7 +228,7 @@ int TextView::heightForWidth(int width) const {
 }
 
 QSizeF TextView::painted_size() const {
-    QTextLayout layout(text_, font_);
+    QTextLayout layout(shown_text(width()), font_);
     const std::vector<QTextLine> lines = lay_out(layout, width());
     qreal widest = 0;
     for (const auto& line : lines) widest = std::max(widest, line.naturalTextWidth());
@@ -230,8 +240,8 @@ void TextView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(to_qcolor(props_.color.value_or(inherited_text_color(this, *ctx_))));
-    QTextLayout layout(text_, font_);
     const qreal w = width();
+    QTextLayout layout(shown_text(w), font_);
     std::vector<QTextLine> lines = lay_out(layout, w);
     const qreal block = static_cast<qreal>(lines.size()) * line_height_;
     const qreal top = (height() - block) * align_factor(props_.align_y);
@@ -991,7 +1001,9 @@ void ScrollView::apply(const node::Scrollable& n) {
         setVerticalScrollBarPolicy(d == ScrollDirection::Horizontal ? Qt::ScrollBarAlwaysOff
                                                                     : Qt::ScrollBarAsNeeded);
     }
+    const bool resized = n.props.min_height != props_.min_height;
     props_ = n.props;
+    if (resized) updateGeometry();
     auto style = [&](Status s) {
         return n.style ? n.style(ctx_->theme, s) : defaults::scrollable(ctx_->theme, s);
     };
@@ -1025,6 +1037,47 @@ QWidget* ScrollView::replace_content(QWidget* w) {
         w->show();
     }
     return old;
+}
+
+QSize ScrollView::sizeHint() const {
+    QSize s = QScrollArea::sizeHint();
+    if (props_.min_height > 0) s.setHeight(static_cast<int>(std::ceil(props_.min_height)));
+    return s;
+}
+
+QSize ScrollView::minimumSizeHint() const {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (props_.min_height > 0)
+        s.setHeight(std::max(s.height(), static_cast<int>(std::ceil(props_.min_height))));
+    return s;
+}
+
+void ScrollView::keep_in_view(QWidget* target, const std::string& id) {
+    if (target == target_ && id == target_id_) return;
+    if (target_) target_->removeEventFilter(this);
+    target_ = target;
+    target_id_ = id;
+    if (target_) target_->installEventFilter(this);
+    reveal();
+}
+
+bool ScrollView::eventFilter(QObject* watched, QEvent* e) {
+    const bool handled = QScrollArea::eventFilter(watched, e);
+    const bool moved = e->type() == QEvent::Move || e->type() == QEvent::Resize;
+    // The content grows after its rows were placed: the scroll range is right only then.
+    if (moved && target_ && (watched == target_ || watched == widget())) reveal();
+    return handled;
+}
+
+void ScrollView::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    reveal();
+}
+
+void ScrollView::reveal() {
+    // A little of the rows around stays in view too.
+    constexpr int kMargin = 12;
+    if (target_ && widget() && widget()->isAncestorOf(target_)) ensureWidgetVisible(target_, 0, kMargin);
 }
 
 // ---- Mouse area

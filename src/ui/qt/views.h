@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QWidget>
@@ -86,6 +87,8 @@ class TextView : public QWidget {
     std::vector<QTextLine> lay_out(QTextLayout& layout, qreal width) const;
     int lines_at(qreal width) const;
     void measure();
+    // The text as painted at `width`: cut with an ellipsis when it asks for one and does not fit.
+    QString shown_text(qreal width) const;
 
     const RenderContext* ctx_;
     TextProps props_;
@@ -94,6 +97,7 @@ class TextView : public QWidget {
     QString text_;  // line breaks as QChar::LineSeparator
     QFont font_;
     qreal line_height_ = 0, natural_width_ = 0, min_width_ = 0;
+    qreal room_width_ = 0;  // the widest of the texts it keeps room for
     int hard_lines_ = 1;
     mutable int cached_width_ = -1, cached_lines_ = 1;
 };
@@ -340,10 +344,23 @@ class ScrollView : public QScrollArea {
     void apply(const node::Scrollable& n);
     // Puts `w` in (or out, when null) and returns the previous content.
     QWidget* replace_content(QWidget* w);
+    // Scrolls `target` (a widget inside the content, or null for none) into view now and whenever it
+    // moves within the content; a new `id` counts as a new target.
+    void keep_in_view(QWidget* target, const std::string& id);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(class QResizeEvent* e) override;
 
   private:
+    void reveal();
+
     const RenderContext* ctx_;
     ScrollableProps props_;
+    QPointer<QWidget> target_;
+    std::string target_id_;
     bool first_ = true;
     QString sheet_;
 };
