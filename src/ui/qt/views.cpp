@@ -137,7 +137,7 @@ void TextView::apply(const TextProps& props) {
     const float size = props.size.value_or(ctx_->default_text_size);
     const bool metrics = first_ || size != size_ || props.content != props_.content ||
                          props.font != props_.font || props.line_height != props_.line_height ||
-                         props.wrap != props_.wrap;
+                         props.wrap != props_.wrap || props.overflow != props_.overflow;
     const bool look = metrics || props.color != props_.color || props.align_x != props_.align_x ||
                       props.align_y != props_.align_y;
     props_ = props;
@@ -158,7 +158,9 @@ void TextView::measure() {
     // Measured as painted, so that a text given its own width is laid out on as many lines.
     natural_width_ = text_width(text_, font_);
     min_width_ = natural_width_;
-    if (props_.wrap) {
+    if (props_.overflow != Overflow::Show) {
+        min_width_ = 0;
+    } else if (props_.wrap) {
         min_width_ = 0;
         for (const auto& word : QString(raw).replace('\n', ' ').split(' ', Qt::SkipEmptyParts)) {
             min_width_ = std::max(min_width_, text_width(word, font_));
@@ -166,7 +168,7 @@ void TextView::measure() {
     }
     cached_width_ = -1;
     // Only a change of size moves other widgets; a wrapped text may also change its height.
-    if (hint != sizeHint() || min != minimumSizeHint() || (props_.wrap && natural_width_ > width()))
+    if (hint != sizeHint() || min != minimumSizeHint() || (wraps() && natural_width_ > width()))
         updateGeometry();
 }
 
@@ -185,13 +187,22 @@ QSize TextView::minimumSizeHint() const {
     return QSize(static_cast<int>(std::ceil(min_width_)), static_cast<int>(std::ceil(line_height_)));
 }
 
+QString TextView::shown_at(qreal width) const {
+    if (props_.overflow == Overflow::Show || natural_width_ <= width) return text_;
+    if (props_.overflow == Overflow::Hide) return {};
+    const QFontMetricsF metrics(font_);
+    QStringList lines = text_.split(QChar::LineSeparator);
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QChar::LineSeparator);
+}
+
 std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const {
     // Wrapped only where the lines do not fit: the same test as lines_at.
-    const bool wraps = props_.wrap && width < natural_width_;
+    const bool wrapped = wraps() && width < natural_width_;
     QTextOption option;
-    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(wrapped ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
-    const qreal line_width = wraps ? width : std::max(width, natural_width_ + 1);
+    const qreal line_width = wrapped ? width : std::max(width, natural_width_ + 1);
     std::vector<QTextLine> lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -202,7 +213,7 @@ std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const
 }
 
 int TextView::lines_at(qreal width) const {
-    if (!props_.wrap || width >= natural_width_) return hard_lines_;
+    if (!wraps() || width >= natural_width_) return hard_lines_;
     const int key = static_cast<int>(width);
     if (key == cached_width_) return cached_lines_;
     QTextLayout layout(text_, font_);
@@ -218,7 +229,7 @@ int TextView::heightForWidth(int width) const {
 }
 
 QSizeF TextView::painted_size() const {
-    QTextLayout layout(text_, font_);
+    QTextLayout layout(shown_at(width()), font_);
     const std::vector<QTextLine> lines = lay_out(layout, width());
     qreal widest = 0;
     for (const auto& line : lines) widest = std::max(widest, line.naturalTextWidth());
@@ -230,8 +241,8 @@ void TextView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(to_qcolor(props_.color.value_or(inherited_text_color(this, *ctx_))));
-    QTextLayout layout(text_, font_);
     const qreal w = width();
+    QTextLayout layout(shown_at(w), font_);
     std::vector<QTextLine> lines = lay_out(layout, w);
     const qreal block = static_cast<qreal>(lines.size()) * line_height_;
     const qreal top = (height() - block) * align_factor(props_.align_y);
