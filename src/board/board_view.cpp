@@ -530,11 +530,13 @@ Element analysis_display(const App& app) {
     for (std::size_t i = 0; i < app.engine_lines.size(); ++i) {
         const std::string& line = app.engine_lines[i];
         if (line.empty()) continue;
-        lines.push(button(text(fmt::format("{}. {}", i + 1, line)).size(kEngineLineText).ellipsis())
-                       .style(styles::themed_button)
-                       .padding(4, 8, 4, 8)
-                       .on_press_maybe(line_press(app, line))
-                       .id(fmt::format("engine-line-{}", i + 1)));
+        lines.push(
+            button(
+                text(fmt::format("{}. {}", i + 1, line)).size(kEngineLineText).overflow(ui::Overflow::Elide))
+                .style(styles::themed_button)
+                .padding(4, 8, 4, 8)
+                .on_press_maybe(line_press(app, line))
+                .id(fmt::format("engine-line-{}", i + 1)));
     }
     return column({std::move(summary), container(scrollable(std::move(lines)).height(ui::Fill))
                                            .height(kEngineLinesShown * kEngineLineHeight)

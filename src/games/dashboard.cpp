@@ -20,6 +20,11 @@ using ui::rgb;
 
 constexpr std::size_t kChartMonths = 24;
 
+constexpr float kReportWidth = 560, kReportGap = 30, kPagePadding = 25;
+// Two reports side by side need this window width, their page's padding and the scroll bar
+// included; in a narrower window they stand one below the other.
+constexpr float kSideBySideWidth = 2 * kReportWidth + kReportGap + 2 * kPagePadding + 20;
+
 constexpr ColorPair kLabelGrey{rgb(0.5f, 0.5f, 0.5f), rgb(0.6f, 0.6f, 0.6f)};
 constexpr ColorPair kTitle{rgb(0.15f, 0.2f, 0.3f), rgb(0.85f, 0.88f, 0.92f)};
 constexpr ColorPair kWhiteBar{rgb(0.55f, 0.6f, 0.68f), rgb(0.85f, 0.87f, 0.9f)};
@@ -255,7 +260,7 @@ ui::Element<Message> player_report_view(const PlayerReport& r, bool dark) {
                     .spacing(10),
                 coach_advice(r, dark), monthly_chart(r, dark)})
         .spacing(12)
-        .width(560);
+        .width(kReportWidth);
 }
 
 ui::Element<Message> report_dashboard(const App& app) {
@@ -267,18 +272,24 @@ ui::Element<Message> report_dashboard(const App& app) {
                               .padding(10, 20)
                               .style(styles::report_button)
                               .on_press(report(GenerateReport{}));
-    auto reports = row().spacing(30);
+    std::vector<Element> columns;
     if (app.lichess_report)
-        reports.push(player_report_view(*app.lichess_report, dark).with_id("lichess-report"));
+        columns.push_back(player_report_view(*app.lichess_report, dark).with_id("lichess-report"));
     if (app.chesscom_report)
-        reports.push(player_report_view(*app.chesscom_report, dark).with_id("chesscom-report"));
-    auto page = column({row({title("📊 Master Chess Analytics Dashboard", 28, dark), horizontal_space(),
-                             button(text("❌ Close Dashboard").size(15))
-                                 .padding(10, 20)
-                                 .style(styles::close_dashboard_button)
-                                 .on_press(report(CloseDashboard{}))})
-                            .align_y(ui::Align::Center),
-                        row({id_box("Lichess ID:", "Enter Lichess ID", app.lichess_id, "lichess-id",
+        columns.push_back(player_report_view(*app.chesscom_report, dark).with_id("chesscom-report"));
+    Element reports = app.settings_page.window_width >= kSideBySideWidth
+                          ? Element(row(std::move(columns)).spacing(kReportGap))
+                          : Element(column(std::move(columns)).spacing(kReportGap));
+    // The heading stays above the scrolled part, so Close is in view however far the page scrolls.
+    auto heading = row({title("📊 Master Chess Analytics Dashboard", 28, dark), horizontal_space(),
+                        button(text("❌ Close Dashboard").size(15))
+                            .padding(10, 20)
+                            .style(styles::close_dashboard_button)
+                            .on_press(report(CloseDashboard{}))
+                            .id("close-dashboard")})
+                       .align_y(ui::Align::Center)
+                       .padding(kPagePadding, kPagePadding, 0, kPagePadding);
+    auto page = column({row({id_box("Lichess ID:", "Enter Lichess ID", app.lichess_id, "lichess-id",
                                     [](std::string t) { return report(LichessIdChanged{std::move(t)}); }),
                              id_box("Chess.com ID:", "Enter Chess.com ID", app.chesscom_id, "chesscom-id",
                                     [](std::string t) { return report(ChessComIdChanged{std::move(t)}); })})
@@ -291,8 +302,12 @@ ui::Element<Message> report_dashboard(const App& app) {
                             .spacing(10),
                         text(app.report_status).size(16), std::move(reports)})
                     .spacing(15)
-                    .padding(25);
-    return container(scrollable(std::move(page)).width(ui::Fill).height(ui::Fill).id("report-dashboard"))
+                    .padding(15, kPagePadding, kPagePadding, kPagePadding);
+    return container(
+               column({std::move(heading),
+                       scrollable(std::move(page)).width(ui::Fill).height(ui::Fill).id("report-dashboard")})
+                   .width(ui::Fill)
+                   .height(ui::Fill))
         .width(ui::Fill)
         .height(ui::Fill)
         .style(styles::report_background);

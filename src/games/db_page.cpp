@@ -36,11 +36,13 @@ std::string utc_date(const char* format) {
     return std::string(text, std::strftime(text, sizeof text, format, &utc));
 }
 
+// A label too wide for its segment is left out; the tooltip still gives it.
 Element bar_segment(const WdlSegment& segment, float least, ui::ContainerStyleFn style) {
-    return container(text(segment.label).size(11))
-        .width(std::max(segment.share / 100 * kBarWidth, least))
-        .center_x()
-        .style(std::move(style));
+    return tooltip(container(text(segment.label).size(11).overflow(ui::Overflow::Hide))
+                       .width(std::max(segment.share / 100 * kBarWidth, least))
+                       .center_x()
+                       .style(std::move(style)),
+                   text(segment.label));
 }
 
 Element wdl_bar(const ExplorerRow& r) {
@@ -73,13 +75,19 @@ ui::ContainerStyleFn result_style(std::string_view result) {
     return styles::wdl_draw_segment;
 }
 
-// The browser's columns; the row cells line up with the header.
-constexpr float kNumberWidth = 35, kDateWidth = 50, kResultWidth = 65, kEcoWidth = 40;
+// The browser's columns; the row cells line up with the header. "#" holds five digits and the
+// date "yyyy.mm.dd" on one line.
+constexpr float kNumberWidth = 48, kDateWidth = 76, kResultWidth = 65, kEcoWidth = 40;
+
+// A name column: its share of the row whatever the name's length, the name cut to one line.
+Element name_cell(const std::string& name) {
+    return container(text(name).size(12).overflow(ui::Overflow::Elide)).width(ui::Fill).clip(true);
+}
 
 Element browser_header() {
     return row({text("#").size(12).width(kNumberWidth), text("Date").size(12).width(kDateWidth),
-                text("White Player").size(12).width(ui::Fill), text("Result").size(12).width(kResultWidth),
-                text("Black Player").size(12).width(ui::Fill), text("Eco").size(12).width(kEcoWidth)})
+                name_cell("White Player"), text("Result").size(12).width(kResultWidth),
+                name_cell("Black Player"), text("Eco").size(12).width(kEcoWidth)})
         .padding(0, 10)
         .spacing(4);
 }
@@ -96,10 +104,13 @@ constexpr float kRowHeight = 28, kRowSpacing = 2;
 Element browser_row(const BrowserRow& r) {
     auto cells =
         row({text(fmt::format("{}.", r.index + 1)).size(12).width(kNumberWidth),
-             text(r.date).size(12).width(kDateWidth), text(r.white).size(12).width(ui::Fill),
-             container(container(text(r.result).size(11)).width(60).center_x().style(result_style(r.result)))
+             text(r.date).size(12).overflow(ui::Overflow::Elide).width(kDateWidth), name_cell(r.white),
+             container(container(text(r.result).size(11).overflow(ui::Overflow::Elide))
+                           .width(60)
+                           .center_x()
+                           .style(result_style(r.result)))
                  .width(kResultWidth),
-             text(r.black).size(12).width(ui::Fill), text(r.eco).size(12).width(kEcoWidth)})
+             name_cell(r.black), text(r.eco).size(12).overflow(ui::Overflow::Elide).width(kEcoWidth)})
             .spacing(4)
             .align_y(ui::Align::Center);
     return button(std::move(cells))

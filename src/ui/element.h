@@ -469,7 +469,7 @@ class Text : public Leaf<Text, node::Text> {
     VELMORA_UI_SETTER(align_y, Align, props.align_y)
     VELMORA_UI_MODIFIER(center(), (w.props.align_x = Align::Center, w.props.align_y = Align::Center))
     VELMORA_UI_SETTER(wrap, bool, props.wrap)
-    VELMORA_UI_MODIFIER(ellipsis(), (w.props.wrap = false, w.props.ellipsis = true))
+    VELMORA_UI_SETTER(overflow, Overflow, props.overflow)
     VELMORA_UI_SETTER(room_for, std::vector<std::string>, props.room_for)
 };
 

@@ -46,6 +46,10 @@ enum class Kind : std::uint8_t {
     VirtualList,
 };
 
+// What a text does with a line wider than its room: shows it as `wrap` says, shortens it to end in
+// "…", or draws nothing. The last two keep to one line a line and let the layout narrow the text.
+enum class Overflow : std::uint8_t { Show, Elide, Hide };
+
 struct TextProps {
     std::string content;
     std::optional<float> size;  // absent: the window's default text size
@@ -55,7 +59,7 @@ struct TextProps {
     Length width, height;
     Align align_x = Align::Start, align_y = Align::Start;
     bool wrap = true;
-    bool ellipsis = false;  // an unwrapped text too long for its width ends in "…"
+    Overflow overflow = Overflow::Show;
     // The text is as wide as the widest of these and its content, so that changing between them
     // moves nothing beside it.
     std::vector<std::string> room_for;

@@ -6,6 +6,7 @@
 
 #include "app/boot.h"
 #include "app/theme.h"
+#include "games/screen_fixture.h"
 #include "settings/enums.h"
 #include "support/temp_folder.h"
 #include "ui/ui.h"
@@ -200,6 +201,62 @@ TEST(Dashboard, ColumnsForTheReportsPresentInTheThemeBrightness) {
         const auto* save = ui::find_button(view, "💾 Save IDs");
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(save->on_press, Message(msg::Report{report_msg::SaveIds{}}));
+    }
+}
+
+// A report with every section filled and long texts.
+PlayerReport full_report(const char* source) {
+    PlayerReport r = no_games_report(source);
+    r.period_start = "2025.01.02";
+    r.period_end = "2026.03.04";
+    r.total_games = r.wins = 1234;
+    r.current_streak = -12;
+    r.max_win_streak = 15;
+    r.avg_opponent_rating = r.performance_rating = 2345;
+    r.best_opening = "Sicilian Defense | Najdorf Variation, English Attack (63% Win)";
+    r.weakest_opening = "Caro Kann Defense | Advance Variation, Short Variation (20% Win)";
+    r.opening_insights = {"Your Sicilian Defense | Najdorf Variation is deadly!",
+                          "Struggling against Caro Kann."};
+    for (int i = 0; i < 30; ++i)
+        r.monthly.push_back({fmt::format("2024.{:02}", i % 12 + 1), 100, 100.0f, 50.5f, 99});
+    return r;
+}
+
+// With both reports, Close and every text of both columns lie inside the part of the window they
+// are seen in, the page scrolling only up and down.
+TEST(DashboardOnScreen, BothReportsAndCloseFitTheWindow) {
+    test::Sandbox sandbox;
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.report_open = true;
+        app.lichess_id = "DrNykterstein";
+        app.chesscom_id = "MagnusCarlsen";
+        app.report_status = "Analysis Complete!";
+        app.lichess_report = full_report("Lichess");
+        app.chesscom_report = full_report("Chess.com");
+        ui::test::Harness<Message> h(size.width, size.height);
+        test::render_screen(h, app, "dashboard-" + test::size_name(size));
+
+        const QWidget* close = h.find("close-dashboard");
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(h.window()->rect().contains(test::window_rect(close)));
+        EXPECT_TRUE(test::visible_area(close).contains(test::window_rect(close)));
+        EXPECT_GE(close->width(), close->sizeHint().width());
+        for (const char* id : {"lichess-report", "chesscom-report"}) {
+            const QWidget* report = h.find(id);
+            ASSERT_NE(report, nullptr) << id;
+            const QRect area = test::visible_area(report);
+            EXPECT_GT(area.height(), 100) << id;
+            for (const auto* t : test::shown_texts(report)) {
+                // The chart's months scroll sideways in their own scroller, which has to fit.
+                const QRect seen = test::visible_area(t);
+                const QRect at = seen == area ? test::window_rect(t) : seen;
+                EXPECT_TRUE(at.left() >= area.left() && at.right() <= area.right())
+                    << id << ": \"" << t->text().toStdString() << "\" at x " << at.left() << " to "
+                    << at.right() << ", seen from " << area.left() << " to " << area.right();
+            }
+        }
     }
 }
 

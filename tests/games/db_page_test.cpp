@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "games/screen_fixture.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -228,6 +230,102 @@ TEST(GameBrowser, RowOf3000GamesSendsItsListPosition) {
 TEST(GameBrowser, LowerCaseBeyondAscii) {
     EXPECT_EQ(lower_text("ÉCOLE Ñandú ŁÓDŹ ŸES ΣΩ ДЖЁ ǅ"), "école ñandú łódź ÿes σω джё ǅ");
     EXPECT_EQ(lower_text("MÜLLER"), "müller");
+}
+
+// The shown texts of the widget with `id`, left to right.
+std::vector<const ui::qt::TextView*> row_texts(const ui::test::Harness<Message>& h, const std::string& id) {
+    const QWidget* row = h.find(id);
+    EXPECT_NE(row, nullptr) << id;
+    if (!row) return {};
+    auto texts = test::shown_texts(row);
+    std::sort(texts.begin(), texts.end(), [](const auto* a, const auto* b) {
+        return test::window_rect(a).x() < test::window_rect(b).x();
+    });
+    return texts;
+}
+
+// Rows with long names keep each text on one line inside its cell, in the same columns as rows with
+// short ones, and a four-digit number stands apart from the date.
+TEST(GameBrowserOnScreen, NamesOnOneLineInLinedUpColumns) {
+    test::Sandbox sandbox;
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::Explorer;
+        for (int i = 0; i < 1600; ++i)
+            app.loaded_games.edit().push_back(game(fmt::format("W{}", i), "B", "1-0", "2016.03.04"));
+        app.loaded_games.edit()[0] =
+            game("kingscrusher-youtub3 (1884)", "Hikaru Nakamura (2736)", "1-0", "2016.03.04");
+        app.loaded_games.edit()[7] = game("kingscrusher", "So", "1-0", "2016.03.04");
+        app.loaded_games.edit()[1582] =
+            game("Magnus Carlsen (2882)", "kingscrusher-youtub3 (1884)", "1-0", "2016.03.04");
+        app.game_search_text = "kingscrusher";
+        ui::test::Harness<Message> h(size.width, size.height);
+        test::render_screen(h, app, "game-browser-" + test::size_name(size));
+
+        std::vector<std::vector<int>> columns;
+        for (const char* id : {"game-0", "game-7", "game-1582"}) {
+            SCOPED_TRACE(id);
+            const auto texts = row_texts(h, id);
+            ASSERT_EQ(texts.size(), 6u);
+            std::vector<int> lefts;
+            for (const auto* t : texts) {
+                const QSizeF painted = t->painted_size();
+                EXPECT_LE(painted.height(), t->height() + 0.5) << t->text().toStdString();
+                EXPECT_LE(painted.width(), t->width() + 0.5) << t->text().toStdString();
+                EXPECT_LT(painted.height(), 2 * 12.0) << t->text().toStdString();  // one line of size 12
+                lefts.push_back(test::window_rect(t).x());
+            }
+            // The cells right of the White name start where the other rows' do.
+            columns.push_back({lefts.begin() + 3, lefts.end()});
+            const qreal number_end = test::window_rect(texts[0]).x() + texts[0]->painted_size().width();
+            EXPECT_GE(test::window_rect(texts[1]).x() - number_end, 6) << texts[0]->text().toStdString();
+        }
+        EXPECT_EQ(columns[0], columns[1]);
+        EXPECT_EQ(columns[0], columns[2]);
+    }
+}
+
+// A win-draw-loss label wider than its segment is not drawn, neither inside nor below the bar;
+// its segment's tooltip gives it. Labels that fit are drawn whole.
+TEST(ReferenceDbOnScreen, ALabelTooWideForItsSegmentIsLeftOut) {
+    test::Sandbox sandbox;
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::ReferenceDb;
+        app.explorer_rows = {{"e4", 1000, "W:48% D:4% L:48%"}, {"d4", 500, "W:33% D:34% L:33%"}};
+        ui::test::Harness<Message> h(size.width, size.height);
+        test::render_screen(h, app, "reference-db-" + test::size_name(size));
+
+        struct Case {
+            const char* label;
+            bool drawn;
+        };
+        for (const Case c : {Case{"W:48%", true}, Case{"D:4%", false}, Case{"L:48%", true},
+                             Case{"W:33%", true}, Case{"D:34%", true}}) {
+            SCOPED_TRACE(c.label);
+            const ui::qt::TextView* label = nullptr;
+            for (const auto* t : test::shown_texts(h.window()))
+                if (t->text() == c.label) label = t;
+            ASSERT_NE(label, nullptr);
+            const QSizeF painted = label->painted_size();
+            if (c.drawn) {
+                EXPECT_GE(painted.width(), label->sizeHint().width() - 1);  // whole, not shortened
+            } else {
+                EXPECT_EQ(painted.width(), 0);
+            }
+            EXPECT_LE(painted.width(), label->width() + 0.5);
+            EXPECT_LE(painted.height(), label->height() + 0.5);
+            // The label's segment lies inside the bar's row, not below it.
+            const QWidget* segment = label->parentWidget();
+            const QWidget* bar = segment->parentWidget()->parentWidget();
+            EXPECT_TRUE(QRect(QPoint(0, 0), bar->size())
+                            .contains(QRect(segment->mapTo(bar, QPoint(0, 0)), segment->size())));
+            const QWidget* tip = segment->parentWidget();
+            EXPECT_EQ(tip->toolTip(), c.label);
+        }
+    }
 }
 
 }  // namespace

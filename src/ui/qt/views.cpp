@@ -137,7 +137,7 @@ void TextView::apply(const TextProps& props) {
     const float size = props.size.value_or(ctx_->default_text_size);
     const bool metrics = first_ || size != size_ || props.content != props_.content ||
                          props.font != props_.font || props.line_height != props_.line_height ||
-                         props.wrap != props_.wrap || props.ellipsis != props_.ellipsis ||
+                         props.wrap != props_.wrap || props.overflow != props_.overflow ||
                          props.room_for != props_.room_for;
     const bool look = metrics || props.color != props_.color || props.align_x != props_.align_x ||
                       props.align_y != props_.align_y;
@@ -159,19 +159,20 @@ void TextView::measure() {
     // Measured as painted, so that a text given its own width is laid out on as many lines.
     natural_width_ = text_width(text_, font_);
     min_width_ = natural_width_;
-    if (props_.wrap) {
+    if (props_.overflow != Overflow::Show) {
+        min_width_ = 0;
+    } else if (props_.wrap) {
         min_width_ = 0;
         for (const auto& word : QString(raw).replace('\n', ' ').split(' ', Qt::SkipEmptyParts)) {
             min_width_ = std::max(min_width_, text_width(word, font_));
         }
     }
-    if (props_.ellipsis) min_width_ = std::min(min_width_, text_width(QStringLiteral("…"), font_));
     room_width_ = 0;
     for (const auto& other : props_.room_for)
         room_width_ = std::max(room_width_, text_width(qstr(other), font_));
     cached_width_ = -1;
     // Only a change of size moves other widgets; a wrapped text may also change its height.
-    if (hint != sizeHint() || min != minimumSizeHint() || (props_.wrap && natural_width_ > width()))
+    if (hint != sizeHint() || min != minimumSizeHint() || (wraps() && natural_width_ > width()))
         updateGeometry();
 }
 
@@ -190,13 +191,22 @@ QSize TextView::minimumSizeHint() const {
     return QSize(static_cast<int>(std::ceil(min_width_)), static_cast<int>(std::ceil(line_height_)));
 }
 
+QString TextView::shown_at(qreal width) const {
+    if (props_.overflow == Overflow::Show || natural_width_ <= width) return text_;
+    if (props_.overflow == Overflow::Hide) return {};
+    const QFontMetricsF metrics(font_);
+    QStringList lines = text_.split(QChar::LineSeparator);
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QChar::LineSeparator);
+}
+
 std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const {
     // Wrapped only where the lines do not fit: the same test as lines_at.
-    const bool wraps = props_.wrap && width < natural_width_;
+    const bool wrapped = wraps() && width < natural_width_;
     QTextOption option;
-    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(wrapped ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
-    const qreal line_width = wraps ? width : std::max(width, natural_width_ + 1);
+    const qreal line_width = wrapped ? width : std::max(width, natural_width_ + 1);
     std::vector<QTextLine> lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -206,13 +216,8 @@ std::vector<QTextLine> TextView::lay_out(QTextLayout& layout, qreal width) const
     return lines;
 }
 
-QString TextView::shown_text(qreal width) const {
-    if (!props_.ellipsis || width >= natural_width_) return text_;
-    return QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width);
-}
-
 int TextView::lines_at(qreal width) const {
-    if (!props_.wrap || width >= natural_width_) return hard_lines_;
+    if (!wraps() || width >= natural_width_) return hard_lines_;
     const int key = static_cast<int>(width);
     if (key == cached_width_) return cached_lines_;
     QTextLayout layout(text_, font_);
@@ -228,7 +233,7 @@ int TextView::heightForWidth(int width) const {
 }
 
 QSizeF TextView::painted_size() const {
-    QTextLayout layout(shown_text(width()), font_);
+    QTextLayout layout(shown_at(width()), font_);
     const std::vector<QTextLine> lines = lay_out(layout, width());
     qreal widest = 0;
     for (const auto& line : lines) widest = std::max(widest, line.naturalTextWidth());
@@ -241,7 +246,7 @@ void TextView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(to_qcolor(props_.color.value_or(inherited_text_color(this, *ctx_))));
     const qreal w = width();
-    QTextLayout layout(shown_text(w), font_);
+    QTextLayout layout(shown_at(w), font_);
     std::vector<QTextLine> lines = lay_out(layout, w);
     const qreal block = static_cast<qreal>(lines.size()) * line_height_;
     const qreal top = (height() - block) * align_factor(props_.align_y);

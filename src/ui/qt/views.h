@@ -73,7 +73,7 @@ class TextView : public QWidget {
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return props_.wrap; }
+    bool hasHeightForWidth() const override { return wraps(); }
     int heightForWidth(int width) const override;
     const QString& text() const { return text_; }
     // The room the painted lines take at the widget's current width.
@@ -83,12 +83,13 @@ class TextView : public QWidget {
     void paintEvent(class QPaintEvent*) override;
 
   private:
+    bool wraps() const { return props_.wrap && props_.overflow == Overflow::Show; }
+    // The text as painted at `width`: whole, elided or nothing, as the overflow says.
+    QString shown_at(qreal width) const;
     // Starts `layout` and adds the lines as painted at `width`; the caller ends the layout.
     std::vector<QTextLine> lay_out(QTextLayout& layout, qreal width) const;
     int lines_at(qreal width) const;
     void measure();
-    // The text as painted at `width`: cut with an ellipsis when it asks for one and does not fit.
-    QString shown_text(qreal width) const;
 
     const RenderContext* ctx_;
     TextProps props_;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/boot.h"
+#include "app/theme.h"
+#include "app/view.h"
+#include "settings/config.h"
+#include "support/temp_folder.h"
+#include "ui/qt/views.h"
+#include "ui/support.h"
+
+namespace velmora::test {
+
+// The window sizes a page is checked at: the default and the smallest the window allows.
+struct WindowSize {
+    float width, height;
+};
+inline constexpr WindowSize kCheckedSizes[] = {{1010, 680}, {kMinimumWindowWidth, kMinimumWindowHeight}};
+
+inline std::string size_name(WindowSize s) {
+    return fmt::format("{}x{}", s.width, s.height);
+}
+
+// The program as it boots in a window of `size`, with an engine file, so that no engine dialog
+// stands in front of the screens.
+inline App booted_app(const Sandbox& sandbox, WindowSize size) {
+    const auto engine = sandbox.path() / "engine";
+    std::ofstream(engine) << "#!/bin/sh\n";
+    TessaroConfig config = default_settings();
+    config.engine_path = engine.string();
+    config.window_width = size.width;
+    config.window_height = size.height;
+    return boot(true, config);
+}
+
+// Draws the whole window for `app` and keeps its picture in the build's screenshot folder.
+inline void render_screen(ui::test::Harness<Message>& h, const App& app, const std::string& picture) {
+    h.theme = theme(app);
+    h.render(view(app));
+    std::filesystem::create_directories(VELMORA_SCREENSHOT_DIR);
+    h.grab().save(QString::fromStdString(
+        (std::filesystem::path(VELMORA_SCREENSHOT_DIR) / (picture + ".png")).string()));
+}
+
+// Where `w` lies, in window coordinates.
+inline QRect window_rect(const QWidget* w) {
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+// The part of the window `w` can be seen in: the viewport of the nearest scroll area around it,
+// else the window.
+inline QRect visible_area(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto area = qobject_cast<const QAbstractScrollArea*>(p)) return window_rect(area->viewport());
+    }
+    return w->window()->rect();
+}
+
+// The texts inside `w` that are shown, outermost first.
+inline std::vector<const ui::qt::TextView*> shown_texts(const QWidget* w) {
+    std::vector<const ui::qt::TextView*> out;
+    for (const QWidget* c : w->findChildren<QWidget*>()) {
+        auto t = dynamic_cast<const ui::qt::TextView*>(c);
+        if (t && t->isVisibleTo(w->window()) && !t->size().isEmpty()) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace velmora::test
