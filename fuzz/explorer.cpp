@@ -1,10 +1,14 @@
 // Masters explorer answers and megadatabase.json: the input is read both as one answer and as a
-// cache file. What reads is written out, and the text written reads back to the same answers.
+// cache file. What reads is written out, and the text written reads back to the same answers. The
+// cache reader, which reads the text straight into the records, reads a JSON value as the answer
+// of one position just as the answer reader reads it alone.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "fuzz_support.h"
 #include "openings/lichess_book.h"
@@ -20,6 +24,16 @@ void check_cache_round_trip(const ExplorerCache& cache) {
     FUZZ_CHECK(again.has_value() && *again == cache);
 }
 
+void check_same_as_answer_reader(std::string_view text, const ExplorerAnswer& answer) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // both readers skip it
+    if (!nlohmann::json::accept(text)) return;  // embedded, text beyond one value could read
+    const auto cache = read_book_cache("{\"k\":" + std::string(text) + "}");
+    if (const auto* response = std::get_if<LichessBookResponse>(&answer))
+        FUZZ_CHECK(cache && *cache == ExplorerCache{{"k", *response}});
+    else
+        FUZZ_CHECK(!cache.has_value());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_cache_round_trip({{"8/8/8/8/8/8/8/8 w - -", *response}});
     else
         FUZZ_CHECK(!std::get<std::string>(answer).empty());
+    check_same_as_answer_reader(text, answer);
     if (const auto cache = read_book_cache(text)) check_cache_round_trip(*cache);
     return 0;
 }

@@ -1,3 +1,5 @@
+// book-cache-bench --write FILE COUNT: writes a megadatabase.json of COUNT such answers to FILE and
+// exits (for the start-up benchmark).
 // book-cache-bench [COUNT]: read_book_cache and write_book_cache of COUNT (10,000 by default)
 // explorer answers shaped like the real ones (a dozen moves, 15 top games, an opening each); the
 // writer thread's rewrite of megadatabase.json (read, merge one answer, replace) and a crawler's
@@ -79,6 +81,24 @@ ExplorerCache real_shaped_cache(std::size_t count, std::mt19937_64& rng) {
     return cache;
 }
 
+// The process's resident memory in MB.
+double resident_mb() {
+    const std::string status = runtime::read_file("/proc/self/status").value_or("");
+    const auto at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::strtod(status.c_str() + at + 6, nullptr) / 1024;
+}
+
+int write_cache_file(const char* file, std::size_t count) {
+    std::mt19937_64 rng(20261216);
+    const auto text = write_book_cache(real_shaped_cache(count, rng));
+    if (!text || !runtime::replace_file(file, *text, runtime::FileMode::Usual).ok()) {
+        std::fprintf(stderr, "book-cache-bench: %s was not written\n", file);
+        return 1;
+    }
+    std::printf("%zu answers, %zu bytes written to %s\n", count, text->size(), file);
+    return 0;
+}
+
 void report(const char* what, const std::vector<double>& ms) {
     std::printf("%-52s median %9.2f ms   p99 %9.2f ms   (%zu runs)\n", what, bench::percentile(ms, 0.5),
                 bench::percentile(ms, 0.99), ms.size());
@@ -87,6 +107,8 @@ void report(const char* what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write")
+        return write_cache_file(argv[2], std::strtoul(argv[3], nullptr, 10));
     const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
     bench::ScratchFolder scratch;
     std::mt19937_64 rng(20261216);
@@ -95,6 +117,11 @@ int main(int argc, char** argv) {
     std::printf("%zu answers, %zu bytes of megadatabase.json (%.1f MB)\n", cache.size(), text.size(),
                 double(text.size()) / 1e6);
 
+    {  // before the timed runs leave freed memory to reuse
+        const double before = resident_mb();
+        const auto read = read_book_cache(text);
+        std::printf("resident memory of the cache as read: %.1f MB\n", resident_mb() - before);
+    }
     report("write_book_cache", bench::time_each(10, [&](int) { (void)write_book_cache(cache); }));
     report("read_book_cache", bench::time_each(10, [&](int) { (void)read_book_cache(text); }));
 

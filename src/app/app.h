@@ -140,6 +140,8 @@ struct App {
     runtime::Shared<std::unordered_map<std::string, std::string>> opening_names;  // FEN prefix -> label
     std::string opening_label;
     runtime::Shared<ExplorerCache> explorer_cache;
+    bool explorer_cache_reading = false;  // megadatabase.json is read after the window opens
+    bool explorer_waiting = false;        // an explorer request waits for that read
     bool explorer_on = true;
     std::optional<std::string> trainer_book_path;
     std::optional<std::string> selected_book_label;

@@ -109,8 +109,6 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
         fs::create_directories(folder, ignored);
     }
 
-    if (auto text = read_data_file("megadatabase.json"))
-        if (auto cache = read_book_cache(*text)) app.explorer_cache = std::move(*cache);
     app.book_files = list_opening_books("bin");
     build_opening_names(app);
     app.audio_output = open_audio_output();

@@ -9,6 +9,7 @@
 #include "app/update.h"
 #include "app/update_check.h"
 #include "app/view.h"
+#include "openings/explorer_controller.h"
 #include "runtime/files.h"
 #include "runtime/hosts.h"
 #include "settings/config.h"
@@ -30,8 +31,9 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-Task start_tasks() {
+Task start_tasks(App& app) {
     return Task::batch({
+        read_explorer_cache(app),
         runtime::load_font<Message>(read_bytes("font/Alpha.ttf")),
         runtime::latest_window_id<Message>(
             [](std::optional<std::uint64_t> id) -> Message { return msg::WindowIdReceived{id}; }),
@@ -58,7 +60,8 @@ int main() {
 
     try {
         App app = boot(puzzle_db_present(config.puzzle_db_location));
-        return ui::qt::run<App, Message>(window, std::move(app), start_tasks(), update, view, subscription,
+        Task start = start_tasks(app);
+        return ui::qt::run<App, Message>(window, std::move(app), std::move(start), update, view, subscription,
                                          theme);
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";

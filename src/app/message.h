@@ -21,6 +21,7 @@
 #include "puzzles/search_tab.h"
 #include "runtime/event.h"
 #include "runtime/host.h"
+#include "runtime/shared.h"
 #include "runtime/task.h"
 #include "settings/config.h"
 #include "settings/enums.h"
@@ -329,6 +330,11 @@ struct ExplorerCrawled {
     LichessBookResponse answer;
     bool operator==(const ExplorerCrawled&) const = default;
 };
+// megadatabase.json as read after the window opened (empty when it did not read).
+struct ExplorerCacheRead {
+    runtime::Shared<ExplorerCache> cache;
+    bool operator==(const ExplorerCacheRead&) const = default;
+};
 struct ToggleExplorer {
     bool operator==(const ToggleExplorer&) const = default;
 };
@@ -537,7 +543,7 @@ using MessageVariant = std::variant<
     msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
     msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
     msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled,
-    msg::DismissSettingsNotice>;
+    msg::ExplorerCacheRead, msg::DismissSettingsNotice>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

@@ -219,6 +219,9 @@ Task on(App& app, msg::ExplorerCrawled m) {
     on_explorer_crawled(app, std::move(m));
     return Task::none();
 }
+Task on(App& app, msg::ExplorerCacheRead m) {
+    return on_explorer_cache_read(app, std::move(m));
+}
 Task on(App& app, msg::ToggleExplorer) {
     return toggle_explorer(app);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -23,16 +24,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An exclusive flock on a file, released when it goes.
+// Waits for `length`; false when a stop was requested.
+bool pause(std::chrono::milliseconds length, const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, length, [] { return false; });
+    return !stop.stop_requested();
+}
+
+// An exclusive flock on a file, released when it goes. flock cannot wait on a stop token, so a lock
+// another holder keeps is tried again after stoppable pauses of up to 50 ms.
 class FileLock {
   public:
-    explicit FileLock(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    FileLock(const fs::path& path, const std::stop_token& stop)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0) return;
-        int r;
-        do {
-            r = ::flock(fd_, LOCK_EX);
-        } while (r != 0 && errno == EINTR);
-        locked_ = r == 0;
+        for (std::chrono::milliseconds wait{1};; wait = std::min(2 * wait, std::chrono::milliseconds{50})) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                locked_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (!pause(wait, stop)) return;
+        }
     }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -54,15 +69,16 @@ fs::path with_suffix(const fs::path& file, const char* suffix) {
 }
 
 // The file's answers; none when it exists but may not be replaced (it could not be read, or it does
-// not read and could not be kept aside).
-std::optional<ExplorerCache> current_content(const fs::path& file) {
+// not read and could not be kept aside). A stop ends the reading with none: the file is then left as it is.
+std::optional<ExplorerCache> current_content(const fs::path& file, const std::stop_token& stop) {
     int open_error = 0;
-    const auto text = runtime::read_file(file, &open_error);
+    const auto text = runtime::read_file(file, &open_error, stop);
     if (!text) {
         if (open_error == ENOENT) return ExplorerCache{};
         return std::nullopt;
     }
-    if (auto cache = read_book_cache(*text)) return cache;
+    if (auto cache = read_book_cache(*text, stop)) return cache;
+    if (stop.stop_requested()) return std::nullopt;
     std::error_code ec;
     fs::copy_file(file, with_suffix(file, ".bad"), fs::copy_options::overwrite_existing, ec);
     if (ec) return std::nullopt;
@@ -76,32 +92,29 @@ std::optional<FileStamp> stamp_of(const fs::path& file) {
                      std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-// Waits for `length`; false when a stop was requested.
-bool pause(std::chrono::milliseconds length, const std::stop_token& stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop, length, [] { return false; });
-    return !stop.stop_requested();
-}
-
 }  // namespace
 
 fs::path book_cache_path() {
     return runtime::data_file_path("megadatabase.json");
 }
 
+ExplorerCache load_book_cache(const fs::path& file, const std::stop_token& stop) {
+    const auto text = runtime::read_file(file, nullptr, stop);
+    if (!text) return {};
+    return read_book_cache(*text, stop).value_or(ExplorerCache{});
+}
+
 BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entries,
-                                const std::optional<FileStamp>& last) {
+                                const std::optional<FileStamp>& last, const std::stop_token& stop) {
     BookCacheStore store;
-    const FileLock lock(with_suffix(file, ".lock"));
+    const FileLock lock(with_suffix(file, ".lock"), stop);
     if (!lock.locked()) {
         store.content = entries;
         return store;
     }
     // A file still as this writer left it holds nothing its entries lack.
     const bool own = last && stamp_of(file) == last;
-    std::optional<ExplorerCache> content = own ? ExplorerCache{} : current_content(file);
+    std::optional<ExplorerCache> content = own ? ExplorerCache{} : current_content(file, stop);
     if (!content) {
         store.content = entries;
         return store;
@@ -142,7 +155,7 @@ void crawl_explorer_cache(std::string_view base, const fs::path& file, const std
             if (!answer) continue;
             if (on_answer) on_answer(node.fen, *answer);
             known.insert_or_assign(node.fen, std::move(*answer));
-            BookCacheStore stored = store_book_cache(file, known, stamp);
+            BookCacheStore stored = store_book_cache(file, known, stamp, stop);
             stamp = stored.stamp;
             known = std::move(stored.content);
             it = known.find(node.fen);

@@ -31,15 +31,21 @@ struct BookCacheStore {
     std::optional<FileStamp> stamp;  // of that file
 };
 
+// The cache file's answers: none when it is missing or does not read, or when `stop` came first.
+// Takes no lock: the file is only ever replaced whole.
+ExplorerCache load_book_cache(const std::filesystem::path& file, const std::stop_token& stop = {});
+
 // Adds `entries` to the cache file, keeping what it holds: under an exclusive lock (a ".lock" file
 // beside it, so writers of every thread and process take turns) the file is read, the entries
 // replace its answers for the same FEN, and the union replaces the file in one step. A file that
 // does not read is first kept as "<name>.bad"; one that cannot be read or kept is never replaced,
 // and one that already holds every entry is left as it is.
 // A writer whose `entries` hold the content of its last store may pass that store's stamp: while
-// the file is still the one it wrote, it is not read again.
+// the file is still the one it wrote, it is not read again. A stop while the lock is awaited or the
+// file read leaves the file as it is (not written); a write under way completes.
 BookCacheStore store_book_cache(const std::filesystem::path& file, const ExplorerCache& entries,
-                                const std::optional<FileStamp>& last = std::nullopt);
+                                const std::optional<FileStamp>& last = std::nullopt,
+                                const std::stop_token& stop = {});
 
 // One entry of a crawler's queue.
 struct CrawlNode {

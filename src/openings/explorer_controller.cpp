@@ -111,11 +111,38 @@ Task cached_explorer_task(std::string fen, LichessBookResponse answer) {
     return Task::done(msg::ExplorerLoaded{std::move(fen), std::move(answer)});
 }
 
+Task read_explorer_cache(App& app) {
+    app.explorer_cache_reading = true;
+    return Task::blocking(
+        [file = book_cache_path()](std::stop_token stop) -> Message {
+            return msg::ExplorerCacheRead{load_book_cache(file, stop)};
+        },
+        msg::ExplorerCacheRead{});
+}
+
+Task on_explorer_cache_read(App& app, msg::ExplorerCacheRead read, const ExplorerHosts& hosts) {
+    app.explorer_cache_reading = false;
+    if (app.explorer_cache.empty()) {
+        app.explorer_cache = std::move(read.cache);
+    } else if (!read.cache.empty()) {
+        ExplorerCache& merged = read.cache.edit();
+        for (const auto& [fen, answer] : app.explorer_cache) merged.insert_or_assign(fen, answer);
+        app.explorer_cache = std::move(read.cache);
+    }
+    if (!app.explorer_waiting) return Task::none();
+    app.explorer_waiting = false;
+    return refresh_explorer(app, hosts);
+}
+
 Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
     if (app.mode != BoardMode::Analysis && app.mode != BoardMode::PlayAlongPgn) return Task::none();
     std::string fen = explorer_fen(app.board);
     const auto cached = app.explorer_cache.find(fen);
     if (cached != app.explorer_cache.end()) return cached_explorer_task(std::move(fen), *cached->second);
+    if (app.explorer_cache_reading) {
+        app.explorer_waiting = true;
+        return Task::none();
+    }
     return fetch_explorer_task(std::move(fen), hosts);
 }
 
@@ -186,7 +213,7 @@ Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) 
 Task store_and_crawl_task(runtime::Shared<ExplorerCache> cache, std::string fen, const ExplorerHosts& hosts) {
     return Task::stream([cache = std::move(cache), fen = std::move(fen), base = hosts.explorer,
                          file = book_cache_path()](std::stop_token stop, const runtime::Sink<Message>& sink) {
-        BookCacheStore stored = store_book_cache(file, cache.get());
+        BookCacheStore stored = store_book_cache(file, cache.get(), std::nullopt, stop);
         crawl_explorer_cache(
             base, file, fen, std::move(stored.content),
             [&](const std::string& crawled, const LichessBookResponse& answer) {

@@ -17,7 +17,16 @@ Task fetch_explorer_task(std::string fen, const ExplorerHosts& hosts = {});
 // Delivers `ExplorerLoaded` with an answer already at hand.
 Task cached_explorer_task(std::string fen, LichessBookResponse answer);
 
-// In analysis and stored-game mode: the current position's answer from the cache, else a fetch.
+// The job that reads megadatabase.json off the GUI thread and delivers `ExplorerCacheRead`; until
+// then the cache holds only the answers that arrive meanwhile.
+Task read_explorer_cache(App& app);
+
+// The file's answers join the cache under those that arrived meanwhile; an explorer request that
+// waited for them is answered now.
+Task on_explorer_cache_read(App& app, msg::ExplorerCacheRead read, const ExplorerHosts& hosts = {});
+
+// In analysis and stored-game mode: the current position's answer from the cache, else a fetch. While
+// the cache file is still being read, a position it lacks waits for the read.
 Task refresh_explorer(App& app, const ExplorerHosts& hosts = {});
 
 // A late answer (another position, or a mode that does not ask the explorer) only joins the cache.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,9 +91,10 @@ class CachedAnswer {
 // FEN -> answer; the content of megadatabase.json.
 using ExplorerCache = std::unordered_map<std::string, CachedAnswer>;
 
-// The cache in megadatabase.json's text; nothing when any answer in it does not read. A FEN given
-// twice keeps its later answer.
-std::optional<ExplorerCache> read_book_cache(std::string_view text);
+// The cache in megadatabase.json's text, read straight into the records; nothing when any answer in
+// it does not read (as read_book_response reads one), or when `stop` came first. A FEN given twice
+// keeps its later answer.
+std::optional<ExplorerCache> read_book_cache(std::string_view text, const std::stop_token& stop = {});
 
 // The compact text of megadatabase.json; nothing when a text in the cache is not valid UTF-8.
 std::optional<std::string> write_book_cache(const ExplorerCache& cache);

@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/update.h"
 #include "l10n/lang.h"
+#include "openings/explorer_controller.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -303,7 +306,19 @@ TEST_F(BootTest, ExplorerCacheReadsBackWhatItWrites) {
     EXPECT_NE(text->find(R"({"id":"efgh5678","white":null,"black":null,"winner":null,"year":null})"),
               std::string::npos);
     write_data("megadatabase.json", *text);
-    EXPECT_EQ(boot_with_defaults().explorer_cache, cache);
+
+    // The window comes first: boot leaves the file to a job whose message brings the answers.
+    App app = boot_with_defaults();
+    EXPECT_TRUE(app.explorer_cache.empty());
+    Task read = read_explorer_cache(app);
+    EXPECT_TRUE(app.explorer_cache_reading);
+    const auto messages = test::run_jobs(std::move(read));
+    ASSERT_EQ(messages.size(), 1u);
+    const auto* arrived = std::get_if<msg::ExplorerCacheRead>(&messages[0]);
+    ASSERT_NE(arrived, nullptr);
+    (void)update(app, *arrived);
+    EXPECT_FALSE(app.explorer_cache_reading);
+    EXPECT_EQ(app.explorer_cache, cache);
 }
 
 TEST(ExplorerCacheFile, AnswersMustAllRead) {

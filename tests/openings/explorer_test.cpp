@@ -14,12 +14,17 @@
 #include <variant>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "app/message.h"
 #include "app/update.h"
+#include "app/view.h"
 #include "board/pgn.h"
 #include "chess/position.h"
 #include "chess/uci.h"
@@ -32,6 +37,7 @@
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/loopback_server.h"
+#include "support/stoppable.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
 #include "ui/query.h"
@@ -208,6 +214,8 @@ class Explorer : public ::testing::Test {
             if (auto* loaded = std::get_if<msg::ExplorerLoaded>(&m))
                 return on_explorer_loaded(app, std::move(*loaded), hosts);
             if (auto* open = std::get_if<msg::OpenGame>(&m)) return open_game(app, *open, hosts);
+            if (auto* read = std::get_if<msg::ExplorerCacheRead>(&m))
+                return on_explorer_cache_read(app, std::move(*read), hosts);
             return update(app, std::move(m));
         };
     }
@@ -922,6 +930,136 @@ TEST_F(Explorer, ClosingTheLoopStopsARunningCrawler) {
     const auto start = std::chrono::steady_clock::now();
     runner.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "closing waited for the server";
+}
+
+// The cache file read after the window opened.
+
+// An analysis App whose cache file is being read: the read's job is handed out, not started.
+struct ReadingApp {
+    App app = analysis_app();
+    Task read = read_explorer_cache(app);
+};
+
+TEST_F(Explorer, ARequestMadeBeforeTheCacheFileArrivesWaitsForIt) {
+    struct Case {
+        const char* name;
+        ExplorerCache file;
+        bool fetched;  // the start position is asked of the explorer once the file is read
+    };
+    const Case cases[] = {
+        {"the file holds the position",
+         {{kStartFen, kStartAnswer}, {fen_after({"e4"}), answer_with({"e7e5"})}},
+         false},
+        {"the file lacks it", {{fen_after({"e4"}), answer_with({"e7e5"})}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({{kStartFen, ok_step(kStartAnswer)}, {"default", ok_step({})}});
+        fs::remove(cache_file());
+        ASSERT_TRUE(store_book_cache(cache_file(), c.file).written);
+        (void)seen();
+
+        ReadingApp reading;
+        Runner runner(std::move(reading.app), {update_fn(), {}});
+        runner.loop().post(msg::RefreshExplorer{});
+        ASSERT_TRUE(runner.settle());
+        EXPECT_TRUE(ui::has_text(view(runner.state()), "No evaluations loaded in active context."));
+        EXPECT_EQ(seen_fens(), std::vector<std::string>{}) << "no request before the file is read";
+
+        runner.loop().start(std::move(reading.read));
+        ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_rows.empty(); }, 10s));
+        const App& app = runner.state();
+        EXPECT_FALSE(app.explorer_cache_reading);
+        EXPECT_EQ(app.opening_label, "Start");
+        EXPECT_TRUE(ui::has_text(view(app), "📖 Start")) << "the answer's opening is drawn";
+        for (const auto& [fen, answer] : c.file) EXPECT_EQ(app.explorer_cache.at(fen), answer) << fen;
+        ASSERT_TRUE(runner.settle());
+        const auto fens = seen_fens();
+        EXPECT_EQ(std::count(fens.begin(), fens.end(), kStartFen), c.fetched ? 1 : 0);
+    }
+}
+
+TEST_F(Explorer, AnswersThatArriveBeforeTheCacheFileSurviveIt) {
+    script({{"default", ok_step({})}});
+    const std::string e4 = fen_after({"e4"}), d4 = fen_after({"d4"});
+    const LichessBookResponse old_start = answer_with({"c2c4"}), fetched_d4 = answer_with({"d7d5"});
+    ASSERT_TRUE(
+        store_book_cache(cache_file(), {{kStartFen, old_start}, {e4, answer_with({"e7e5"})}}).written);
+
+    ReadingApp reading;
+    Runner runner(std::move(reading.app), {update_fn(), {}});
+    runner.loop().post(msg::ExplorerLoaded{kStartFen, kStartAnswer});  // the current position's
+    runner.loop().post(msg::ExplorerLoaded{d4, fetched_d4});           // a late one
+    ASSERT_TRUE(runner.settle());
+    ASSERT_EQ(runner.state().explorer_cache.size(), 2u);
+
+    runner.loop().start(std::move(reading.read));
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_cache_reading; }, 10s));
+    const App& app = runner.state();
+    EXPECT_EQ(app.explorer_cache.get(),
+              (ExplorerCache{{kStartFen, kStartAnswer}, {d4, fetched_d4}, {e4, answer_with({"e7e5"})}}))
+        << "the answers fetched meanwhile stand over the file's";
+    EXPECT_EQ(app.explorer_rows.size(), 2u) << "the fetched answer is still the one shown";
+}
+
+TEST_F(Explorer, AnUnreadableCacheFileIsKeptAsBadAndTheProgramGoesOn) {
+    script({{kStartFen, ok_step(kStartAnswer)}, {"default", ok_step({})}});
+    const std::string whole = *write_book_cache({{kStartFen, answer_with({"c2c4"})}});
+    const std::string truncated = whole.substr(0, whole.size() / 2);
+    fs::create_directories(cache_file().parent_path());
+    write_file(cache_file(), truncated);
+
+    ReadingApp reading;
+    Runner runner(std::move(reading.app), {update_fn(), {}});
+    runner.loop().start(std::move(reading.read));
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_rows.empty(); }, 10s))
+        << "the position is asked of the explorer";
+    EXPECT_EQ(runner.state().explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
+    ASSERT_TRUE(runner.settle());
+    EXPECT_EQ(read_file(fs::path(cache_file()) += ".bad"), truncated);
+    const auto file = read_book_cache(read_file(cache_file()));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->at(kStartFen), kStartAnswer);
+}
+
+// Another holder of the lock (a descriptor of its own, as another process would have): the rewrite
+// waits for it, and a closing loop does not.
+TEST_F(Explorer, ClosingWhileTheRewriteWaitsForAnotherHoldersLockEndsWithinASecond) {
+    script({{"default", ok_step({})}});
+    fs::create_directories(cache_file().parent_path());
+    const int other = ::open((fs::path(cache_file()) += ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    auto runner = std::make_unique<Runner>(analysis_app(), Runner::Functions{update_fn(), {}});
+    runner->loop().post(msg::ExplorerLoaded{kStartFen, kStartAnswer});
+    runner->loop().turn({});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(fs::exists(cache_file())) << "the rewrite waits for the lock";
+    const bool closed = test::returns_within([&loop = runner->loop()] { loop.shutdown(); }, 1s);
+    EXPECT_TRUE(closed) << "the close waits for the lock";
+    if (!closed) (void)runner.release();  // still in use by the close that never returned
+    ::close(other);
+    EXPECT_FALSE(fs::exists(cache_file())) << "a rewrite that never had the lock never writes";
+}
+
+TEST(ExplorerCacheFile, AStopEndsTheWaitForTheLockAndLeavesTheFile) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    write_file(file, "{}");
+    const int other =
+        ::open((folder.path() / "megadatabase.json.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const auto stored = test::result_once_stopped<BookCacheStore>([&](std::stop_token stop) {
+        return store_book_cache(file, {{kStartFen, kStartAnswer}}, {}, stop);
+    });
+    ::close(other);
+    ASSERT_TRUE(stored) << "the store waits on after its stop";
+    EXPECT_FALSE(stored->written);
+    EXPECT_EQ(read_file(file), "{}");
+    EXPECT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written) << "the lock is free again";
 }
 
 }  // namespace
