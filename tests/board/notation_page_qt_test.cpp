@@ -79,9 +79,12 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
         App app = analysed_game(width, height);
         h.theme = theme(app);
         h.render(view(app));
-        const QWidget* list = h.find("move-list");
-        ASSERT_NE(list, nullptr);
-        const QRect viewport = on_window(static_cast<const QAbstractScrollArea*>(list)->viewport());
+        auto list_viewport = [&h] {
+            const auto* list = dynamic_cast<const QAbstractScrollArea*>(h.find("move-list"));
+            return list ? on_window(list->viewport()) : QRect();
+        };
+        const QRect viewport = list_viewport();
+        ASSERT_FALSE(viewport.isEmpty());
         if (height >= 680) {
             int whole_rows = 0;
             for (std::size_t k = 1; k <= kPlies / 2; ++k) {
@@ -99,9 +102,10 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
             h.render(view(app));
             const QWidget* current = h.find(fmt::format("ply-{}", ply - 1));
             ASSERT_NE(current, nullptr);
-            EXPECT_TRUE(viewport.contains(on_window(current)))
-                << "the move at " << on_window(current).y() << " outside " << viewport.top() << "-"
-                << viewport.bottom();
+            const QRect shown = list_viewport();  // the engine's lines went with the position
+            EXPECT_TRUE(shown.contains(on_window(current)))
+                << "the move at " << on_window(current).y() << " outside " << shown.top() << "-"
+                << shown.bottom();
         }
     }
 }

@@ -89,7 +89,9 @@ TEST(ToolbarQt, ControlsKeepTheirPlace) {
         const auto now = control_positions(h.window());
         ASSERT_TRUE(was.count(c.watched) && now.count(c.watched));
         for (const auto& [control, x] : was) {
-            if (auto it = now.find(control); it != now.end()) EXPECT_EQ(it->second, x) << control;
+            if (auto it = now.find(control); it != now.end()) {
+                EXPECT_EQ(it->second, x) << control;
+            }
         }
     }
 }
