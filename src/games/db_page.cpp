@@ -320,8 +320,8 @@ Element browser_page(const App& app) {
     const auto load_button = [](const char* label, Message m) {
         return button(text(label).size(14)).padding(6, 14).style(styles::blue_button).on_press(std::move(m));
     };
-    return column(
-               {text("Library").size(22),
+    auto page =
+        column({text("Library").size(22),
                 row({load_button("📁 Open File", msg::OpenPgnFile{}),
                      load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
                     .spacing(10),
@@ -329,11 +329,16 @@ Element browser_page(const App& app) {
                 text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
                     .id("game-search")
                     .on_input([](std::string t) -> Message { return msg::GameSearchChanged{std::move(t)}; }),
-                browser_header(), game_list(app)})
-        .spacing(10)
-        .padding(10)
-        .width(ui::Fill)
-        .height(ui::Fill);
+                browser_header(),
+                // The list takes the room left but keeps three rows; a lower window scrolls the page.
+                stack({space().height(3 * (kRowHeight + kRowSpacing)), game_list(app)})
+                    .width(ui::Fill)
+                    .height(ui::Fill)})
+            .spacing(10)
+            .padding(10)
+            .width(ui::Fill)
+            .height(ui::Fill);
+    return scrollable(std::move(page)).width(ui::Fill).height(ui::Fill);
 }
 
 }  // namespace

@@ -263,6 +263,14 @@ TEST(GameBrowserOnScreen, NamesOnOneLineInLinedUpColumns) {
         ui::test::Harness<Message> h(size.width, size.height);
         test::render_screen(h, app, "game-browser-" + test::size_name(size));
 
+        // The card above the list keeps its lines whole; a low window scrolls the page instead.
+        int card_lines = 0;
+        for (const auto* t : test::shown_texts(h.window())) {
+            if (t->text() != "📋 Event: Game Browser Library" && t->text() != "📊 Loaded Games: 1600") continue;
+            ++card_lines;
+            EXPECT_GE(t->height() + 0.5, t->painted_size().height()) << t->text().toStdString();
+        }
+        EXPECT_EQ(card_lines, 2);
         std::vector<std::vector<int>> columns;
         for (const char* id : {"game-0", "game-7", "game-1582"}) {
             SCOPED_TRACE(id);
