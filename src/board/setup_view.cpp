@@ -27,8 +27,9 @@ using ui::Point;
 using ui::rgb;
 namespace sm = setup_msg;
 
-constexpr float kSquare = 52;
-constexpr float kPieceSize = 48;
+// Sized so that the explorer, the board and the controls fit side by side in the smallest window.
+constexpr float kSquare = 44;
+constexpr float kPieceSize = 40;
 constexpr float kPaletteCell = 46;
 constexpr float kPaletteImage = 36;
 constexpr float kDragThreshold = 4;
@@ -286,7 +287,7 @@ Element controls(const BoardEditor& editor, const std::vector<std::string>& imag
                         button(text("❌ Clear")).on_press(page(sm::ClearBoard{}))})
                        .spacing(10)})
         .spacing(12)
-        .width(340);
+        .width(300);
 }
 
 std::vector<OpeningFamily> all_families() {
@@ -305,10 +306,12 @@ Element explorer(const BoardEditor& editor) {
              pick_list(
                  all_families(), editor.system, [](OpeningFamily f) { return page(sm::SystemSelected{f}); },
                  [](OpeningFamily f) { return std::string(opening_family_label(f)); })
+                 .width(ui::Fill)
                  .id("setup-system"),
              text("Select Variation:"),
              pick_list(std::move(variations), editor.variation_name,
                        [](std::string name) { return page(sm::VariationSelected{std::move(name)}); })
+                 .width(ui::Fill)
                  .id("setup-variation"),
              button(text("🚀 Load Setup"))
                  .style(filled(rgb(0.2f, 0.4f, 0.7f), ui::Color::white(), 6))
@@ -321,7 +324,6 @@ Element explorer(const BoardEditor& editor) {
                        .width(ui::Fill)
                        .style(box(rgb(0.92f, 0.94f, 0.96f), rgb(0.7f, 0.8f, 0.9f), 1, 6)));
     }
-    if (!editor.apply_error.empty()) panel.push(text(editor.apply_error).color(rgb(0.8f, 0.1f, 0.1f)));
     panel.push(row({button(text("Cancel"))
                         .style(filled(rgb(0.8f, 0.3f, 0.3f), ui::Color::white(), 6))
                         .on_press(page(sm::Cancel{})),
@@ -329,8 +331,10 @@ Element explorer(const BoardEditor& editor) {
                         .style(filled(rgb(0.1f, 0.6f, 0.1f), ui::Color::white(), 6))
                         .on_press(page(sm::Apply{}))})
                    .spacing(15));
+    // Under the buttons, so that a refused Apply leaves them where the player clicked.
+    if (!editor.apply_error.empty()) panel.push(text(editor.apply_error).color(rgb(0.8f, 0.1f, 0.1f)));
     return container(std::move(panel))
-        .width(280)
+        .width(240)
         .padding(15)
         .style(box(rgb(0.95f, 0.96f, 0.98f), rgb(0.8f, 0.8f, 0.8f), 1, 8));
 }
@@ -342,10 +346,10 @@ ui::Element<Message> setup_page_view(const BoardEditor& editor,
     auto content =
         column({text("Classroom Board Setup Editor").size(32),
                 row({explorer(editor), editor_board(editor, piece_images), controls(editor, piece_images)})
-                    .spacing(30)})
-            .spacing(20)
-            .padding(20);
-    // Wider than the smallest window: the page scrolls both ways.
+                    .spacing(12)})
+            .spacing(16)
+            .padding(10);
+    // As wide as the smallest window; lower windows scroll it down.
     return container(scrollable(std::move(content))
                          .direction(ui::ScrollDirection::Both)
                          .width(ui::Fill)

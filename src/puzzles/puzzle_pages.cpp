@@ -149,15 +149,22 @@ Element filters(const SearchTabState& tab) {
         return radio(label, value, tab.use_favorites,
                      [](bool v) -> SearchTabMessage { return st::SourceSelected{v}; });
     };
-    return scrollable(column({heading("Database Source Selection"),
-                              row({source("🌐 Puzzles DB", false), source("⭐ Favorites", true)}).spacing(16),
-                              thresholds(tab), context_filters(tab), promotion_buttons(tab),
-                              button(fmt::format("🔍 {}", translate(tab.language, "btn_search")))
-                                  .padding(8, 20)
-                                  .style(styles::themed_button)
-                                  .on_press(st::Search{})})
-                          .spacing(16)
-                          .padding(10))
+    // The filters scroll under a Search button that stays in view; the scrollable's id keeps the
+    // player's scroll position while the progress replaces it.
+    return column({scrollable(
+                       column({heading("Database Source Selection"),
+                               row({source("🌐 Puzzles DB", false), source("⭐ Favorites", true)}).spacing(16),
+                               thresholds(tab), context_filters(tab), promotion_buttons(tab)})
+                           .spacing(16)
+                           .padding(10))
+                       .height(ui::Fill)
+                       .id("search-tab"),
+                   container(button(fmt::format("🔍 {}", translate(tab.language, "btn_search")))
+                                 .padding(8, 20)
+                                 .style(styles::themed_button)
+                                 .on_press(st::Search{})
+                                 .id("search-button"))
+                       .padding(8, 10, 10, 10)})
         .height(ui::Fill);
 }
 
@@ -230,12 +237,12 @@ Element appearance(const SettingsPage& page) {
                                 [](PieceTheme t) { return std::string(display_text(t)); })
                                 .width(180)
                                 .id("piece-theme")),
+                   // As wide as its longest name ("Purple - Dark Mode"), which 180 pixels cut.
                    labelled(translate(lang, "board_theme"),
                             pick_list(
                                 values_of(all_board_themes()), page.board_theme,
                                 [](BoardTheme t) -> SettingsMessage { return sm::SetBoardTheme{t}; },
                                 [](BoardTheme t) { return std::string(display_text(t)); })
-                                .width(180)
                                 .id("board-theme"))})
         .spacing(10);
 }
@@ -293,35 +300,47 @@ namespace puzzle_view {
 VELMORA_UI_WIDGETS(PuzzleTabMessage)
 namespace pt = puzzle_tab_msg;
 
-// A value in a field that cannot be changed, with its copy button and, for addresses, an open button.
-Element value_row(std::string value, std::string id, bool openable, Language lang) {
-    auto r =
-        row({text_input("", value)
-                 .on_input([](std::string t) -> PuzzleTabMessage { return pt::LinkEdited{std::move(t)}; })
-                 .id(std::move(id)),
-             button(translate(lang, "copy")).on_press(pt::CopyLink{value})})
-            .spacing(8);
-    if (openable) r.push(button(translate(lang, "open")).on_press(pt::OpenLink{value}));
-    return r;
+// Small enough for a whole FEN of a middlegame across the page.
+constexpr float kValueText = 11;
+
+// A value in a field that cannot be changed, under its label with its copy button and, for
+// addresses, an open button; the field has the page's whole width.
+Element value_field(const char* label, std::string value, std::string id, bool openable, Language lang) {
+    auto head = row({text(translate(lang, label)).width(ui::Fill),
+                     button(translate(lang, "copy")).padding(4, 10).on_press(pt::CopyLink{value})})
+                    .spacing(8)
+                    .align_y(ui::Align::Center);
+    if (openable) head.push(button(translate(lang, "open")).padding(4, 10).on_press(pt::OpenLink{value}));
+    return column({std::move(head), text_input("", value)
+                                        .size(kValueText)
+                                        .padding(4)
+                                        .on_input([](std::string t) -> PuzzleTabMessage {
+                                            return pt::LinkEdited{std::move(t)};
+                                        })
+                                        .id(std::move(id))})
+        .spacing(4);
+}
+
+// Narrow enough that the three export buttons of the longest translations share the page's width.
+Element action_button(std::string label, PuzzleTabMessage message) {
+    return button(text(std::move(label)).size(14)).padding(5, 8).on_press(std::move(message));
 }
 
 Element details(const Puzzle& puzzle, const std::string& fen, Language lang) {
     auto line = [&](const char* key, std::int32_t value) -> Element {
         return text(translate(lang, key) + std::to_string(value));
     };
-    return column({text(translate(lang, "puzzle_link")),
-                   value_row(puzzle_link(puzzle), "puzzle-link", true, lang), text(translate(lang, "fen")),
-                   value_row(fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
+    return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang),
+                   value_field("fen", fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
                    line("rd", puzzle.rd), line("popularity", puzzle.popularity),
                    line("times_played", puzzle.nb_plays), text(translate(lang, "themes")),
-                   text(puzzle.themes), text(translate(lang, "url")),
-                   value_row(puzzle.game_url, "game-url", true, lang),
-                   row({button(translate(lang, "screenshot")).on_press(pt::Screenshot{}),
-                        button(translate(lang, "export_pdf_btn")).on_press(pt::ExportPdf{}),
-                        button(translate(lang, "export_pgn")).on_press(pt::ExportPgn{})})
+                   text(puzzle.themes), value_field("url", puzzle.game_url, "game-url", true, lang),
+                   row({action_button(translate(lang, "screenshot"), pt::Screenshot{}),
+                        action_button(translate(lang, "export_pdf_btn"), pt::ExportPdf{}),
+                        action_button(translate(lang, "export_pgn"), pt::ExportPgn{})})
                        .spacing(8)})
         .spacing(8)
-        .padding(10);
+        .padding(10, 12, 10, 10);
 }
 
 }  // namespace puzzle_view

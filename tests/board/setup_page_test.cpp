@@ -284,9 +284,10 @@ TEST_F(SetupPage, TheEditorBoardTurnsClicksAndDragsIntoItsMessages) {
         const int col = flipped ? 7 - square % 8 : square % 8, row = flipped ? square / 8 : 7 - square / 8;
         ui::CanvasEvent e;
         e.kind = kind;
-        e.position = {col * 52.0f + 26 + dx, row * 52.0f + 26};
+        const float side = canvas->props.width.value / 8;  // one square
+        e.position = {col * side + side / 2 + dx, row * side + side / 2};
         e.window_position = e.position;
-        e.size = {8 * 52.0f, 8 * 52.0f};
+        e.size = {8 * side, 8 * side};
         if (auto m = canvas->handle(state, e)) {
             sent.push_back(*m);
             runner_->send(*m);

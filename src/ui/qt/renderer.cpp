@@ -187,7 +187,7 @@ struct Renderer::Impl {
                 } else if constexpr (std::is_same_v<X, node::Row> || std::is_same_v<X, node::Column>) {
                     static_cast<BoxView*>(w)->apply(x.props);
                 } else if constexpr (std::is_same_v<X, node::Scrollable>) {
-                    static_cast<ScrollView*>(w)->apply(x);
+                    static_cast<ScrollView*>(w)->apply(x, n.id);
                 } else if constexpr (std::is_same_v<X, node::MouseArea>) {
                     static_cast<MouseAreaView*>(w)->apply(x);
                 } else if constexpr (std::is_same_v<X, node::Rule>) {

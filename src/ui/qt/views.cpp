@@ -996,9 +996,37 @@ ScrollView::ScrollView(const RenderContext* ctx, QWidget* parent) : QScrollArea(
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { restore_offset(); });
+        connect(bar, &QScrollBar::valueChanged, this, [this] { remember_offset(); });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { pending_offset_.reset(); });
+    }
 }
 
-void ScrollView::apply(const node::Scrollable& n) {
+void ScrollView::remember_offset() {
+    // A hidden view is on its way out: its content may shrink, which is no scrolling by the player.
+    if (offset_key_.empty() || pending_offset_ || !isVisible()) return;
+    ctx_->scroll_offsets[offset_key_] = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void ScrollView::restore_offset() {
+    if (!pending_offset_) return;
+    const QPoint want = *pending_offset_;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setValue(std::min(want.x(), h->maximum()));
+    v->setValue(std::min(want.y(), v->maximum()));
+    if (h->value() == want.x() && v->value() == want.y()) pending_offset_.reset();
+}
+
+void ScrollView::apply(const node::Scrollable& n, const std::string& id) {
+    if (id != offset_key_) {
+        offset_key_ = id;
+        pending_offset_.reset();
+        if (auto it = ctx_->scroll_offsets.find(id); !id.empty() && it != ctx_->scroll_offsets.end())
+            pending_offset_ = it->second;
+        restore_offset();
+    }
     if (first_ || n.props.direction != props_.direction) {
         const auto d = n.props.direction;
         setHorizontalScrollBarPolicy(d == ScrollDirection::Vertical ? Qt::ScrollBarAlwaysOff

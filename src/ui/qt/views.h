@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPoint>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct RenderContext {
     float default_text_size = 16;
     // Every key event of the window: `captured` when a focused text input took it.
     std::function<void(const QKeyEvent&, bool pressed, bool captured)> on_key;
+    // The last scroll position of each scrollable with an id: one shown again under the same id
+    // (after a pass without it, say) starts where the player left it.
+    mutable std::unordered_map<std::string, QPoint> scroll_offsets;
 };
 
 // A widget that sets the text colour of what lies inside it.
@@ -342,7 +347,7 @@ bool is_solid(const QWidget* w);
 class ScrollView : public QScrollArea {
   public:
     ScrollView(const RenderContext* ctx, QWidget* parent);
-    void apply(const node::Scrollable& n);
+    void apply(const node::Scrollable& n, const std::string& id);
     // Puts `w` in (or out, when null) and returns the previous content.
     QWidget* replace_content(QWidget* w);
     // Scrolls `target` (a widget inside the content, or null for none) into view now and whenever it
@@ -357,6 +362,8 @@ class ScrollView : public QScrollArea {
 
   private:
     void reveal();
+    void remember_offset();
+    void restore_offset();
 
     const RenderContext* ctx_;
     ScrollableProps props_;
@@ -364,6 +371,9 @@ class ScrollView : public QScrollArea {
     std::string target_id_;
     bool first_ = true;
     QString sheet_;
+    std::string offset_key_;  // the id; empty: the offset is not kept
+    // A kept offset still to be reached, once the content has grown tall (or wide) enough.
+    std::optional<QPoint> pending_offset_;
 };
 
 class MouseAreaView : public QWidget {
