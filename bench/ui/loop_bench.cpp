@@ -2,8 +2,8 @@
 // the last good state, the comparison that decides whether the view pass runs, and the view pass
 // itself (view + lower, without Qt), for a message that changes nothing (a pointer move, a key
 // release) and for one that changes a field (a resize). The App holds 3,000 games in each of its
-// two game lists and 3,000 puzzles. Last, how long closing the loop takes with long jobs running
-// and queued.
+// two game lists and 3,000 puzzles. Then one message with a PGN file of 1, 10, 50 and 100 MB opened
+// by "Open File". Last, how long closing the loop takes with long jobs running and queued.
 //     loop-bench [MESSAGES]
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -72,6 +73,54 @@ using bench::time_each;
 
 void print(const char* what, const std::vector<double>& ms) {
     std::printf("%-58s median %8.4f ms, p99 %8.4f ms\n", what, percentile(ms, 0.5), percentile(ms, 0.99));
+}
+
+void write_pgn(const fs::path& path, std::size_t bytes) {
+    std::string game =
+        "[Event \"Club game\"]\n[White \"White player\"]\n[Black \"Black player\"]\n[Result \"1-0\"]\n\n";
+    for (int move = 1; move <= 40; move += 2)
+        game += std::to_string(move) + ". Nf3 Nf6 " + std::to_string(move + 1) + ". Ng1 Ng8 ";
+    game += "1-0\n\n";
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t written = 0; written < bytes; written += game.size()) out << game;
+}
+
+// A PGN file of `megabytes` opened with "Open File" (the message that opens it, then its answers),
+// then one message that changes the state (a toolbar toggle: update + copy) and one that changes
+// nothing (a pointer move: update + comparison), the view pass left out.
+void opened_file_messages(const bench::ScratchFolder& scratch, int megabytes, int count) {
+    const fs::path file = scratch.path() / "opened.pgn";
+    const std::size_t bytes = static_cast<std::size_t>(megabytes) * 1'000'000;
+    write_pgn(file, bytes);
+
+    runtime::FakeHost host;
+    runtime::Loop<App, Message> loop(bench::booted_app(scratch), {update, {}}, host.host(), [] {});
+    loop.turn({});
+    const auto start = Clock::now();
+    loop.post(msg::PgnFileChosen{file.string()});
+    loop.turn({});
+    const double open_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    while (!loop.idle()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loop.turn({});
+    }
+    if (loop.state().library_pgn_text.size() < bytes || loop.state().loaded_games.empty()) std::abort();
+
+    char what[100];
+    std::snprintf(what, sizeof what, "%d MB opened: the Open File message itself", megabytes);
+    std::printf("%-58s %8.4f ms\n", what, open_ms);
+    std::snprintf(what, sizeof what, "%d MB opened: toolbar toggle (update + copy)", megabytes);
+    print(what, time_each(count, [&](int) {
+              loop.post(msg::TogglePanel{});
+              loop.turn({});
+          }));
+    std::snprintf(what, sizeof what, "%d MB opened: pointer move (update + comparison)", megabytes);
+    print(what, time_each(count, [&](int i) {
+              loop.post(msg::EventOccurred{runtime::event::PointerMoved{float(i % 500), 10.0f}});
+              loop.turn({});
+          }));
+    loop.shutdown();
+    fs::remove(file);
 }
 
 }  // namespace
@@ -140,6 +189,9 @@ int main(int argc, char** argv) {
           }));
     std::printf("view passes for %d unchanged messages: %d\n", count, skipped_views - 1);
     loop.shutdown();
+
+    for (const int megabytes : {1, 10, 50, 100})
+        opened_file_messages(scratch, megabytes, std::max(1, count / 20));
 
     // Closing while every pool thread runs a 1.5 s job (waiting with its stop token) and ten more
     // such jobs wait for a thread.

@@ -21,6 +21,7 @@
 #include "board/setup_page.h"
 #include "chess/position.h"
 #include "chess/types.h"
+#include "games/database_file.h"
 #include "games/player_report.h"
 #include "games/reference_db.h"
 #include "openings/lichess_book.h"
@@ -72,7 +73,7 @@ struct App {
     std::optional<MainLine> main_line_snapshot;
     SideLines side_lines;
     PlyTexts review_labels;
-    std::string pasted_pgn_text;
+    runtime::Shared<std::string> pasted_pgn_text;
     std::string white_player = "White Player";
     std::string black_player = "Black Player";
     std::string game_result = "*";
@@ -151,9 +152,15 @@ struct App {
     // Games, explorer lists and reports.
     runtime::Shared<std::vector<PgnGame>> pgn_db_games;
     runtime::Shared<std::vector<PgnGame>> loaded_games;
-    std::string library_pgn_text;
-    std::vector<ExplorerRow> explorer_rows;
-    std::vector<ExplorerGameEntry> explorer_game_list;
+    runtime::Shared<std::string> library_pgn_text;
+    std::uint64_t pgn_file_request =
+        0;                        // counts the files chosen with Open File; only the last one's answer counts
+    std::string pgn_file_status;  // why the last file chosen with Open File could not be read
+    // The database file the collection was loaded from (or is being loaded from); none when it came
+    // from elsewhere.
+    std::optional<DatabaseFile> database_file;
+    runtime::Shared<std::vector<ExplorerRow>> explorer_rows;
+    runtime::Shared<std::vector<ExplorerGameEntry>> explorer_game_list;
     std::vector<SquarePair> explorer_arrows;
     std::string explorer_best_move;
     std::string explorer_summary;
@@ -177,7 +184,7 @@ struct App {
     bool report_loading = false;
     bool lichess_report_pending = false;  // started by the last GenerateReport, not answered yet
     bool chesscom_report_pending = false;
-    std::uint64_t report_request = 0;           // counts GenerateReport: answers of an older one are dropped
+    std::uint64_t report_request = 0;          // counts GenerateReport: answers of an older one are dropped
     std::vector<std::string> report_failures;  // why a source of the last GenerateReport gave no report
 
     bool operator==(const App&) const = default;

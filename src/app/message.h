@@ -15,6 +15,7 @@
 #include "board/pgn.h"
 #include "board/review.h"
 #include "board/setup_page.h"
+#include "games/database_file.h"
 #include "games/player_report.h"
 #include "openings/lichess_book.h"
 #include "puzzles/puzzles.h"
@@ -366,6 +367,14 @@ struct PgnFileChosen {
     std::optional<std::string> path;
     bool operator==(const PgnFileChosen&) const = default;
 };
+// The answer to an Open File: the file's text and games, or no text when it could not be read.
+struct PgnFileRead {
+    std::uint64_t request = 0;
+    std::string path;
+    std::optional<runtime::Shared<std::string>> text;
+    std::vector<PgnGame> games;
+    bool operator==(const PgnFileRead&) const = default;
+};
 struct LoadPgnPath {
     bool operator==(const LoadPgnPath&) const = default;
 };
@@ -379,6 +388,7 @@ struct RefreshPositionTasks {
 };
 struct GamesLoaded {
     std::vector<PgnGame> games;
+    std::optional<DatabaseFile> database = std::nullopt;  // the database file they were read from
     bool operator==(const GamesLoaded&) const = default;
 };
 struct GameSearchChanged {
@@ -535,15 +545,16 @@ using MessageVariant = std::variant<
     msg::ResetGame, msg::SetPlaySide, msg::SetEvalBar, msg::SetHints, msg::SetTraining, msg::SetCourse,
     msg::RefreshExplorer, msg::ExplorerLoaded, msg::ToggleExplorer, msg::PgnAutoMove, msg::SaveGamePgn,
     msg::GamePgnPathChosen, msg::AppendGamePgn, msg::AppendPgnPathChosen, msg::PlayMoveText, msg::OpenPgnFile,
-    msg::PgnFileChosen, msg::LoadPgnPath, msg::OpenGame, msg::RefreshPositionTasks, msg::GamesLoaded,
-    msg::GameSearchChanged, msg::OpenUrl, msg::LoadBookClicked, msg::PlayUciMove, msg::BookSelected,
-    msg::BookFileChosen, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup, msg::SetupPage, msg::GoToPly,
-    msg::LichessUsernameChanged, msg::LichessColorChanged, msg::FetchLichessGames, msg::LichessGamesFetched,
-    msg::ChessComUsernameChanged, msg::FetchChessComGames, msg::ChessComGamesFetched,
-    msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched, msg::ReviewGame, msg::ReviewFinished,
-    msg::RestoreMainLine, msg::ToggleViewOption, msg::UpdateCheckFinished, msg::Report, msg::OpenReport,
-    msg::Toolbar, msg::EngineInstall, msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled,
-    msg::ExplorerCacheRead, msg::DismissSettingsNotice>;
+    msg::PgnFileChosen, msg::PgnFileRead, msg::LoadPgnPath, msg::OpenGame, msg::RefreshPositionTasks,
+    msg::GamesLoaded, msg::GameSearchChanged, msg::OpenUrl, msg::LoadBookClicked, msg::PlayUciMove,
+    msg::BookSelected, msg::BookFileChosen, msg::PgnTextChanged, msg::LoadPgnText, msg::OpenSetup,
+    msg::SetupPage, msg::GoToPly, msg::LichessUsernameChanged, msg::LichessColorChanged,
+    msg::FetchLichessGames, msg::LichessGamesFetched, msg::ChessComUsernameChanged, msg::FetchChessComGames,
+    msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched,
+    msg::ReviewGame, msg::ReviewFinished, msg::RestoreMainLine, msg::ToggleViewOption,
+    msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
+    msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled, msg::ExplorerCacheRead,
+    msg::DismissSettingsNotice>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

@@ -71,8 +71,7 @@ Task on(App& app, msg::SettingsSaved m) {
     page.working_config = std::move(*m.config);
     app.piece_images = load_piece_set(page.piece_theme);
     app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
-    if (!database) return Task::none();
-    return load_games_task(std::move(*database), LoadVariant::AfterSave);
+    return on_settings_database(app, std::move(database));
 }
 
 // With the engine on but its worker still in the handshake, the close waits for the worker's
@@ -132,7 +131,7 @@ Task on(App& app, msg::SaveAndClose m) {
 Task on(App& app, msg::RefreshPositionTasks) {
     std::vector<Task> tasks{opening_name_for_game(app)};
     if (const auto& database = app.settings_page.working_config.pgn_database_path)
-        tasks.push_back(load_games_task(*database, LoadVariant::AtStart));
+        tasks.push_back(load_database(app, *database, LoadVariant::AtStart));
     return Task::batch(std::move(tasks));
 }
 
@@ -148,9 +147,11 @@ Task on(App& app, msg::PgnFileChosen m) {
 Task on(App& app, msg::LoadPgnPath) {
     return on_load_pgn_path(app);
 }
+Task on(App& app, msg::PgnFileRead m) {
+    return on_pgn_file_read(app, std::move(m));
+}
 Task on(App& app, msg::GamesLoaded m) {
-    set_pgn_games(app, std::move(m.games));
-    return Task::none();
+    return on_games_loaded(app, std::move(m));
 }
 Task on(App& app, msg::PgnTextChanged m) {
     app.pasted_pgn_text = std::move(m.text);

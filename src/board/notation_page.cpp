@@ -155,7 +155,7 @@ Element paste_box(const App& app) {
         return button(text(label).size(14)).style(styles::themed_button).on_press(std::move(m));
     };
     return column(
-               {row({text_input("📝 Paste PGN text here to analyze...", app.pasted_pgn_text)
+               {row({text_input("📝 Paste PGN text here to analyze...", *app.pasted_pgn_text)
                          .padding(8)
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })

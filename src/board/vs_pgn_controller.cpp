@@ -152,7 +152,7 @@ void open_game_from_list(App& app, std::size_t index) {
 
 void load_pasted_pgn(App& app) {
     if (app.pasted_pgn_text.empty()) return;
-    std::vector<PgnGame> games = parse_pgn_games(app.pasted_pgn_text);
+    std::vector<PgnGame> games = parse_pgn_games(*app.pasted_pgn_text);
     if (games.empty()) return;
     app.mode = BoardMode::Analysis;
     app.training_on = false;
@@ -186,7 +186,7 @@ Task check_and_make_pgn_move(App& app) {
 }
 
 Task on_load_pgn_text(App& app) {
-    const PlayerTags tags = player_tags(app.pasted_pgn_text);
+    const PlayerTags tags = player_tags(*app.pasted_pgn_text);
     app.white_player = with_elo(tags.white, tags.white_elo);
     app.black_player = with_elo(tags.black, tags.black_elo);
     load_pasted_pgn(app);

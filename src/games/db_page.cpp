@@ -22,6 +22,7 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr float kBarWidth = 240;
+constexpr ui::Color kFailedText = rgb(0.8f, 0.2f, 0.2f);
 
 std::tm utc_now() {
     const std::time_t now = std::time(nullptr);
@@ -320,25 +321,22 @@ Element browser_page(const App& app) {
     const auto load_button = [](const char* label, Message m) {
         return button(text(label).size(14)).padding(6, 14).style(styles::blue_button).on_press(std::move(m));
     };
-    auto page =
-        column({text("Library").size(22),
-                row({load_button("📁 Open File", msg::OpenPgnFile{}),
-                     load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
-                    .spacing(10),
-                library_card(app),
-                text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
-                    .id("game-search")
-                    .on_input([](std::string t) -> Message { return msg::GameSearchChanged{std::move(t)}; }),
-                browser_header(),
-                // The list takes the room left but keeps three rows; a lower window scrolls the page.
-                stack({space().height(3 * (kRowHeight + kRowSpacing)), game_list(app)})
-                    .width(ui::Fill)
-                    .height(ui::Fill)})
-            .spacing(10)
-            .padding(10)
-            .width(ui::Fill)
-            .height(ui::Fill);
-    return scrollable(std::move(page)).width(ui::Fill).height(ui::Fill);
+    auto page = column({text("Library").size(22), row({load_button("📁 Open File", msg::OpenPgnFile{}),
+                                                       load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
+                                                      .spacing(10)});
+    if (!app.pgn_file_status.empty()) page.push(text(app.pgn_file_status).size(13).color(kFailedText));
+    page.push(library_card(app));
+    page.push(text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
+                  .id("game-search")
+                  .on_input([](std::string t) -> Message { return msg::GameSearchChanged{std::move(t)}; }));
+    page.push(browser_header());
+    // The list takes the room left but keeps three rows; a lower window scrolls the page.
+    page.push(stack({space().height(3 * (kRowHeight + kRowSpacing)), game_list(app)})
+                  .width(ui::Fill)
+                  .height(ui::Fill));
+    return scrollable(std::move(page).spacing(10).padding(10).width(ui::Fill).height(ui::Fill))
+        .width(ui::Fill)
+        .height(ui::Fill);
 }
 
 }  // namespace

@@ -179,14 +179,14 @@ namespace {
 // The games as the reference collection, their file as the settings' database. The game browser
 // opens unless the player went on to another page while the games came.
 Task install_downloaded(App& app, std::string pgn, std::optional<std::string> path) {
-    app.library_pgn_text = pgn;
+    app.library_pgn_text = std::move(pgn);
     if (path) {
         app.settings_page.pgn_path = *path;
         app.settings_page.working_config.pgn_database_path = *path;
         change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
     if (app.page == Page::DownloadGames) app.page = Page::Explorer;
-    return parse_games_task(std::move(pgn));
+    return parse_games_task(app.library_pgn_text);
 }
 
 // A card's answer: its flags, request and status line, and on success the games installed.

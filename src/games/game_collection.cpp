@@ -1,6 +1,9 @@
 #include "games/game_collection.h"
 
 #include <cstdint>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "app/app.h"
 #include "openings/opening_names.h"
@@ -83,19 +86,35 @@ std::string database_text(const std::string& path, LoadVariant variant, std::sto
 
 }  // namespace
 
-// A file that cannot be read, or a load that fails, installs an empty collection.
-Task load_games_task(std::string path, LoadVariant variant) {
-    return Task::blocking(
-        [path = std::move(path), variant](std::stop_token stop) -> Message {
-            return msg::GamesLoaded{parse_pgn_games(database_text(path, variant, stop), stop)};
-        },
-        msg::GamesLoaded{});
+DatabaseFile database_file(std::string path, LoadVariant variant) {
+    DatabaseFile file{std::move(path), variant == LoadVariant::AfterSave, std::nullopt, std::nullopt};
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file.path, ec);
+    if (!ec) file.size = size;
+    const auto modified = std::filesystem::last_write_time(file.path, ec);
+    if (!ec) file.modified = modified.time_since_epoch().count();
+    return file;
 }
 
-Task parse_games_task(std::string text) {
+// A file that cannot be read, or a load that fails, installs an empty collection.
+Task load_games_task(std::string path, LoadVariant variant) {
+    DatabaseFile file = database_file(path, variant);
+    return Task::blocking(
+        [path = std::move(path), variant, file](std::stop_token stop) -> Message {
+            return msg::GamesLoaded{parse_pgn_games(database_text(path, variant, stop), stop), file};
+        },
+        msg::GamesLoaded{{}, file});
+}
+
+Task load_database(App& app, std::string path, LoadVariant variant) {
+    app.database_file = database_file(path, variant);
+    return load_games_task(std::move(path), variant);
+}
+
+Task parse_games_task(runtime::Shared<std::string> text) {
     return Task::job(
         [text = std::move(text)](std::stop_token stop) -> Message {
-            return msg::GamesLoaded{parse_pgn_games(text, stop)};
+            return msg::GamesLoaded{parse_pgn_games(*text, stop)};
         },
         msg::GamesLoaded{});
 }
@@ -119,22 +138,56 @@ void set_pgn_games(App& app, std::vector<PgnGame> games) {
 Task on_pgn_database_chosen(App& app, std::optional<std::string> path) {
     if (!path) return Task::none();
     app.settings_page.pgn_path = *path;
-    return load_games_task(std::move(*path), LoadVariant::Chosen);
+    return load_database(app, std::move(*path), LoadVariant::Chosen);
 }
 
-// Read and parsed here, inside update: the interface waits for it.
+Task on_settings_database(App& app, std::optional<std::string> path) {
+    if (!path) return Task::none();
+    if (app.database_file && *app.database_file == database_file(*path, LoadVariant::AfterSave))
+        return Task::none();
+    return load_database(app, std::move(*path), LoadVariant::AfterSave);
+}
+
+// Read and parsed in a job; the answer of an older choice is dropped.
 Task on_pgn_file_chosen(App& app, std::optional<std::string> path) {
     if (!path) return Task::none();
-    auto text = read_pgn_text(*path);
-    if (!text) return Task::none();
-    app.library_pgn_text = std::move(*text);
-    set_pgn_games(app, parse_pgn_games(app.library_pgn_text));
+    const std::uint64_t request = ++app.pgn_file_request;
+    app.pgn_file_status.clear();
+    return Task::blocking(
+        [request, path = *path](std::stop_token stop) -> Message {
+            auto text = read_pgn_text(path, stop);
+            if (!text || stop.stop_requested()) return msg::PgnFileRead{request, path, std::nullopt, {}};
+            runtime::Shared<std::string> shared(std::move(*text));
+            auto games = parse_pgn_games(*shared, stop);
+            return msg::PgnFileRead{request, path, std::move(shared), std::move(games)};
+        },
+        msg::PgnFileRead{request, *path, std::nullopt, {}});
+}
+
+// A file that cannot be read leaves the collection and the text as they were.
+Task on_pgn_file_read(App& app, msg::PgnFileRead read) {
+    if (read.request != app.pgn_file_request) return Task::none();
+    if (!read.text) {
+        app.pgn_file_status =
+            fmt::format("Could not read {}.", std::filesystem::path(read.path).filename().string());
+        return Task::none();
+    }
+    app.pgn_file_status.clear();
+    app.library_pgn_text = std::move(*read.text);
+    app.database_file.reset();
+    set_pgn_games(app, std::move(read.games));
+    return Task::none();
+}
+
+Task on_games_loaded(App& app, msg::GamesLoaded loaded) {
+    app.database_file = std::move(loaded.database);
+    set_pgn_games(app, std::move(loaded.games));
     return Task::none();
 }
 
 // Nothing opened or downloaded in this run: nothing to parse, and the loaded collection stays.
 Task on_load_pgn_path(App& app) {
-    if (text::trim(app.library_pgn_text).empty()) return Task::none();
+    if (text::trim(*app.library_pgn_text).empty()) return Task::none();
     return parse_games_task(app.library_pgn_text);
 }
 

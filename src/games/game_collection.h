@@ -11,6 +11,8 @@
 
 #include "app/message.h"
 #include "board/pgn.h"
+#include "games/database_file.h"
+#include "runtime/shared.h"
 
 namespace velmora {
 
@@ -43,11 +45,18 @@ std::string utf8_lines(std::string text);
 // 2000-game cut at start and for a database chosen on the settings page, the whole file after Save.
 enum class LoadVariant : std::uint8_t { AtStart, Chosen, AfterSave };
 
-// The games of a database file (scrambled when its name ends in ".dat"); answers GamesLoaded.
+// The database file at `path` as a load with `variant` would read it now.
+DatabaseFile database_file(std::string path, LoadVariant variant);
+
+// The games of a database file (scrambled when its name ends in ".dat"); answers GamesLoaded with the
+// file.
 Task load_games_task(std::string path, LoadVariant variant);
 
+// load_games_task, the collection taken from then on to be that file's.
+Task load_database(App& app, std::string path, LoadVariant variant);
+
 // The games of a PGN text; answers GamesLoaded.
-Task parse_games_task(std::string text);
+Task parse_games_task(runtime::Shared<std::string> text);
 
 // The native open dialog for a PGN file; answers PgnFileChosen.
 Task pick_pgn_file();
@@ -58,6 +67,12 @@ void set_pgn_games(App& app, std::vector<PgnGame> games);
 // The handlers of the collection messages.
 Task on_pgn_database_chosen(App& app, std::optional<std::string> path);
 Task on_pgn_file_chosen(App& app, std::optional<std::string> path);
+Task on_pgn_file_read(App& app, msg::PgnFileRead read);
+Task on_games_loaded(App& app, msg::GamesLoaded loaded);
 Task on_load_pgn_path(App& app);
+
+// The settings' database after Save: loaded whole, unless the collection already holds that file
+// as it is now.
+Task on_settings_database(App& app, std::optional<std::string> path);
 
 }  // namespace velmora

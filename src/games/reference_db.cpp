@@ -79,6 +79,7 @@ void pgn_db_explorer(App& app) {
 
     // Few distinct moves: a list in order of first appearance beats a map.
     std::vector<CountedMove> counted;
+    std::vector<ExplorerGameEntry> game_list = app.explorer_game_list;
     for (std::size_t i = 0; i < app.pgn_db_games.size(); ++i) {
         const PgnGame& game = app.pgn_db_games[i];
         const auto san = next_move(game, at_start, key);
@@ -91,8 +92,9 @@ void pgn_db_explorer(App& app) {
             it = counted.insert(counted.end(), {*san, {}});
         }
         count_result(it->stats, game.result);
-        add_game_line(app.explorer_game_list, game, i);
+        add_game_line(game_list, game, i);
     }
+    app.explorer_game_list = std::move(game_list);
 
     std::stable_sort(counted.begin(), counted.end(), [](const CountedMove& a, const CountedMove& b) {
         return a.stats.games > b.stats.games;

@@ -75,14 +75,13 @@ std::string master_player_name(const std::optional<LichessPlayer>& player) {
 
 void show_explorer_answer(App& app, const LichessBookResponse& answer) {
     if (answer.opening) app.opening_label = answer.opening->name;
-    app.explorer_rows.clear();
+    std::vector<ExplorerRow> rows;
     app.explorer_arrows.clear();
-    app.explorer_game_list.clear();
+    std::vector<ExplorerGameEntry> game_list;
     for (const LichessBookMove& m : answer.moves) {
         const std::uint64_t total = m.white + m.draws + m.black;
         if (total > 0)
-            app.explorer_rows.push_back(
-                {m.san, total, explorer_row_summary({total, m.white, m.black, m.draws})});
+            rows.push_back({m.san, total, explorer_row_summary({total, m.white, m.black, m.draws})});
         const auto arrow = arrow_of(app.board, m.uci);
         if (arrow && std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), *arrow) ==
                          app.explorer_arrows.end())
@@ -90,12 +89,14 @@ void show_explorer_answer(App& app, const LichessBookResponse& answer) {
     }
     for (std::size_t i = 0; i < answer.top_games.size(); ++i) {
         const LichessTopGame& g = answer.top_games[i];
-        app.explorer_game_list.push_back(
+        game_list.push_back(
             {fmt::format("🌍 MASTER: {} vs {} ({}) [{}]", master_player_name(g.white),
                          master_player_name(g.black), result_text(g.winner), g.year.value_or(0)),
              i, true});
     }
-    if (!app.explorer_rows.empty()) app.explorer_best_move = app.explorer_rows.front().move_text;
+    if (!rows.empty()) app.explorer_best_move = rows.front().move_text;
+    app.explorer_rows = std::move(rows);
+    app.explorer_game_list = std::move(game_list);
 }
 
 Task fetch_explorer_task(std::string fen, const ExplorerHosts& hosts) {

@@ -117,6 +117,11 @@ TEST(Closing, EndsWhileASlowJobRuns) {
          [&](const test::Sandbox& sandbox) {
              return load_games_task(endless_pipe(sandbox.path() / "db.pgn"), LoadVariant::AfterSave);
          }},
+        {"a file opened with Open File from a pipe",
+         [&](const test::Sandbox& sandbox) {
+             App app;
+             return on_pgn_file_chosen(app, endless_pipe(sandbox.path() / "opened.pgn"));
+         }},
         {"a scrambled database",
          [&](const test::Sandbox& sandbox) {
              return load_games_task(endless_pipe(sandbox.path() / "games.dat"), LoadVariant::AtStart);

@@ -112,7 +112,7 @@ TEST_F(CollectionLoading, DatabaseChosenOnTheSettingsPage) {
     EXPECT_EQ(r->state().loaded_games.size(), 2000u);
 }
 
-TEST_F(CollectionLoading, OpenFileReadsAndParsesAtOnce) {
+TEST_F(CollectionLoading, OpenFileReadsAndParsesInAJob) {
     const fs::path file = write("open.pgn", games_text(2500, "O"));
     auto r = runner();
     r->host().file_answers.push_back(file.string());
@@ -122,20 +122,115 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesAtOnce) {
     EXPECT_EQ(r->host().dialogs[0].filters[0].name, "pgn");
     EXPECT_EQ(r->host().dialogs[0].filters[0].extensions, std::vector<std::string>{"pgn"});
     EXPECT_EQ(r->state().loaded_games.size(), 2500u);
-    EXPECT_EQ(r->state().library_pgn_text, games_text(2500, "O"));
+    EXPECT_EQ(*r->state().library_pgn_text, games_text(2500, "O"));
     EXPECT_FALSE(r->state().settings_page.pgn_path);  // not the configured database
 
-    // A missing file and a cancelled dialog leave everything as it was.
-    r->host().file_answers.push_back((sandbox.path() / "missing.pgn").string());
-    r->send(msg::OpenPgnFile{});
+    // A copy of the state shares the text instead of copying it.
+    const App copy = r->state();
+    EXPECT_EQ(copy.library_pgn_text->data(), r->state().library_pgn_text->data());
+
+    // A cancelled dialog leaves everything as it was.
     r->send(msg::OpenPgnFile{});
     EXPECT_EQ(r->state().loaded_games.size(), 2500u);
-    EXPECT_EQ(r->state().library_pgn_text, games_text(2500, "O"));
+    EXPECT_EQ(*r->state().library_pgn_text, games_text(2500, "O"));
 
     // "Paste & Analyze" parses the text again.
     r->state().loaded_games.clear();
     r->send(msg::LoadPgnPath{});
     EXPECT_EQ(r->state().loaded_games.size(), 2500u);
+}
+
+// The choice only starts the job; of two choices in flight, the answer of the older one is dropped
+// whenever it comes.
+TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
+    const fs::path first = write("first.pgn", games_text(4, "F"));
+    const fs::path second = write("second.pgn", games_text(2, "S"));
+    App app = boot(true, default_settings());
+    app.page = Page::Explorer;
+    const auto answer_of = [](Task& task) {
+        auto* job = std::get_if<Task::Job>(&task.kind());
+        EXPECT_TRUE(job);
+        return job ? job->work({}) : Message{};
+    };
+
+    Task first_task = update(app, msg::PgnFileChosen{first.string()});
+    Task second_task = update(app, msg::PgnFileChosen{second.string()});
+    EXPECT_TRUE(app.loaded_games.empty());
+    EXPECT_TRUE(app.library_pgn_text.empty());
+
+    const Message first_answer = answer_of(first_task);
+    const Message second_answer = answer_of(second_task);
+    update(app, second_answer);
+    update(app, first_answer);  // late
+    ASSERT_EQ(app.loaded_games.size(), 2u);
+    EXPECT_EQ(app.loaded_games[0].white, "S1");
+    EXPECT_EQ(*app.library_pgn_text, games_text(2, "S"));
+    EXPECT_TRUE(ui::has_text(view(app), "📊 Loaded Games: 2"));
+}
+
+// A file that cannot be read leaves the collection and the text, and the browser says so until a
+// file is opened.
+TEST_F(CollectionLoading, OpenFileThatCannotBeReadIsTold) {
+    const fs::path file = write("open.pgn", games_text(3, "O"));
+    fs::create_directory(sandbox.path() / "folder.pgn");
+    struct Case {
+        const char* name;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"missing.pgn", "Could not read missing.pgn."},
+        {"folder.pgn", "Could not read folder.pgn."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = runner();
+        r->send(msg::SelectPage{Page::Explorer});
+        r->send(msg::PgnFileChosen{file.string()});
+        r->send(msg::PgnFileChosen{(sandbox.path() / c.name).string()});
+        EXPECT_EQ(r->state().loaded_games.size(), 3u);
+        EXPECT_EQ(*r->state().library_pgn_text, games_text(3, "O"));
+        EXPECT_TRUE(ui::has_text(view(r->state()), c.status));
+        EXPECT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));
+
+        r->send(msg::PgnFileChosen{file.string()});
+        EXPECT_FALSE(ui::has_text(view(r->state()), c.status));
+    }
+}
+
+// Every settings merge answers SettingsSaved; the database is read again only when its path or the
+// file changed, or when the collection came from elsewhere meanwhile.
+TEST_F(CollectionLoading, SettingsSavedReloadsOnlyAChangedDatabase) {
+    const fs::path db = write("db.pgn", games_text(2500));
+    auto r = runner(db.string());
+    r->send(msg::RefreshPositionTasks{});
+    ASSERT_EQ(r->state().loaded_games.size(), 2000u);
+    TessaroConfig saved = default_settings();
+    saved.pgn_database_path = db.string();
+    r->send(msg::SettingsSaved{saved});
+    ASSERT_EQ(r->state().loaded_games.size(), 2500u);  // read whole, as after every Save
+    const auto unchanged = [&] {
+        const PgnGame* before = r->state().loaded_games->data();
+        r->send(msg::SettingsSaved{saved});
+        return r->state().loaded_games->data() == before;
+    };
+    EXPECT_TRUE(unchanged());
+    EXPECT_TRUE(unchanged());
+
+    write("db.pgn", games_text(2400));
+    EXPECT_FALSE(unchanged());
+    EXPECT_EQ(r->state().loaded_games.size(), 2400u);
+    EXPECT_TRUE(unchanged());
+
+    const fs::path other = write("other.pgn", games_text(5));
+    saved.pgn_database_path = other.string();
+    EXPECT_FALSE(unchanged());
+    EXPECT_EQ(r->state().loaded_games.size(), 5u);
+
+    r->send(msg::PgnFileChosen{db.string()});
+    ASSERT_EQ(r->state().loaded_games.size(), 2400u);
+    EXPECT_FALSE(unchanged());
+    EXPECT_EQ(r->state().loaded_games.size(), 5u);
+    EXPECT_TRUE(unchanged());
 }
 
 // "Paste & Analyze" with no text opened or downloaded in this run keeps the database loaded at start.
@@ -162,7 +257,7 @@ TEST_F(CollectionLoading, LastAnswerWinsAndPasteBoxKeepsItsText) {
     r->send(msg::GamesLoaded{{}});
     EXPECT_TRUE(r->state().loaded_games.empty());
     r->send(msg::PgnTextChanged{"1. e4 e5"});
-    EXPECT_EQ(r->state().pasted_pgn_text, "1. e4 e5");
+    EXPECT_EQ(*r->state().pasted_pgn_text, "1. e4 e5");
     EXPECT_TRUE(r->state().loaded_games.empty());
 }
 
