@@ -412,9 +412,6 @@ TEST_F(LabelsQt, TheAppendStatusIsUnderItsButton) {
                                   width, height);
         h.theme = theme(app);
         h.render(view(app));
-        if (const char* dir = std::getenv("VELMORA_SHOTS"))
-            h.grab().save(
-                QString::fromStdString(fmt::format("{}/append-status-{}x{}.png", dir, width, height)));
         const QWidget* status = h.find("pgn-append-status");
         const QWidget* button = h.find("pgn-append");
         ASSERT_TRUE(status && button);
