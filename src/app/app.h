@@ -74,6 +74,10 @@ struct App {
     SideLines side_lines;
     PlyTexts review_labels;
     runtime::Shared<std::string> pasted_pgn_text;
+    // What the last "➕ Update" did; a request's answer counts only while it is the last one.
+    std::string pgn_append_status;
+    bool pgn_append_failed = false;
+    std::uint64_t pgn_append_request = 0;
     std::string white_player = "White Player";
     std::string black_player = "Black Player";
     std::string game_result = "*";

@@ -172,6 +172,15 @@ struct SelectPage {
 struct ShowHint {
     bool operator==(const ShowHint&) const = default;
 };
+// The opponent's timed puzzle reply, for the game generation, move number and position it was
+// timed for.
+struct PuzzleReplyDue {
+    std::uint64_t generation = 0;
+    std::size_t move_index = 0;
+    std::string fen;  // `puzzle_board` after the solver's move
+    std::string uci;  // the reply
+    bool operator==(const PuzzleReplyDue&) const = default;
+};
 struct NextPuzzle {
     bool operator==(const NextPuzzle&) const = default;
 };
@@ -355,6 +364,14 @@ struct AppendGamePgn {
 struct AppendPgnPathChosen {
     std::optional<std::string> path;
     bool operator==(const AppendPgnPathChosen&) const = default;
+};
+// The append job's answer, for the request and game generation it was started for.
+struct GamePgnAppended {
+    std::uint64_t request = 0;
+    std::uint64_t generation = 0;
+    std::string path;
+    std::optional<std::string> error;  // the system's error text; none: appended
+    bool operator==(const GamePgnAppended&) const = default;
 };
 struct PlayMoveText {
     std::string san;
@@ -554,7 +571,7 @@ using MessageVariant = std::variant<
     msg::ReviewGame, msg::ReviewFinished, msg::RestoreMainLine, msg::ToggleViewOption,
     msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
     msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled, msg::ExplorerCacheRead,
-    msg::DismissSettingsNotice>;
+    msg::DismissSettingsNotice, msg::GamePgnAppended, msg::PuzzleReplyDue>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

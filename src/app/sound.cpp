@@ -3,10 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -138,10 +136,6 @@ bool sounds_play(const App& app) {
 
 void play_sound(const App& app, SoundEffect sound) {
     if (sounds_play(app)) play_sound_effect(*app.audio_output, sound);
-}
-
-void pause_before_reply(const App& app) {
-    if (sounds_play(app)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
 }
 
 }  // namespace velmora

@@ -52,8 +52,4 @@ bool sounds_play(const App& app);
 // play_sound_effect when sounds play; nothing otherwise.
 void play_sound(const App& app, SoundEffect sound);
 
-// The pause before the opponent's reply in a puzzle, so the two move sounds do not start together;
-// only while sounds play. It blocks the calling (main) thread.
-void pause_before_reply(const App& app);
-
 }  // namespace velmora

@@ -23,6 +23,7 @@
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
 #include "puzzles/db.h"
+#include "puzzles/judging.h"
 #include "puzzles/puzzle_controller.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
@@ -286,7 +287,13 @@ Task on(App&, msg::AppendGamePgn) {
     return pick_pgn_to_append();
 }
 Task on(App& app, msg::AppendPgnPathChosen m) {
-    on_append_pgn_path_chosen(app, m.path);
+    return on_append_pgn_path_chosen(app, m.path);
+}
+Task on(App& app, msg::PuzzleReplyDue m) {
+    return play_puzzle_reply(app, m);
+}
+Task on(App& app, msg::GamePgnAppended m) {
+    on_game_pgn_appended(app, m);
     return Task::none();
 }
 Task on(App&, msg::ScreenshotTaken m) {

@@ -30,6 +30,8 @@ constexpr ui::Color kCurrentBackground = ui::rgba(0.5f, 0.7f, 0.3f, 0.15f);
 constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
+constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
+constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 // A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
 constexpr float kMoveRowPitch = 19 + 8 + 2;
@@ -154,8 +156,8 @@ Element paste_box(const App& app) {
     const auto action = [](const char* label, Message m) {
         return button(text(label).size(14)).style(styles::themed_button).on_press(std::move(m));
     };
-    return column(
-               {row({text_input("📝 Paste PGN text here to analyze...", *app.pasted_pgn_text)
+    auto box =
+        column({row({text_input("📝 Paste PGN text here to analyze...", *app.pasted_pgn_text)
                          .padding(8)
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })
@@ -163,10 +165,18 @@ Element paste_box(const App& app) {
                      action("🚀 Analyze", msg::LoadPgnText{}).padding(8).width(ui::FillPortion(1))})
                     .spacing(10),
                 row({action("📥 Save", msg::SaveGamePgn{}).padding(6, 15, 6, 15),
-                     action("➕ Update", msg::AppendGamePgn{}).padding(6, 15, 6, 15)})
+                     action("➕ Update", msg::AppendGamePgn{}).padding(6, 15, 6, 15).id("pgn-append")})
                     .spacing(15)})
-        .padding(10)
-        .spacing(15);
+            .padding(10)
+            .spacing(15);
+    // What the last "➕ Update" did, under its button; a failure in the error colour.
+    if (!app.pgn_append_status.empty()) {
+        box.push(text(app.pgn_append_status)
+                     .size(12)
+                     .color(app.pgn_append_failed ? kFailureText : kSuccessText)
+                     .id("pgn-append-status"));
+    }
+    return box;
 }
 
 struct WordCount {

@@ -379,17 +379,23 @@ bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const fs::path& path) {
     return write_whole(path, *pgn.bytes, "PGN");
 }
 
-bool write_game_pgn(const App& app, const fs::path& path, GamePgnForm form) {
-    const auto text = game_pgn(whole_game(app).positions, app.user_color, form);
+namespace {
+
+constexpr std::string_view kNoLegalMoveText = "Unable to save the game: its positions follow no legal move";
+
+std::optional<std::string> whole_game_pgn(const App& app, GamePgnForm form) {
+    return game_pgn(whole_game(app).positions, app.user_color, form);
+}
+
+}  // namespace
+
+bool save_game_pgn(const App& app, const fs::path& path) {
+    const auto text = whole_game_pgn(app, GamePgnForm::Save);
     if (!text) {
-        fmt::print(stderr, "Unable to save the game: its positions follow no legal move\n");
+        fmt::print(stderr, "{}\n", kNoLegalMoveText);
         return false;
     }
-    if (form == GamePgnForm::Save) return write_whole(path, *text, "PGN");
-    const auto appended = runtime::append_to_file(path, *text);
-    if (!appended.ok())
-        fmt::print(stderr, "Unable to append to PGN file: {}: {}\n", path.string(), appended.error);
-    return appended.ok();
+    return write_whole(path, *text, "PGN");
 }
 
 Task pick_puzzles_file(std::string extension, std::function<Message(std::optional<std::string>)> answer) {
@@ -449,11 +455,41 @@ void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>&
 }
 
 void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
-    if (path) write_game_pgn(app, *path, GamePgnForm::Save);
+    if (path) save_game_pgn(app, *path);
 }
 
-void on_append_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
-    if (path) write_game_pgn(app, *path, GamePgnForm::Append);
+Task on_append_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
+    if (!path) return Task::none();
+    msg::GamePgnAppended asked{++app.pgn_append_request, app.game_generation, *path,
+                               "the append did not finish"};
+    auto text = whole_game_pgn(app, GamePgnForm::Append);
+    if (!text) {
+        fmt::print(stderr, "{}\n", kNoLegalMoveText);
+        app.pgn_append_status = std::string(kNoLegalMoveText);
+        app.pgn_append_failed = true;
+        return Task::none();
+    }
+    app.pgn_append_status.clear();
+    app.pgn_append_failed = false;
+    return Task::blocking(
+        [asked, text = std::move(*text)](std::stop_token stop) -> Message {
+            msg::GamePgnAppended answer = asked;
+            const auto appended = runtime::append_to_file(answer.path, text, stop);
+            answer.error.reset();
+            if (!appended.ok()) answer.error = appended.error;
+            return answer;
+        },
+        asked);
+}
+
+void on_game_pgn_appended(App& app, const msg::GamePgnAppended& appended) {
+    if (appended.error)
+        fmt::print(stderr, "Unable to append to PGN file: {}: {}\n", appended.path, *appended.error);
+    if (appended.request != app.pgn_append_request || appended.generation != app.game_generation) return;
+    app.pgn_append_failed = appended.error.has_value();
+    app.pgn_append_status =
+        appended.error ? fmt::format("Unable to append to PGN file: {}: {}", appended.path, *appended.error)
+                       : fmt::format("Game appended to {}", appended.path);
 }
 
 }  // namespace velmora

@@ -57,9 +57,8 @@ std::optional<std::string> game_pgn(std::span<const chess::Position> positions, 
 bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
                         const std::filesystem::path& path);
 bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const std::filesystem::path& path);
-// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path` or
-// appended to it (created when missing).
-bool write_game_pgn(const App& app, const std::filesystem::path& path, GamePgnForm form);
+// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`.
+bool save_game_pgn(const App& app, const std::filesystem::path& path);
 
 // The native save dialog for the puzzle exports: one filter named after `extension` listing only it,
 // the suggested name "puzzles." + extension, no title.
@@ -76,6 +75,14 @@ Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message);
 void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path);
 void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
 void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
-void on_append_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
+
+// "➕ Update" with its file chosen: the whole game's text is made at once and appended by a job on a
+// thread of its own (`runtime::append_to_file`), which answers GamePgnAppended with this request's
+// number and game generation. A game whose positions follow no legal move is told at once, no job.
+Task on_append_pgn_path_chosen(App& app, const std::optional<std::string>& path);
+
+// The append's outcome under the buttons, only for the last request and while its game is on the
+// board; a failure is also one line on the error stream.
+void on_game_pgn_appended(App& app, const msg::GamePgnAppended& appended);
 
 }  // namespace velmora

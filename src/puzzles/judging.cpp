@@ -1,6 +1,7 @@
 #include "puzzles/judging.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,23 @@ namespace {
 
 // Puzzle moves.
 
+constexpr std::chrono::milliseconds kReplyPause{250};
+
+// The opponent's reply: marked as the last move, played, its sound, and the prompt to go on.
+void play_reply(App& app, Move reply, std::string_view uci) {
+    app.last_move_from = chess::index(reply.from());
+    app.last_move_to = chess::index(reply.to());
+    play_puzzle_move(app, reply, uci);
+    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
+    ++app.next_move_index;
+    app.status_text = translate(app.current_language, "correct_move");
+}
+
+// The solver has moved and the opponent's timed reply has not come yet.
+bool reply_pending(const App& app) {
+    return app.puzzle_board.side_to_move() != app.puzzle_side;
+}
+
 Task finish_puzzle(App& app) {
     const bool auto_load_next = app.settings_page.working_config.auto_load_next;
     if (app.puzzle_index + 1 >= app.puzzles.size()) {
@@ -137,7 +155,8 @@ void refuse_puzzle_move(App& app) {
 }
 
 Task judge_puzzle_move(App& app, int from, int to) {
-    if (app.puzzle_status != PuzzleStatus::Solving || app.puzzle_index >= app.puzzles.size())
+    if (app.puzzle_status != PuzzleStatus::Solving || app.puzzle_index >= app.puzzles.size() ||
+        reply_pending(app))
         return Task::none();
     const std::string moves = app.puzzles[app.puzzle_index].moves;
     const std::vector<std::string_view> line = text::split_whitespace(moves);
@@ -165,16 +184,33 @@ Task judge_puzzle_move(App& app, int from, int to) {
     }
     play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
 
-    app.last_move_from = chess::index(reply->from());
-    app.last_move_to = chess::index(reply->to());
-    play_puzzle_move(app, *reply, line[app.next_move_index]);
-    // Without sounds there is no pause: it only keeps the two sounds apart.
-    pause_before_reply(app);
-    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
-    ++app.next_move_index;
-    app.status_text = translate(app.current_language, "correct_move");
+    // The pause only keeps the two sounds apart; without sounds the reply comes at once. With them
+    // the solver's move is drawn now and the reply comes from a timer.
+    if (!sounds_play(app)) {
+        play_reply(app, *reply, line[app.next_move_index]);
+        return Task::none();
+    }
+    msg::PuzzleReplyDue due{app.game_generation, app.next_move_index, app.puzzle_board.to_fen(),
+                            std::string(line[app.next_move_index])};
+    return runtime::timer<Message>(kReplyPause, std::move(due));
+}
+
+}  // namespace
+
+Task play_puzzle_reply(App& app, const msg::PuzzleReplyDue& due) {
+    if (app.mode != BoardMode::Puzzle || app.puzzle_status != PuzzleStatus::Solving ||
+        app.puzzle_index >= app.puzzles.size() || !reply_pending(app))
+        return Task::none();
+    const std::vector<std::string_view> line = text::split_whitespace(app.puzzles[app.puzzle_index].moves);
+    if (due.generation != app.game_generation || due.move_index != app.next_move_index ||
+        due.move_index >= line.size() || line[due.move_index] != due.uci ||
+        due.fen != app.puzzle_board.to_fen())
+        return Task::none();
+    if (const auto reply = puzzle_move(app.puzzle_board, due.uci)) play_reply(app, *reply, due.uci);
     return Task::none();
 }
+
+namespace {
 
 // Game moves.
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -175,16 +176,46 @@ FileWriteResult create_private_file(const fs::path& path, std::string_view bytes
     return {};
 }
 
-FileWriteResult append_to_file(const fs::path& path, std::string_view bytes) {
-    using Status = FileWriteStatus;
-    int open_error = 0;
-    std::optional<std::string> content = read_file(path, &open_error);
-    if (!content) {
-        if (open_error != ENOENT) return {Status::CreateFailed, error_text(open_error ? open_error : EIO)};
-        content.emplace();
+namespace {
+
+// Writes `bytes` at the end of the open file in pieces, looking at `stop` before each; the errno of
+// what cut it short, or 0.
+int append_in_pieces(int fd, std::string_view bytes, const std::stop_token& stop) {
+    while (!bytes.empty()) {
+        if (stop.stop_requested()) return ECANCELED;
+        const std::string_view piece = bytes.substr(0, kPiece);
+        if (const int error = write_all(fd, piece)) return error;
+        bytes.remove_prefix(piece.size());
     }
-    content->append(bytes);
-    return replace_file(path, *content, FileMode::Usual);
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+FileWriteResult append_to_file(const fs::path& path, std::string_view bytes, std::stop_token stop) {
+    using Status = FileWriteStatus;
+    // One append at a time, so a truncation after a failure never takes another append's bytes.
+    static std::mutex appending;
+    const std::lock_guard lock(appending);
+    // Non-blocking, so that opening a pipe without a reader cannot hang; only a plain file is taken.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        if (stop.stop_requested()) return {Status::CreateFailed, error_text(ECANCELED)};
+        return replace_file(path, bytes, FileMode::Usual);
+    }
+    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    struct stat before {};
+    int error = ::fstat(fd, &before) != 0 ? errno : S_ISREG(before.st_mode) ? 0 : EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        return {Status::CreateFailed, error_text(error)};
+    }
+    error = append_in_pieces(fd, bytes, stop);
+    // Whatever part of the game was written goes again, so the file is what it was.
+    if (error != 0 && ::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return {Status::WriteFailed, error_text(error)};
+    return {};
 }
 
 }  // namespace velmora::runtime

@@ -63,8 +63,14 @@ bool keep_bad_copy(const std::filesystem::path& file, std::string_view bytes);
 FileWriteResult create_private_file(const std::filesystem::path& path, std::string_view bytes,
                                     bool* exists = nullptr);
 
-// The file's content followed by `bytes`, put in place by replace_file with the file's own mode; a
-// missing file is created. A file that exists but cannot be read is left alone (CreateFailed).
-FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes);
+// `bytes` added at the end of the file, which is opened with O_APPEND and never rewritten: the old
+// content is left as it is, whatever its size. The bytes go in pieces of at most 64 KiB with `stop`
+// looked at before each, then the file is synced; when a write fails or a stop cuts it (ECANCELED),
+// the file is truncated back to its old length, so it holds either what it held or that followed by
+// all of `bytes`. The process's appends run one at a time. A missing file is created by replace_file
+// with the usual mode; a link is followed. CreateFailed: the file could not be opened or made, or is
+// not a plain file; WriteFailed: anything after that.
+FileWriteResult append_to_file(const std::filesystem::path& target, std::string_view bytes,
+                               std::stop_token stop = {});
 
 }  // namespace velmora::runtime

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -133,6 +136,21 @@ class Task {
     explicit Task(Kind kind) : kind_(std::move(kind)) {}
     Kind kind_;
 };
+
+// `msg` once `delay` has passed, from a thread of its own; a stop ends the wait at once (the loop
+// is closing then and drops the answer).
+template <class Msg>
+Task<Msg> timer(std::chrono::milliseconds delay, Msg msg) {
+    return Task<Msg>::blocking(
+        [delay, msg](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, stop, delay, [] { return false; });
+            return msg;
+        },
+        msg);
+}
 
 // Main-thread actions of the window toolkit.
 

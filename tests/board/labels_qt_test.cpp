@@ -172,6 +172,16 @@ void download_page(App& app) {
     app.chesscom_status = "Chess.com games loaded!";
 }
 
+// A failed "➕ Update" told under its button, with a long path and the system's reason.
+void append_failed(App& app) {
+    app.page = Page::Notation;
+    app.pgn_append_status =
+        "Unable to append to PGN file: /home/a-rather-long-user-name/Documents/chess/games-2024.pgn: No "
+        "space "
+        "left on device";
+    app.pgn_append_failed = true;
+}
+
 // The dashboard with two full reports.
 void report_dashboard(App& app) {
     app.report_open = true;
@@ -267,6 +277,7 @@ const Scene kScenes[] = {
     {"course refusal", BoardMode::OpeningTrainer, course_refusal},
     {"engine dialog", BoardMode::Puzzle, no_engine},
     {"game downloads", BoardMode::Analysis, download_page},
+    {"append failed", BoardMode::Analysis, append_failed},
     {"report dashboard", BoardMode::Analysis, report_dashboard},
 };
 
@@ -388,6 +399,35 @@ TEST_F(LabelsQt, DownloadStatusLinesAreInView) {
             EXPECT_TRUE(viewport.contains(shown))
                 << shown.y() << "+" << shown.height() << " beyond " << viewport.bottom();
         }
+    }
+}
+
+// The outcome of "➕ Update" is drawn under its button, on screen without scrolling at the default
+// window size.
+TEST_F(LabelsQt, TheAppendStatusIsUnderItsButton) {
+    for (const auto& [width, height] : {std::pair{1010.0f, 680.0f}, std::pair{1000.0f, 430.0f}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", width, height));
+        ui::test::Harness<Message> h(width, height);
+        const App app = scene_app({"append failed", BoardMode::Analysis, append_failed}, Language::English,
+                                  width, height);
+        h.theme = theme(app);
+        h.render(view(app));
+        const QWidget* status = h.find("pgn-append-status");
+        const QWidget* button = h.find("pgn-append");
+        ASSERT_TRUE(status && button);
+        ASSERT_TRUE(status->isVisibleTo(h.window()));
+        const QRect shown(status->mapTo(h.window(), QPoint(0, 0)), status->size());
+        const QRect under(button->mapTo(h.window(), QPoint(0, 0)), button->size());
+        EXPECT_GE(shown.top(), under.bottom());
+        if (height < 680) continue;
+        EXPECT_TRUE(QRect(QPoint(0, 0), h.window()->size()).contains(shown));
+        const QAbstractScrollArea* area = nullptr;
+        for (const QWidget* p = status->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<const QAbstractScrollArea*>(p);
+        if (!area) continue;
+        const QRect viewport(area->viewport()->mapTo(h.window(), QPoint(0, 0)), area->viewport()->size());
+        EXPECT_TRUE(viewport.contains(shown))
+            << shown.y() << "+" << shown.height() << " beyond " << viewport.bottom();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/pgn.h"
 #include "chess/uci.h"
 #include "export_fixtures.h"
 #include "games/export.h"
@@ -457,6 +460,83 @@ TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
     EXPECT_EQ(read_by_pgn_extract(at("loaded.pgn")),
               std::vector<std::string>{"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 *"});
     EXPECT_EQ(r->state().san_moves.size(), 2u);  // the board stays where it was
+}
+
+// The status line under "➕ Update" on the Notation page, or nothing when none is drawn.
+std::string drawn_append_status(const App& app) {
+    const auto root = view(app);
+    const auto* status = ui::find_by_id(root, "pgn-append-status");
+    return status ? ui::text_of(*status) : std::string();
+}
+
+// "➕ Update" runs in a job: the handler returns it at once and leaves the file alone; the job adds
+// the game after the old bytes, which stay as they were (with or without a line end at their end),
+// and the outcome is drawn under the button.
+TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
+    App app = booted();
+    app.page = Page::Notation;
+    app.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
+    auto r = runner(std::move(app));
+    struct Case {
+        const char* name;
+        std::string old;
+    };
+    const Case cases[] = {
+        {"a file ending in a line end", "[Event \"old\"]\n\n1. e4 e5 1-0\n"},
+        {"a file ending without one", "[Event \"old\"]\n\n1. e4 e5 1-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = at("games.pgn");
+        test::write_text(file, c.old);
+        Task task = update(r->state(), msg::AppendPgnPathChosen{file.string()});
+        ASSERT_TRUE(std::holds_alternative<Task::Job>(task.kind())) << "the append is not a job";
+        EXPECT_EQ(std::get<Task::Job>(task.kind()).runs, Task::Runs::OwnThread);
+        EXPECT_EQ(test::file_text(file), c.old) << "written on the main thread";
+        r->start(std::move(task));
+
+        const std::string now = test::file_text(file);
+        EXPECT_EQ(now,
+                  c.old + *game_pgn(r->state().position_history, chess::Color::White, GamePgnForm::Append));
+        const auto games = parse_pgn_games(now);
+        ASSERT_EQ(games.size(), 2u) << now;
+        EXPECT_EQ(games[0].moves, (std::vector<std::string>{"e4", "e5"}));
+        EXPECT_EQ(games[1].moves, (std::vector<std::string>{"d4", "d5"}));
+        EXPECT_EQ(read_by_pgn_extract(file), (std::vector<std::string>{"e2e4 e7e5 1-0", "d2d4 d7d5 *"}));
+        EXPECT_EQ(drawn_append_status(r->state()), "Game appended to " + file.string());
+    }
+
+    // A failure is drawn too, and leaves the folder in the way as it was.
+    fs::create_directory(at("folder.pgn"));
+    testing::internal::CaptureStderr();
+    r->send(msg::AppendPgnPathChosen{at("folder.pgn").string()});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string failure =
+        "Unable to append to PGN file: " + at("folder.pgn").string() + ": " + std::strerror(EISDIR);
+    EXPECT_EQ(errors, failure + "\n");
+    EXPECT_EQ(drawn_append_status(r->state()), failure);
+    EXPECT_TRUE(r->state().pgn_append_failed);
+}
+
+// An answer is drawn only for the last append and while its game is on the board.
+TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
+    App app = booted();
+    app.page = Page::Notation;
+    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    auto r = runner(std::move(app));
+    Task first = update(r->state(), msg::AppendPgnPathChosen{at("a.pgn").string()});
+    Task second = update(r->state(), msg::AppendPgnPathChosen{at("b.pgn").string()});
+    r->start(std::move(second));
+    EXPECT_EQ(drawn_append_status(r->state()), "Game appended to " + at("b.pgn").string());
+    r->start(std::move(first));
+    EXPECT_TRUE(fs::exists(at("a.pgn")));
+    EXPECT_EQ(drawn_append_status(r->state()), "Game appended to " + at("b.pgn").string());
+
+    Task stale = update(r->state(), msg::AppendPgnPathChosen{at("c.pgn").string()});
+    r->send(msg::ResetGame{});  // a new game before the answer
+    r->start(std::move(stale));
+    EXPECT_TRUE(fs::exists(at("c.pgn")));
+    EXPECT_EQ(drawn_append_status(r->state()), "");
 }
 
 TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {

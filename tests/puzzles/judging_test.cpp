@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stop_token>
+#include <variant>
+
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/sound.h"
 #include "app/update.h"
+#include "app/view.h"
+#include "board/board_view.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/san.h"
@@ -14,6 +21,7 @@
 #include "support/app_fixtures.h"
 #include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -119,6 +127,112 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     EXPECT_FALSE(app.hint_arrow);
     EXPECT_FALSE(app.best_move_arrow);
     expect_consistent();
+}
+
+// The glyph the board canvas of one view pass draws on the square; empty when none.
+std::string drawn_piece(const App& app, int square) {
+    const auto root = view(app);
+    const auto* element = ui::find_by_id(root, "board-canvas");
+    const auto* canvas = element ? element->get<ui::widget::Canvas<Message>>() : nullptr;
+    if (!canvas) return "no board";
+    const float d = canvas->props.width.value / 8;
+    const bool flipped = board_flipped(app);
+    const int file = flipped ? 7 - square % 8 : square % 8;
+    const int row = flipped ? square / 8 : 7 - square / 8;
+    const ui::Frame frame = canvas->render({8 * d, 8 * d});
+    for (const auto& c : frame.commands()) {
+        const auto* t = std::get_if<ui::draw::Text>(&c);
+        if (t && std::abs(t->text.position.x - (file + 0.5f) * d) < 1 &&
+            std::abs(t->text.position.y - (row + 0.5f) * d) < 1)
+            return t->text.content;
+    }
+    return "";
+}
+
+// The opponent's reply as its timer delivers it: the timer's job run to its end.
+Message timer_answer(Task& task) {
+    auto& job = std::get<Task::Job>(task.kind());
+    return job.work(std::stop_token{});
+}
+
+// With sounds on, the solver's move is drawn at once and the reply comes from a timer 250 ms later;
+// while it is due the board takes no move.
+TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
+    const test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    app.audio_output = open_audio_output();
+    ASSERT_TRUE(app.audio_output) << "the dummy driver gives an output";
+    app.settings_page.working_config.play_sound = true;
+    start({kWhiteSolves, kBlackSolves});
+    const auto last_from = app.last_move_from;
+    const std::string knight = drawn_piece(app, 6);
+    ASSERT_FALSE(knight.empty());
+
+    Task timer = move("g1f3");
+    ASSERT_TRUE(std::holds_alternative<Task::Job>(timer.kind())) << "no timer";
+    EXPECT_EQ(std::get<Task::Job>(timer.kind()).runs, Task::Runs::OwnThread);
+    EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3"}, kAfterE4));
+    EXPECT_EQ(drawn_piece(app, 21), knight) << "the solver's move is not drawn";
+    EXPECT_EQ(drawn_piece(app, 6), "");
+    EXPECT_EQ(drawn_piece(app, 42), "");
+    EXPECT_EQ(app.next_move_index, 2u);
+    EXPECT_EQ(app.last_move_from, last_from);
+    expect_consistent();
+
+    // The reply's own move is no move for the solver while it is due.
+    const App waiting = app;
+    EXPECT_TRUE(move("b8c6").is_none());
+    EXPECT_EQ(app, waiting);
+
+    const Message due = timer_answer(timer);
+    ASSERT_TRUE(std::holds_alternative<msg::PuzzleReplyDue>(due));
+    EXPECT_TRUE(update(app, due).is_none());
+    EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
+    EXPECT_FALSE(drawn_piece(app, 42).empty());
+    EXPECT_EQ(app.english_moves, (Strings{"...", "e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.next_move_index, 3u);
+    EXPECT_EQ(app.last_move_from, 57);
+    EXPECT_EQ(app.last_move_to, 42);
+    EXPECT_EQ(app.status_text, "Correct! Keep going.");
+    expect_consistent();
+
+    // Delivered twice, it plays nothing more.
+    const App replied = app;
+    update(app, due);
+    EXPECT_EQ(app, replied);
+}
+
+// A reply that comes after the puzzle moved on changes nothing.
+TEST_F(Judging, AReplyForAnotherPuzzleOrPositionIsDropped) {
+    const test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    struct Case {
+        const char* name;
+        void (*meanwhile)(App&);
+    };
+    const Case cases[] = {
+        {"the next puzzle", [](App& a) { update(a, msg::NextPuzzle{}); }},
+        {"the same puzzle again", [](App& a) { update(a, msg::RedoPuzzle{}); }},
+        {"another mode", [](App& a) { update(a, msg::SetMode{BoardMode::Analysis}); }},
+        {"a new puzzle list, the board not set up again",
+         [](App& a) {
+             a.puzzles = std::vector{kBlackSolves, kWhiteSolves};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = App{};
+        app.current_language = Language::English;
+        app.audio_output = open_audio_output();
+        ASSERT_TRUE(app.audio_output);
+        app.settings_page.working_config.play_sound = true;
+        start({kWhiteSolves, kBlackSolves});
+        Task timer = move("g1f3");
+        ASSERT_TRUE(std::holds_alternative<Task::Job>(timer.kind()));
+        const Message due = timer_answer(timer);
+        c.meanwhile(app);
+        const App before = app;
+        update(app, due);
+        EXPECT_EQ(app, before);
+    }
 }
 
 TEST_F(Judging, WrongPuzzleMoveKeepsThePositionAndNamesTheSideToPlay) {

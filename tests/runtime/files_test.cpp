@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support.h"
@@ -122,6 +128,101 @@ TEST(AppendToFile, KeepsTheContentAndCreatesAMissingFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_file(games), "\nfirst\nsecond\nthird");
     EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat s {};
+    ::stat(path.c_str(), &s);
+    return s.st_ino;
+}
+
+TEST(AppendToFile, AddsAtTheEndOfTheSameFileWithoutRewritingIt) {
+    TempDir dir;
+    const fs::path games = dir / "games.pgn";
+    const std::string old(300'000, 'o');  // more than a piece, so a rewrite would show
+    std::ofstream(games, std::ios::binary) << old;
+    const ino_t inode = inode_of(games);
+    const std::string game(150'000, 'g');
+    ASSERT_TRUE(append_to_file(games, game).ok());
+    EXPECT_EQ(read_file(games), old + game);
+    EXPECT_EQ(inode_of(games), inode) << "the file was replaced, not appended to";
+    EXPECT_EQ(entries(dir.path()), 1u);
+
+    // No descriptor is left open, none is inherited.
+    const auto open_descriptors = [] { return entries("/proc/self/fd"); };
+    const std::size_t before = open_descriptors();
+    ASSERT_TRUE(append_to_file(games, "\nmore").ok());
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+// A file may grow only to `limit` bytes in a child process that ignores SIGXFSZ, so a write past it
+// fails with EFBIG; the child's exit status tells what append_to_file answered.
+int append_in_limited_child(const fs::path& file, const std::string& bytes, rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(90);
+        const auto appended = append_to_file(file, bytes);
+        if (appended.ok()) ::_exit(0);
+        ::_exit(appended.error == std::system_category().message(EFBIG) ? 10 + int(appended.status) : 91);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AppendToFile, AFailedWriteLeavesTheFileAsItWas) {
+    TempDir dir;
+    const fs::path games = dir / "games.pgn";
+    const std::string old = "[Event \"old\"]\n\n1. e4 *\n";
+    std::ofstream(games, std::ios::binary) << old;
+    const std::string game(200'000, 'g');  // several pieces, the first ones written before the failure
+    EXPECT_EQ(append_in_limited_child(games, game, old.size() + 70'000), 10 + int(Status::WriteFailed));
+    EXPECT_EQ(read_file(games), old);
+
+    // The whole game within the limit goes in.
+    EXPECT_EQ(append_in_limited_child(games, "\n1. d4 *\n", old.size() + 70'000), 0);
+    EXPECT_EQ(read_file(games), old + "\n1. d4 *\n");
+
+    // A missing file that cannot be written whole is not made.
+    EXPECT_EQ(append_in_limited_child(dir / "new.pgn", game, 70'000), 10 + int(Status::WriteFailed));
+    EXPECT_FALSE(fs::exists(dir / "new.pgn"));
+    EXPECT_EQ(entries(dir.path()), 1u) << "a temporary file is left";
+}
+
+TEST(AppendToFile, AStopLeavesTheOldFileOrTheWholeAppend) {
+    TempDir dir;
+    const fs::path games = dir / "games.pgn";
+    std::ofstream(games, std::ios::binary) << "old";
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto refused = append_to_file(games, "game", stopped.get_token());
+    EXPECT_EQ(refused.status, Status::WriteFailed);
+    EXPECT_EQ(refused.error, std::system_category().message(ECANCELED));
+    EXPECT_EQ(read_file(games), "old");
+    EXPECT_EQ(append_to_file(dir / "new.pgn", "game", stopped.get_token()).status, Status::CreateFailed);
+    EXPECT_FALSE(fs::exists(dir / "new.pgn"));
+
+    // A stop that comes while the pieces go in: all of them or none.
+    const std::string big(64 << 20, 'g');
+    const auto result = velmora::test::result_once_stopped<FileWriteResult>(
+        [games, big](std::stop_token stop) { return append_to_file(games, big, stop); },
+        std::chrono::milliseconds(1));
+    ASSERT_TRUE(result) << "the append did not end after its stop";
+    const std::string now = read_file(games);
+    if (result->ok()) {
+        EXPECT_TRUE(now.size() == big.size() + 3 && now.starts_with("old") && now.ends_with("gg"));
+    } else {
+        EXPECT_EQ(now, "old");
+    }
+
+    // A pipe is no file to append to, and does not hang the call.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(append_to_file(dir / "pipe", "game").status, Status::CreateFailed);
 }
 
 TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
