@@ -3,21 +3,32 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/boot.h"
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/engine.h"
+#include "board/pgn.h"
 #include "games/player_report.h"
 #include "l10n/lang.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
+#include "support/engines.h"
 #include "support/temp_folder.h"
 #include "ui/qt/convert.h"
 #include "ui/qt/views.h"
@@ -26,12 +37,20 @@
 namespace velmora {
 namespace {
 
+namespace fs = std::filesystem;
 using ui::qt::CheckView;
 using ui::qt::PickListView;
 using ui::qt::TextView;
 
 // Half a pixel of slack for the rounding between layout and painting.
 constexpr qreal kSlack = 0.5;
+
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize kDefaultSize{1010, 680};
+constexpr WindowSize kSmallestSize{static_cast<int>(kMinimumWindowWidth),
+                                   static_cast<int>(kMinimumWindowHeight)};
 
 bool fits(QSizeF inner, QSizeF outer) {
     return inner.width() <= outer.width() + kSlack && inner.height() <= outer.height() + kSlack;
@@ -42,7 +61,25 @@ std::string describe(const QWidget* w) {
     if (auto c = dynamic_cast<const CheckView*>(w)) return "switch \"" + c->label().toStdString() + "\"";
     if (auto p = dynamic_cast<const PickListView*>(w))
         return "pick list \"" + p->shown_text().toStdString() + "\"";
+    if (auto b = dynamic_cast<const QAbstractButton*>(w)) {
+        for (const QWidget* c : b->findChildren<QWidget*>()) {
+            if (auto t = dynamic_cast<const TextView*>(c))
+                return "button \"" + t->text().toStdString() + "\"";
+        }
+    }
+    if (auto e = dynamic_cast<const QLineEdit*>(w)) {
+        return "text field \"" + (e->text().isEmpty() ? e->placeholderText() : e->text()).toStdString() +
+               "\"";
+    }
     return w->metaObject()->className();
+}
+
+std::string box(QRect r) {
+    return fmt::format("{},{} {}x{}", r.x(), r.y(), r.width(), r.height());
+}
+
+QRect in_window(const QWidget* w, const QWidget* window) {
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
 // What the widget paints of its text goes beyond its own bounds.
@@ -56,17 +93,104 @@ bool clips_its_text(const QWidget* w) {
     return false;
 }
 
-// Some ancestor cuts the widget off (scrolled content excepted), or it got less room than it needs.
-bool cut_off(const QWidget* w) {
-    if (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height()) return true;
-    QRect r = w->rect();
-    for (const QWidget* c = w; c->parentWidget(); c = c->parentWidget()) {
-        const QWidget* parent = c->parentWidget();
-        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())) return false;
-        r.translate(c->pos());
-        if (!parent->rect().contains(r)) return true;
+// A caption or a table cell laid out on more lines than its text has: a button's caption, a pick
+// list's or a text that shares a row of fixed height with others.
+bool wrapped_one_liner(const QWidget* w) {
+    const auto* t = dynamic_cast<const TextView*>(w);
+    if (!t || t->line_height() <= 0) return false;
+    const auto lines = static_cast<int>(std::lround(t->painted_size().height() / t->line_height()));
+    if (lines <= t->hard_lines()) return false;
+    for (const QWidget* p = t->parentWidget(); p; p = p->parentWidget()) {
+        if (dynamic_cast<const QAbstractButton*>(p) || dynamic_cast<const PickListView*>(p)) return true;
+        if (qobject_cast<const QAbstractScrollArea*>(p)) break;
     }
     return false;
+}
+
+bool is_viewport(const QWidget* w) {
+    const auto* area = w ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+// The part of a viewport its ancestors show, up to the window or the content of an outer scroll
+// area (whose scrolling is checked on its own), in the viewport's coordinates.
+QRect shown_part(const QWidget* viewport, const QWidget* window) {
+    QRect v = viewport->rect();
+    QPoint offset;
+    for (const QWidget* c = viewport; c != window && c->parentWidget(); c = c->parentWidget()) {
+        if (is_viewport(c->parentWidget())) break;
+        offset += c->pos();
+        v.translate(c->pos());
+        v &= c->parentWidget()->rect();
+    }
+    return v.translated(-offset);
+}
+
+// The scroll in 0..range that brings the span [a, b) wholly into [v0, v1), the span as high as it
+// goes; none when no scroll does.
+std::optional<int> scroll_to(int a, int b, int v0, int v1, int range) {
+    const int least = std::max(0, b - v1), most = std::min(range, a - v0);
+    if (b - a > v1 - v0 || least > most) return std::nullopt;
+    return most;
+}
+
+int scroll_range(Qt::ScrollBarPolicy policy, const QScrollBar* bar) {
+    return policy == Qt::ScrollBarAlwaysOff ? 0 : bar->maximum();
+}
+
+// Why the player cannot see the whole of `w`: it got less room than it needs, an ancestor or the
+// window cuts it, or its scroll area cannot bring it into view. Empty when it shows whole.
+std::string out_of_sight(const QWidget* w, const QWidget* window) {
+    const QSize least = w->minimumSizeHint();
+    if (w->width() < least.width() || w->height() < least.height()) {
+        return fmt::format("got {}x{} of the {}x{} it needs", w->width(), w->height(), least.width(),
+                           least.height());
+    }
+    QRect r = w->rect();  // in the coordinates of `c`
+    for (const QWidget* c = w; c != window && c->parentWidget();) {
+        const QWidget* parent = c->parentWidget();
+        if (is_viewport(parent)) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            const QRect v = shown_part(parent, window);
+            if (qobject_cast<const QScrollArea*>(area)) {
+                // `r` is in the content's coordinates, which start at the viewport's corner unscrolled.
+                const int dx = scroll_range(area->horizontalScrollBarPolicy(), area->horizontalScrollBar());
+                const int dy = scroll_range(area->verticalScrollBarPolicy(), area->verticalScrollBar());
+                const auto sx = scroll_to(r.x(), r.x() + r.width(), v.x(), v.x() + v.width(), dx);
+                const auto sy = scroll_to(r.y(), r.y() + r.height(), v.y(), v.y() + v.height(), dy);
+                if (!sx || !sy) {
+                    return fmt::format(
+                        "is out of reach at {} of its scrolled content: {} of the viewport "
+                        "shows, which scrolls {} across and {} down",
+                        box(r), box(v), dx, dy);
+                }
+                r.translate(-*sx, -*sy);
+            } else {
+                // A virtual list's row: every row scrolls into view while the shown part is as tall.
+                r.translate(c->pos());
+                if (r.x() < v.x() || r.x() + r.width() > v.x() + v.width() || r.height() > v.height())
+                    return fmt::format("does not fit the list's shown part {}", box(v));
+                r.moveTop(v.y());
+            }
+            r.translate(parent->pos());
+            c = area;
+            continue;
+        }
+        r.translate(c->pos());
+        if (!parent->rect().contains(r)) {
+            return fmt::format("is cut off by its {} of {} (at {} inside it)",
+                               parent->metaObject()->className(), box(in_window(parent, window)), box(r));
+        }
+        c = parent;
+    }
+    return {};
+}
+
+bool is_leaf(const QWidget* w) {
+    return dynamic_cast<const TextView*>(w) || dynamic_cast<const CheckView*>(w) ||
+           dynamic_cast<const PickListView*>(w) || dynamic_cast<const QAbstractButton*>(w) ||
+           dynamic_cast<const ui::qt::CanvasView*>(w) || dynamic_cast<const QLineEdit*>(w) ||
+           dynamic_cast<const ui::qt::SliderView*>(w);
 }
 
 // Every visible control, text and box of the window that is drawn wrongly, one line each.
@@ -74,16 +198,20 @@ std::vector<std::string> faults(const QWidget* window) {
     std::vector<std::string> out;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->size().isEmpty()) continue;
-        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
-        auto where = [&] {
-            return " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
-                   std::to_string(at.width()) + "x" + std::to_string(at.height());
-        };
-        if (clips_its_text(w)) out.push_back(describe(w) + " is clipped" + where());
-        const bool leaf = dynamic_cast<const TextView*>(w) || dynamic_cast<const CheckView*>(w) ||
-                          dynamic_cast<const PickListView*>(w) || dynamic_cast<const QAbstractButton*>(w) ||
-                          dynamic_cast<const ui::qt::CanvasView*>(w) || dynamic_cast<const QLineEdit*>(w);
-        if (leaf && cut_off(w)) out.push_back(describe(w) + " is cut off" + where());
+        const std::string where = " at " + box(in_window(w, window));
+        if (clips_its_text(w)) out.push_back(describe(w) + " is clipped" + where);
+        if (wrapped_one_liner(w)) out.push_back(describe(w) + " wrapped" + where);
+        if (is_leaf(w)) {
+            if (const std::string why = out_of_sight(w, window); !why.empty())
+                out.push_back(describe(w) + where + " " + why);
+        }
+        // A page that scrolls down is as wide as its view; a wider one needs sideways scrolling.
+        if (const auto* area = qobject_cast<const QScrollArea*>(w);
+            area && area->widget() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            area->widget()->width() > area->viewport()->width()) {
+            out.push_back(fmt::format("scrolled page{} is {} wide in a view {} wide", where,
+                                      area->widget()->width(), area->viewport()->width()));
+        }
     }
     return out;
 }
@@ -255,9 +383,92 @@ void setup_page(App& app) {
     app.setup_open = true;
 }
 
+// A refused Apply's reason on the page as it opens.
+void setup_error(App& app) {
+    app.setup_open = true;
+    app.board_editor.apply_error = "the side not to move is in check";
+}
+
+// The games of a Lichess export, 1200 of them so that the row numbers take four digits.
+std::vector<PgnGame> exported_games() {
+    static const std::vector<PgnGame> games = [] {
+        const auto file = fs::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn/lichess_long_names.pgn";
+        const std::vector<PgnGame> exported = parse_pgn_games(test::read_text(file));
+        std::vector<PgnGame> all;
+        while (!exported.empty() && all.size() < 1200)
+            all.insert(all.end(), exported.begin(), exported.end());
+        all.resize(std::min<std::size_t>(all.size(), 1200));
+        return all;
+    }();
+    return games;
+}
+
+void game_browser(App& app) {
+    app.page = Page::Explorer;
+    app.loaded_games = exported_games();
+    app.settings_page.pgn_path =
+        "/home/a-rather-long-user-name/Downloads/lichess_kingscrusher-youtub3_2024-03-22.pgn";
+}
+
+// The next moves with their bars, one of them with a thin draw share, and the games that reached it.
+void reference_db(App& app) {
+    app.page = Page::ReferenceDb;
+    app.board = test::after_san({"e4", "c5"});
+    app.position_history = {chess::Position(), test::after_san({"e4"}), app.board};
+    app.san_moves = app.english_moves = {"e4", "c5"};
+    app.opening_label = "Sicilian Defense";
+    app.explorer_rows = {{"Nf3", 1873422, "W:48% D:4% L:48%"},
+                         {"Nc3", 402211, "W:51% D:9% L:40%"},
+                         {"c3", 190012, "W:46% D:28% L:26%"},
+                         {"d4", 88123, "W:1% D:98% L:1%"}};
+    app.loaded_games = exported_games();
+    app.explorer_game_list = {
+        {"kingscrusher-youtub3 (1884) vs el_caballero_negro_1987 (1655) 1/2-1/2", 2, false},
+        {"CaroKannConnoisseur_1990 (2047) vs kingscrusher-youtub3 (1884) 0-1", 7, false}};
+}
+
+// A game of sixty moves, each ply picked from the legal ones by a fixed rule, and the position
+// after the last one.
+std::vector<chess::Position> sixty_moves(std::vector<std::string>& sans) {
+    std::vector<chess::Position> history{chess::Position()};
+    for (std::size_t ply = 0; ply < 120; ++ply) {
+        const chess::Position& pos = history.back();
+        const chess::MoveList moves = pos.legal_moves();
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const chess::Move m = moves[(ply * 7 + 3 + k) % moves.size()];
+            chess::Position next = pos;
+            next.make_move(m);
+            if (next.status() != chess::GameStatus::Ongoing) continue;
+            sans.push_back(chess::to_san(pos, m));
+            history.push_back(next);
+            break;
+        }
+    }
+    return history;
+}
+
+// The notation page with a game of sixty moves at its last move, the engine thinking on it.
+void long_game_analysed(App& app) {
+    app.page = Page::Notation;
+    std::vector<std::string> sans;
+    app.position_history = sixty_moves(sans);
+    app.board = app.position_history.back();
+    app.san_moves = app.english_moves = sans;
+    app.opening_label = "Sicilian Defense: Najdorf Variation, English Attack";
+    app.engine_stopped = false;
+    app.engine_fen = analysis_fen(app.board);
+    app.engine_eval_text = "0.35";
+    app.engine_best_move = "e2e4";
+    app.engine_lines = {
+        "(Depth 24) +0.35 e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6",
+        "(Depth 24) +0.28 d2d4 g8f6 c2c4 e7e6 g1f3 d7d5 b1c3 f8e7 c1f4 e8g8 e2e3 c7c5 d4c5 e7c5",
+        "(Depth 24) +0.21 g1f3 d7d5 g2g3 g8f6 f1g2 e7e6 e1g1 f8e7 d2d3 e8g8 b1d2 c7c5 e2e4 b8c6"};
+}
+
 const Scene kScenes[] = {
     {"setup page", BoardMode::Analysis, setup_page},
     {"setup page with a line", BoardMode::Analysis, setup_with_line},
+    {"setup page with an error", BoardMode::Analysis, setup_error},
     {"puzzle", BoardMode::Puzzle, nothing},
     {"puzzle solving, its page open", BoardMode::Puzzle, current_puzzle},
     {"puzzle with nearly every piece taken", BoardMode::Puzzle, bare_puzzle},
@@ -279,7 +490,21 @@ const Scene kScenes[] = {
     {"game downloads", BoardMode::Analysis, download_page},
     {"append failed", BoardMode::Analysis, append_failed},
     {"report dashboard", BoardMode::Analysis, report_dashboard},
+    {"game browser with long names", BoardMode::Analysis, game_browser},
+    {"reference database with a thin draw share", BoardMode::Analysis, reference_db},
+    {"notation of a long game with the engine on", BoardMode::Analysis, long_game_analysed},
 };
+
+std::string slug(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    return out;
+}
 
 class LabelsQt : public ::testing::Test {
   protected:
@@ -299,35 +524,87 @@ class LabelsQt : public ::testing::Test {
         return app;
     }
 
-    // Renders every scene in every language in a window of the size; the faults found.
-    std::vector<std::string> check_window(float width, float height) {
-        ui::test::Harness<Message> h(width, height);
-        std::vector<std::string> out;
-        for (Language language : all_languages()) {
-            for (const Scene& scene : kScenes) {
-                const App app = scene_app(scene, language, width, height);
-                h.theme = theme(app);
-                h.render(view(app));
-                for (const auto& fault : faults(h.window())) {
-                    out.push_back(std::string(stored_name(language)) + ", " + scene.name + ": " + fault);
-                }
-            }
-        }
-        return out;
+    void show(ui::test::Harness<Message>& h, const App& app) {
+        h.theme = theme(app);
+        h.render(view(app));
     }
 
     test::Sandbox sandbox;
 };
 
-TEST_F(LabelsQt, EveryTextFitsItsWidgetAtTheDefaultWindowSize) {
-    const auto found = check_window(1010, 680);
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+// The widget of the window whose caption starts with `prefix` (a button's or a text's), or null.
+const QWidget* button_starting(const QWidget* window, const QString& prefix) {
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const TextView*>(w);
+        if (!t || !t->isVisibleTo(window) || !t->text().startsWith(prefix)) continue;
+        for (const QWidget* p = t->parentWidget(); p; p = p->parentWidget())
+            if (dynamic_cast<const QAbstractButton*>(p)) return p;
+        return t;
+    }
+    return nullptr;
 }
 
-TEST_F(LabelsQt, EveryControlShowsWholeAtTheSmallestWindowSize) {
-    const auto found = check_window(kMinimumWindowWidth, kMinimumWindowHeight);
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+const QAbstractScrollArea* scroll_area_of(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto a = qobject_cast<const QAbstractScrollArea*>(p)) return a;
+    return nullptr;
 }
+
+// Each screen at each window size, in every language: nothing clipped, cut off or out of reach.
+class ScreenFits : public LabelsQt,
+                   public ::testing::WithParamInterface<std::tuple<std::size_t, WindowSize>> {
+  protected:
+    static fs::path screenshot_folder() { return fs::path(VELMORA_BINARY_DIR) / "screenshots"; }
+};
+
+TEST_P(ScreenFits, NothingIsClippedCutOffOrOutOfReach) {
+    const Scene& scene = kScenes[std::get<0>(GetParam())];
+    const WindowSize size = std::get<1>(GetParam());
+    ui::test::Harness<Message> h(static_cast<float>(size.width), static_cast<float>(size.height));
+    fs::create_directories(screenshot_folder());
+    std::vector<std::string> found;
+    for (Language language : all_languages()) {
+        const App app =
+            scene_app(scene, language, static_cast<float>(size.width), static_cast<float>(size.height));
+        show(h, app);
+        const std::string prefix = std::string(stored_name(language)) + ": ";
+        for (const auto& fault : faults(h.window())) found.push_back(prefix + fault);
+        // Long lists are checked at their end too, where the rows have their longest numbers.
+        bool scrolled = false;
+        for (QWidget* w : h.window()->findChildren<QWidget*>()) {
+            auto* list = dynamic_cast<ui::qt::VirtualListView*>(w);
+            if (!list || !list->isVisibleTo(h.window()) || list->verticalScrollBar()->maximum() == 0)
+                continue;
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            scrolled = true;
+        }
+        if (scrolled) {
+            ui::test::settle();
+            for (const auto& fault : faults(h.window()))
+                found.push_back(prefix + "scrolled to the end, " + fault);
+        }
+        const fs::path shot =
+            screenshot_folder() /
+            fmt::format("{}-{}-{}x{}.png", slug(scene.name), stored_name(language), size.width, size.height);
+        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot.string()))) << shot;
+    }
+    EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << fmt::format("{}", fmt::join(found, "\n"));
+}
+
+std::vector<std::size_t> all_scenes() {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < std::size(kScenes); ++i) out.push_back(i);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFits,
+                         ::testing::Combine(::testing::ValuesIn(all_scenes()),
+                                            ::testing::Values(kDefaultSize, kSmallestSize)),
+                         [](const auto& info) {
+                             const WindowSize size = std::get<1>(info.param);
+                             return fmt::format("{}_{}x{}", slug(kScenes[std::get<0>(info.param)].name),
+                                                size.width, size.height);
+                         });
 
 TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
     ui::test::Harness<Message> h(1010, 680);
@@ -335,8 +612,7 @@ TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
         SCOPED_TRACE(scene.name);
         const App app = scene_app(scene, Language::English, 1010, 680);
         if (choose_screen(app) == Screen::EngineDialog) continue;  // the one screen without a toolbar
-        h.theme = theme(app);
-        h.render(view(app));
+        show(h, app);
         const QWidget* toolbar = h.find("toolbar");
         ASSERT_NE(toolbar, nullptr);
         EXPECT_GE(toolbar->width(), toolbar->sizeHint().width());
@@ -346,6 +622,107 @@ TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
             const auto* t = dynamic_cast<const TextView*>(w);
             if (!t || !t->isVisibleTo(h.window())) continue;
             EXPECT_LE(t->painted_size().height(), 20) << describe(t);
+        }
+    }
+}
+
+// The engine's button keeps its place in the toolbar whether Takeback shows or not.
+TEST_F(LabelsQt, StartEngineStaysPutWhenTakebackComesAndGoes) {
+    for (const WindowSize size : {kDefaultSize, kSmallestSize}) {
+        ui::test::Harness<Message> h(static_cast<float>(size.width), static_cast<float>(size.height));
+        for (BoardMode mode : {BoardMode::Analysis, BoardMode::OpeningTrainer, BoardMode::VsEngine}) {
+            SCOPED_TRACE(fmt::format("mode {} at {}x{}", static_cast<int>(mode), size.width, size.height));
+            std::optional<int> unmoved_x;
+            for (bool moved : {false, true}) {
+                App app = scene_app({"", mode, nothing}, Language::English, static_cast<float>(size.width),
+                                    static_cast<float>(size.height));
+                if (moved) {
+                    app.board = test::after_san({"e4"});
+                    app.position_history = {chess::Position(), app.board};
+                    app.san_moves = app.english_moves = {"e4"};
+                }
+                show(h, app);
+                const QWidget* engine = button_starting(h.window(), QString::fromUtf8("▶"));
+                ASSERT_NE(engine, nullptr) << "no Start Engine button";
+                if (moved) {
+                    ASSERT_NE(button_starting(h.window(), QString::fromUtf8("⬅")), nullptr) << "no Takeback";
+                }
+                const int x = engine->mapTo(h.window(), QPoint(0, 0)).x();
+                if (!unmoved_x) {
+                    unmoved_x = x;
+                } else {
+                    EXPECT_EQ(x, *unmoved_x) << "Start Engine moves when Takeback shows";
+                }
+            }
+        }
+    }
+}
+
+// On the setup page a refused Apply's reason does not push Apply away from under the pointer.
+TEST_F(LabelsQt, ApplyStaysPutWhenItsErrorShows) {
+    for (const WindowSize size : {kDefaultSize, kSmallestSize}) {
+        for (void (*prepare)(App&) : {setup_page, setup_with_line}) {
+            SCOPED_TRACE(fmt::format("{} at {}x{}", prepare == setup_page ? "empty" : "line loaded",
+                                     size.width, size.height));
+            ui::test::Harness<Message> h(static_cast<float>(size.width), static_cast<float>(size.height));
+            std::optional<QPoint> before;
+            for (bool error : {false, true}) {
+                App app = scene_app({"", BoardMode::Analysis, prepare}, Language::English,
+                                    static_cast<float>(size.width), static_cast<float>(size.height));
+                app.board_editor.apply_error = error ? "the side not to move is in check" : "";
+                show(h, app);
+                const QWidget* apply = button_starting(h.window(), QString::fromUtf8("✅"));
+                ASSERT_NE(apply, nullptr) << "no Apply button";
+                const QPoint at = apply->mapTo(h.window(), QPoint(0, 0));
+                if (!before) {
+                    before = at;
+                } else {
+                    EXPECT_EQ(at.y(), before->y()) << "Apply moves when the error shows";
+                    EXPECT_EQ(at.x(), before->x());
+                }
+            }
+        }
+    }
+}
+
+// With the engine on and a long game, the move list keeps ten rows in view at the default size, and
+// at every size it shows the current move; the engine's three lines show whole.
+TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
+    for (const WindowSize size : {kDefaultSize, kSmallestSize}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.width, size.height));
+        ui::test::Harness<Message> h(static_cast<float>(size.width), static_cast<float>(size.height));
+        const App app = scene_app({"", BoardMode::Analysis, long_game_analysed}, Language::English,
+                                  static_cast<float>(size.width), static_cast<float>(size.height));
+        show(h, app);
+        const QWidget* list = h.find("move-list");
+        ASSERT_NE(list, nullptr);
+        const auto* area = dynamic_cast<const QAbstractScrollArea*>(list);
+        ASSERT_NE(area, nullptr);
+        const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
+        int whole_rows = 0;
+        for (std::size_t n = 1; n <= (app.san_moves.size() + 1) / 2; ++n) {
+            const QWidget* row = h.find(fmt::format("move-row-{}", n));
+            ASSERT_NE(row, nullptr) << n;
+            if (view.contains(in_window(row, h.window()))) ++whole_rows;
+        }
+        if (size.height >= kDefaultSize.height) {
+            EXPECT_GE(whole_rows, 10)
+                << "the move list shows " << whole_rows << " whole rows in " << box(view);
+        }
+        const QWidget* current = h.find(fmt::format("ply-{}", app.san_moves.size() - 1));
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(view.contains(in_window(current, h.window())))
+            << "the current move at " << box(in_window(current, h.window())) << " is outside the list's view "
+            << box(view);
+        for (std::size_t i = 1; i <= app.engine_lines.size(); ++i) {
+            const QWidget* line = h.find(fmt::format("engine-line-{}", i));
+            ASSERT_NE(line, nullptr) << i;
+            const QAbstractScrollArea* lines = scroll_area_of(line);
+            ASSERT_NE(lines, nullptr);
+            const QRect shown = in_window(lines->viewport(), h.window()) & h.window()->rect();
+            EXPECT_TRUE(shown.contains(in_window(line, h.window())))
+                << "engine line " << i << " at " << box(in_window(line, h.window())) << " is not whole in "
+                << box(shown);
         }
     }
 }
@@ -380,8 +757,7 @@ TEST_F(LabelsQt, DownloadStatusLinesAreInView) {
             app.chesscom_status.clear();
             app.chesscom_fetching = false;
             c.answer(app);
-            h.theme = theme(app);
-            h.render(view(app));
+            show(h, app);
             const QWidget* status = h.find(c.id);
             ASSERT_NE(status, nullptr);
             ASSERT_TRUE(status->isVisibleTo(h.window()));
@@ -391,9 +767,7 @@ TEST_F(LabelsQt, DownloadStatusLinesAreInView) {
             const QRect button(fetch->mapTo(h.window(), QPoint(0, 0)), fetch->size());
             EXPECT_TRUE(shown.top() <= button.bottom() && button.top() <= shown.bottom());
             if (height < 680) continue;
-            const QAbstractScrollArea* area = nullptr;
-            for (const QWidget* p = status->parentWidget(); p && !area; p = p->parentWidget())
-                area = qobject_cast<const QAbstractScrollArea*>(p);
+            const QAbstractScrollArea* area = scroll_area_of(status);
             ASSERT_NE(area, nullptr);
             const QRect viewport(area->viewport()->mapTo(h.window(), QPoint(0, 0)), area->viewport()->size());
             EXPECT_TRUE(viewport.contains(shown))

@@ -83,6 +83,9 @@ class TextView : public QWidget {
     const QString& text() const { return text_; }
     // The room the painted lines take at the widget's current width.
     QSizeF painted_size() const;
+    // One line's height, and the lines of the text's own breaks.
+    qreal line_height() const { return line_height_; }
+    int hard_lines() const { return hard_lines_; }
 
   protected:
     void paintEvent(class QPaintEvent*) override;
