@@ -997,7 +997,9 @@ ScrollView::ScrollView(const RenderContext* ctx, QWidget* parent) : QScrollArea(
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-        connect(bar, &QScrollBar::rangeChanged, this, [this] { restore_offset(); });
+        // Queued: the range settles over several steps of a layout pass.
+        connect(
+            bar, &QScrollBar::rangeChanged, this, [this] { restore_offset(); }, Qt::QueuedConnection);
         connect(bar, &QScrollBar::valueChanged, this, [this] { remember_offset(); });
         connect(bar, &QScrollBar::actionTriggered, this, [this] { pending_offset_.reset(); });
     }
@@ -1016,7 +1018,6 @@ void ScrollView::restore_offset() {
     QScrollBar* v = verticalScrollBar();
     h->setValue(std::min(want.x(), h->maximum()));
     v->setValue(std::min(want.y(), v->maximum()));
-    if (h->value() == want.x() && v->value() == want.y()) pending_offset_.reset();
 }
 
 void ScrollView::apply(const node::Scrollable& n, const std::string& id) {

@@ -375,7 +375,7 @@ class ScrollView : public QScrollArea {
     bool first_ = true;
     QString sheet_;
     std::string offset_key_;  // the id; empty: the offset is not kept
-    // A kept offset still to be reached, once the content has grown tall (or wide) enough.
+    // A kept offset, put back at each change of the content's size until the player scrolls.
     std::optional<QPoint> pending_offset_;
 };
 
