@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct WindowSize {
 constexpr WindowSize kDefaultSize{1010, 680};
 constexpr WindowSize kSmallestSize{static_cast<int>(kMinimumWindowWidth),
                                    static_cast<int>(kMinimumWindowHeight)};
+
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
 
 bool fits(QSizeF inner, QSizeF outer) {
     return inner.width() <= outer.width() + kSlack && inner.height() <= outer.height() + kSlack;
@@ -186,6 +191,32 @@ std::string out_of_sight(const QWidget* w, const QWidget* window) {
     return {};
 }
 
+// The options of a pick list that, once chosen, would not show whole in its field.
+std::vector<QString> cut_options(const PickListView* p) {
+    std::vector<QString> out;
+    for (int i = 0; i < p->count(); ++i) {
+        if (ui::qt::text_width(p->itemText(i), p->font()) > p->text_rect().width() + kSlack)
+            out.push_back(p->itemText(i));
+    }
+    return out;
+}
+
+// A field's value wider than the room the field gives it: the end of a link or a FEN is hidden.
+bool cuts_its_value(const QLineEdit* e) {
+    const QMargins m = e->textMargins();
+    // QLineEdit keeps two pixels of its own on either side of the text.
+    const int room = e->contentsRect().width() - m.left() - m.right() - 4;
+    return ui::qt::text_width(e->text(), e->font()) > room + kSlack;
+}
+
+// Buttons, fields and lists keep off the window's left and right edges.
+constexpr int kEdgeMargin = 4;
+
+bool is_control(const QWidget* w) {
+    return dynamic_cast<const QAbstractButton*>(w) || dynamic_cast<const QLineEdit*>(w) ||
+           dynamic_cast<const PickListView*>(w);
+}
+
 bool is_leaf(const QWidget* w) {
     return dynamic_cast<const TextView*>(w) || dynamic_cast<const CheckView*>(w) ||
            dynamic_cast<const PickListView*>(w) || dynamic_cast<const QAbstractButton*>(w) ||
@@ -201,6 +232,16 @@ std::vector<std::string> faults(const QWidget* window) {
         const std::string where = " at " + box(in_window(w, window));
         if (clips_its_text(w)) out.push_back(describe(w) + " is clipped" + where);
         if (wrapped_one_liner(w)) out.push_back(describe(w) + " wrapped" + where);
+        if (const auto* p = dynamic_cast<const PickListView*>(w)) {
+            for (const QString& option : cut_options(p))
+                out.push_back(describe(w) + where + " cuts its option \"" + option.toStdString() + "\"");
+        }
+        if (const auto* e = dynamic_cast<const QLineEdit*>(w); e && cuts_its_value(e))
+            out.push_back(describe(w) + where + " hides the end of its value");
+        if (const QRect at = in_window(w, window);
+            is_control(w) && (at.x() < kEdgeMargin || at.x() + at.width() > window->width() - kEdgeMargin)) {
+            out.push_back(describe(w) + where + " touches the window's edge");
+        }
         if (is_leaf(w)) {
             if (const std::string why = out_of_sight(w, window); !why.empty())
                 out.push_back(describe(w) + where + " " + why);
