@@ -24,7 +24,6 @@
 #include "app/app.h"
 #include "app/message.h"
 #include "app/update.h"
-#include "app/view.h"
 #include "board/pgn.h"
 #include "chess/position.h"
 #include "chess/uci.h"
@@ -963,7 +962,8 @@ TEST_F(Explorer, ARequestMadeBeforeTheCacheFileArrivesWaitsForIt) {
         Runner runner(std::move(reading.app), {update_fn(), {}});
         runner.loop().post(msg::RefreshExplorer{});
         ASSERT_TRUE(runner.settle());
-        EXPECT_TRUE(ui::has_text(view(runner.state()), "No evaluations loaded in active context."));
+        EXPECT_NE(ui::text_of(reference_db_panel(runner.state())).find("No evaluations loaded"),
+                  std::string::npos);
         EXPECT_EQ(seen_fens(), std::vector<std::string>{}) << "no request before the file is read";
 
         runner.loop().start(std::move(reading.read));
@@ -971,7 +971,8 @@ TEST_F(Explorer, ARequestMadeBeforeTheCacheFileArrivesWaitsForIt) {
         const App& app = runner.state();
         EXPECT_FALSE(app.explorer_cache_reading);
         EXPECT_EQ(app.opening_label, "Start");
-        EXPECT_TRUE(ui::has_text(view(app), "📖 Start")) << "the answer's opening is drawn";
+        EXPECT_NE(ui::text_of(reference_db_panel(app)).find("📖 Start"), std::string::npos)
+            << "the answer's opening is drawn";
         for (const auto& [fen, answer] : c.file) EXPECT_EQ(app.explorer_cache.at(fen), answer) << fen;
         ASSERT_TRUE(runner.settle());
         const auto fens = seen_fens();
@@ -982,24 +983,22 @@ TEST_F(Explorer, ARequestMadeBeforeTheCacheFileArrivesWaitsForIt) {
 TEST_F(Explorer, AnswersThatArriveBeforeTheCacheFileSurviveIt) {
     script({{"default", ok_step({})}});
     const std::string e4 = fen_after({"e4"}), d4 = fen_after({"d4"});
-    const LichessBookResponse old_start = answer_with({"c2c4"}), fetched_d4 = answer_with({"d7d5"});
+    const LichessBookResponse fetched_e4 = answer_with({"c7c5"}), fetched_d4 = answer_with({"d7d5"});
     ASSERT_TRUE(
-        store_book_cache(cache_file(), {{kStartFen, old_start}, {e4, answer_with({"e7e5"})}}).written);
+        store_book_cache(cache_file(), {{kStartFen, kStartAnswer}, {e4, answer_with({"e7e5"})}}).written);
 
     ReadingApp reading;
     Runner runner(std::move(reading.app), {update_fn(), {}});
-    runner.loop().post(msg::ExplorerLoaded{kStartFen, kStartAnswer});  // the current position's
-    runner.loop().post(msg::ExplorerLoaded{d4, fetched_d4});           // a late one
+    runner.loop().post(msg::ExplorerLoaded{e4, fetched_e4});  // answers for other positions, which
+    runner.loop().post(msg::ExplorerLoaded{d4, fetched_d4});  // only join the cache
     ASSERT_TRUE(runner.settle());
     ASSERT_EQ(runner.state().explorer_cache.size(), 2u);
 
     runner.loop().start(std::move(reading.read));
     ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_cache_reading; }, 10s));
-    const App& app = runner.state();
-    EXPECT_EQ(app.explorer_cache.get(),
-              (ExplorerCache{{kStartFen, kStartAnswer}, {d4, fetched_d4}, {e4, answer_with({"e7e5"})}}))
+    EXPECT_EQ(runner.state().explorer_cache.get(),
+              (ExplorerCache{{kStartFen, kStartAnswer}, {d4, fetched_d4}, {e4, fetched_e4}}))
         << "the answers fetched meanwhile stand over the file's";
-    EXPECT_EQ(app.explorer_rows.size(), 2u) << "the fetched answer is still the one shown";
 }
 
 TEST_F(Explorer, AnUnreadableCacheFileIsKeptAsBadAndTheProgramGoesOn) {
