@@ -647,25 +647,29 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenFits,
                                                 size.width, size.height);
                          });
 
-TEST_F(LabelsQt, TheToolbarFitsItsRowsAtTheDefaultWindowSize) {
+// The toolbar of each screen fits its rows at the default window size; one test a screen.
+class ToolbarFits : public LabelsQt, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ToolbarFits, AtTheDefaultWindowSize) {
+    const Scene& scene = kScenes[GetParam()];
+    const App app = scene_app(scene, Language::English, 1010, 680);
+    if (choose_screen(app) == Screen::EngineDialog) return;  // the one screen without a toolbar
     ui::test::Harness<Message> h(1010, 680);
-    for (const Scene& scene : kScenes) {
-        SCOPED_TRACE(scene.name);
-        const App app = scene_app(scene, Language::English, 1010, 680);
-        if (choose_screen(app) == Screen::EngineDialog) continue;  // the one screen without a toolbar
-        show(h, app);
-        const QWidget* toolbar = h.find("toolbar");
-        ASSERT_NE(toolbar, nullptr);
-        EXPECT_GE(toolbar->width(), toolbar->sizeHint().width());
-        EXPECT_LE(toolbar->mapTo(h.window(), QPoint(toolbar->width(), 0)).x(), h.window()->width());
-        // Nothing in it wrapped: one line of its texts (14 pixels at most) stays below 20 pixels.
-        for (const QWidget* w : toolbar->findChildren<QWidget*>()) {
-            const auto* t = dynamic_cast<const TextView*>(w);
-            if (!t || !t->isVisibleTo(h.window())) continue;
-            EXPECT_LE(t->painted_size().height(), 20) << describe(t);
-        }
+    show(h, app);
+    const QWidget* toolbar = h.find("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_GE(toolbar->width(), toolbar->sizeHint().width());
+    EXPECT_LE(toolbar->mapTo(h.window(), QPoint(toolbar->width(), 0)).x(), h.window()->width());
+    // Nothing in it wrapped: one line of its texts (14 pixels at most) stays below 20 pixels.
+    for (const QWidget* w : toolbar->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const TextView*>(w);
+        if (!t || !t->isVisibleTo(h.window())) continue;
+        EXPECT_LE(t->painted_size().height(), 20) << describe(t);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ToolbarFits, ::testing::ValuesIn(all_scenes()),
+                         [](const auto& info) { return slug(kScenes[info.param].name); });
 
 // The engine's button keeps its place in the toolbar whether Takeback shows or not.
 TEST_F(LabelsQt, StartEngineStaysPutWhenTakebackComesAndGoes) {
