@@ -127,7 +127,8 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesInAJob) {
 
     // A copy of the state shares the text instead of copying it.
     const App copy = r->state();
-    EXPECT_EQ(copy.library_pgn_text->data(), r->state().library_pgn_text->data());
+    EXPECT_EQ(static_cast<const void*>(copy.library_pgn_text->data()),
+              static_cast<const void*>(r->state().library_pgn_text->data()));
 
     // A cancelled dialog leaves everything as it was.
     r->send(msg::OpenPgnFile{});
