@@ -127,7 +127,8 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesInAJob) {
 
     // A copy of the state shares the text instead of copying it.
     const App copy = r->state();
-    EXPECT_EQ(copy.library_pgn_text->data(), r->state().library_pgn_text->data());
+    EXPECT_EQ(static_cast<const void*>(copy.library_pgn_text->data()),
+              static_cast<const void*>(r->state().library_pgn_text->data()));
 
     // A cancelled dialog leaves everything as it was.
     r->send(msg::OpenPgnFile{});
@@ -145,7 +146,10 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesInAJob) {
 TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     const fs::path first = write("first.pgn", games_text(4, "F"));
     const fs::path second = write("second.pgn", games_text(2, "S"));
+    write("engine", "#!/bin/sh\n");
     App app = boot(true, default_settings());
+    app.mode = BoardMode::Analysis;
+    app.settings_page.engine_path_text = (sandbox.path() / "engine").string();
     app.page = Page::Explorer;
     const auto answer_of = [](Task& task) {
         auto* job = std::get_if<Task::Job>(&task.kind());
@@ -184,6 +188,8 @@ TEST_F(CollectionLoading, OpenFileThatCannotBeReadIsTold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = runner();
+        write("engine", "#!/bin/sh\n");
+        r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
         r->send(msg::SelectPage{Page::Explorer});
         r->send(msg::PgnFileChosen{file.string()});
         r->send(msg::PgnFileChosen{(sandbox.path() / c.name).string()});
