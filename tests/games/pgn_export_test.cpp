@@ -472,9 +472,16 @@ std::string drawn_append_status(const App& app) {
 // "➕ Update" runs in a job: the handler returns it at once and leaves the file alone; the job adds
 // the game after the old bytes, which stay as they were (with or without a line end at their end),
 // and the outcome is drawn under the button.
-TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
-    App app = booted();
+// A booted state whose Notation page is on screen: the engine dialog needs an engine file.
+App notation_shown(App app, const fs::path& engine) {
+    test::write_text(engine, "#!/bin/sh\n");
+    app.settings_page.engine_path_text = engine.string();
     app.page = Page::Notation;
+    return app;
+}
+
+TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
+    App app = notation_shown(booted(), at("engine"));
     app.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
     auto r = runner(std::move(app));
     struct Case {
@@ -520,8 +527,7 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
 
 // An answer is drawn only for the last append and while its game is on the board.
 TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
-    App app = booted();
-    app.page = Page::Notation;
+    App app = notation_shown(booted(), at("engine"));
     app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     Task first = update(r->state(), msg::AppendPgnPathChosen{at("a.pgn").string()});

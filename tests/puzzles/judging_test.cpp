@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <stop_token>
 #include <variant>
 
@@ -129,24 +130,9 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     expect_consistent();
 }
 
-// The glyph the board canvas of one view pass draws on the square; empty when none.
-std::string drawn_piece(const App& app, int square) {
-    const auto root = view(app);
-    const auto* element = ui::find_by_id(root, "board-canvas");
-    const auto* canvas = element ? element->get<ui::widget::Canvas<Message>>() : nullptr;
-    if (!canvas) return "no board";
-    const float d = canvas->props.width.value / 8;
-    const bool flipped = board_flipped(app);
-    const int file = flipped ? 7 - square % 8 : square % 8;
-    const int row = flipped ? square / 8 : 7 - square / 8;
-    const ui::Frame frame = canvas->render({8 * d, 8 * d});
-    for (const auto& c : frame.commands()) {
-        const auto* t = std::get_if<ui::draw::Text>(&c);
-        if (t && std::abs(t->text.position.x - (file + 0.5f) * d) < 1 &&
-            std::abs(t->text.position.y - (row + 0.5f) * d) < 1)
-            return t->text.content;
-    }
-    return "";
+// The piece on the square of the position the board view draws.
+chess::Piece shown_piece(const App& app, int square) {
+    return shown_position(app).piece_at(chess::square_at(square));
 }
 
 // The opponent's reply as its timer delivers it: the timer's job run to its end.
@@ -159,21 +145,23 @@ Message timer_answer(Task& task) {
 // while it is due the board takes no move.
 TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     const test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::ofstream("engine") << "#!/bin/sh\n";  // the board, not a dialog
+    app.settings_page.engine_path_text = "engine";
+    app.puzzle_db_exists = true;
     app.audio_output = open_audio_output();
     ASSERT_TRUE(app.audio_output) << "the dummy driver gives an output";
     app.settings_page.working_config.play_sound = true;
     start({kWhiteSolves, kBlackSolves});
     const auto last_from = app.last_move_from;
-    const std::string knight = drawn_piece(app, 6);
-    ASSERT_FALSE(knight.empty());
+    ASSERT_EQ(shown_piece(app, 6), Piece::WhiteKnight);
 
     Task timer = move("g1f3");
     ASSERT_TRUE(std::holds_alternative<Task::Job>(timer.kind())) << "no timer";
     EXPECT_EQ(std::get<Task::Job>(timer.kind()).runs, Task::Runs::OwnThread);
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3"}, kAfterE4));
-    EXPECT_EQ(drawn_piece(app, 21), knight) << "the solver's move is not drawn";
-    EXPECT_EQ(drawn_piece(app, 6), "");
-    EXPECT_EQ(drawn_piece(app, 42), "");
+    EXPECT_EQ(shown_piece(app, 21), Piece::WhiteKnight) << "the solver's move is not shown";
+    EXPECT_EQ(shown_piece(app, 6), Piece::None);
+    EXPECT_EQ(shown_piece(app, 42), Piece::None);
     EXPECT_EQ(app.next_move_index, 2u);
     EXPECT_EQ(app.last_move_from, last_from);
     expect_consistent();
@@ -187,7 +175,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     ASSERT_TRUE(std::holds_alternative<msg::PuzzleReplyDue>(due));
     EXPECT_TRUE(update(app, due).is_none());
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
-    EXPECT_FALSE(drawn_piece(app, 42).empty());
+    EXPECT_EQ(shown_piece(app, 42), Piece::BlackKnight);
     EXPECT_EQ(app.english_moves, (Strings{"...", "e7e5", "Nf3", "Nc6"}));
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.last_move_from, 57);
