@@ -37,7 +37,7 @@ void lookup(benchmark::State& state, App app) {
         app.explorer_arrows.clear();
         app.explorer_summary.clear();
         pgn_db_explorer(app);
-        benchmark::DoNotOptimize(app.explorer_rows.data());
+        benchmark::DoNotOptimize(app.explorer_rows->data());
     }
     state.counters["games"] = static_cast<double>(app.pgn_db_games.size());
     state.counters["rows"] = static_cast<double>(app.explorer_rows.size());

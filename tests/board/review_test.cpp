@@ -370,7 +370,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
         {"a new game", [](App& a) { update(a, msg::ResetGame{}); }, false},
         {"a pasted game",
          [](App& a) {
-             a.pasted_pgn_text = "1. d4 d5 2. c4 e6 3. Nc3 Nf6";
+             a.pasted_pgn_text = std::string("1. d4 d5 2. c4 e6 3. Nc3 Nf6");
              update(a, msg::LoadPgnText{});
          },
          false},

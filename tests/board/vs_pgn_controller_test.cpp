@@ -199,7 +199,7 @@ TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
 TEST_F(StoredGame, PastedTextWithoutAGameChangesOnlyThePlayers) {
     load_list({"four_plies.pgn"});
     open_game_from_list(app, 0);
-    app.pasted_pgn_text = "[White \"Alpha\"]\nnot a game";
+    app.pasted_pgn_text = std::string("[White \"Alpha\"]\nnot a game");
     App expected = app;
     expected.white_player = "Alpha";
     expected.black_player = "Black Player";

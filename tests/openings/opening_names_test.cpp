@@ -273,8 +273,8 @@ TEST(RefreshLastMoveAndOpening, SetsTheLabelAndEmptiesTheExplorerLists) {
         App app = game({"e4", "e5", "Nf3"}, chess::Color::Black);
         app.mode = c.mode;
         app.explorer_arrows = {{12, 28}};
-        app.explorer_game_list.resize(2);
-        app.explorer_rows.resize(3);
+        app.explorer_game_list.edit().resize(2);
+        app.explorer_rows.edit().resize(3);
         app.explorer_summary = "summary";
         app.explorer_best_move = "e2e4";
         refresh_last_move_and_opening(app, kSmallTable);
