@@ -223,7 +223,7 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
 
 namespace {
 
-// The rows the move list keeps in a window of this height; the report and the paste box below it
+// The rows the move list keeps in a window of this height; the paste box and the report below it
 // scroll in what is left.
 float move_list_min_height(float window_height) {
     const float rows =
@@ -240,9 +240,9 @@ ui::Element<Message> notation_page(const App& app) {
                     .min_height(move_list_min_height(app.settings_page.window_height))
                     .id("move-list");
     if (!app.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.san_moves.size() - 1));
-    auto below = column().spacing(10);
+    // The paste box first, so that it is in view without scrolling; the report under it.
+    auto below = column({paste_box(app)}).spacing(10);
     if (app.mode == BoardMode::Analysis && !app.reviewing) below.push(review_report(app));
-    below.push(paste_box(app));
     auto page = column({opening_line(app), std::move(list),
                         scrollable(std::move(below)).width(ui::Fill).id("notation-below")})
                     .spacing(10);

@@ -28,7 +28,7 @@ using ui::rgb;
 namespace sm = setup_msg;
 
 // Sized so that the explorer, the board and the controls fit side by side in the smallest window.
-constexpr float kSquare = 44;
+constexpr float kSquare = 43;
 constexpr float kPieceSize = 40;
 constexpr float kPaletteCell = 46;
 constexpr float kPaletteImage = 36;
@@ -307,11 +307,15 @@ Element explorer(const BoardEditor& editor) {
                  all_families(), editor.system, [](OpeningFamily f) { return page(sm::SystemSelected{f}); },
                  [](OpeningFamily f) { return std::string(opening_family_label(f)); })
                  .width(ui::Fill)
+                 .text_size(13)
+                 .padding(5, 6)
                  .id("setup-system"),
              text("Select Variation:"),
              pick_list(std::move(variations), editor.variation_name,
                        [](std::string name) { return page(sm::VariationSelected{std::move(name)}); })
                  .width(ui::Fill)
+                 .text_size(13)
+                 .padding(5, 6)
                  .id("setup-variation"),
              button(text("🚀 Load Setup"))
                  .style(filled(rgb(0.2f, 0.4f, 0.7f), ui::Color::white(), 6))

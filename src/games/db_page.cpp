@@ -63,11 +63,13 @@ Element move_row(const ExplorerRow& r) {
         .on_press(msg::PlayMoveText{r.move_text});
 }
 
+// One line a game; a line too long for the panel ends in "…" and its tooltip gives it whole.
 Element game_entry(const ExplorerGameEntry& e) {
-    return button(row({text("🏆"), text(e.line).size(13)}).spacing(6))
-        .width(ui::Fill)
-        .style(styles::plain_button)
-        .on_press(msg::OpenGame{e.game_index, e.master});
+    return tooltip(button(row({text("🏆"), text(e.line).size(13).overflow(ui::Overflow::Elide)}).spacing(6))
+                       .width(ui::Fill)
+                       .style(styles::plain_button)
+                       .on_press(msg::OpenGame{e.game_index, e.master}),
+                   text(e.line));
 }
 
 ui::ContainerStyleFn result_style(std::string_view result) {

@@ -235,7 +235,6 @@ Element appearance(const SettingsPage& page) {
                                 values_of(all_piece_themes()), page.piece_theme,
                                 [](PieceTheme t) -> SettingsMessage { return sm::SetPieceTheme{t}; },
                                 [](PieceTheme t) { return std::string(display_text(t)); })
-                                .width(180)
                                 .id("piece-theme")),
                    // As wide as its longest name ("Purple - Dark Mode"), which 180 pixels cut.
                    labelled(translate(lang, "board_theme"),

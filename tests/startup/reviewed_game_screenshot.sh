@@ -15,10 +15,10 @@ set -eu
 click() { xdotool mousemove --window "\$WINDOW" "\$1" "\$2" click 1; sleep "\${3:-0.7}"; }
 sleep 2
 click 101 671          # Classroom: analysis on the Notation page
-click 790 639          # the paste box
+click 785 503          # the paste box
 xdotool type --delay 20 "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0"
-click 1023 637         # Analyze
-click 425 59 2         # Start Engine
+click 1014 501         # Analyze
+click 527 59 2         # Start Engine
 click 233 313          # the board, so the arrow keys reach the game
 for i in 1 2 3 4 5 6; do xdotool key --window "\$WINDOW" Right; sleep 0.5; done
 click 380 59           # Review Game

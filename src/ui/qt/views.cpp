@@ -1073,16 +1073,29 @@ QWidget* ScrollView::replace_content(QWidget* w) {
     return old;
 }
 
+// A sideways scrolling area is as high as its content and its scroll bar, so the bar covers nothing.
+int ScrollView::bar_room() const {
+    if (props_.direction != ScrollDirection::Horizontal || !widget()) return 0;
+    return horizontalScrollBar()->sizeHint().height();
+}
+
 QSize ScrollView::sizeHint() const {
     QSize s = QScrollArea::sizeHint();
-    if (props_.min_height > 0) s.setHeight(static_cast<int>(std::ceil(props_.min_height)));
+    if (props_.min_height > 0) {
+        s.setHeight(static_cast<int>(std::ceil(props_.min_height)));
+    } else if (const int bar = bar_room()) {
+        s.setHeight(widget()->sizeHint().height() + bar + 2 * frameWidth());
+    }
     return s;
 }
 
 QSize ScrollView::minimumSizeHint() const {
     QSize s = QScrollArea::minimumSizeHint();
-    if (props_.min_height > 0)
+    if (props_.min_height > 0) {
         s.setHeight(std::max(s.height(), static_cast<int>(std::ceil(props_.min_height))));
+    } else if (const int bar = bar_room()) {
+        s.setHeight(std::max(s.height(), widget()->sizeHint().height() + bar + 2 * frameWidth()));
+    }
     return s;
 }
 

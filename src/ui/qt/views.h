@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QWidget>
@@ -356,6 +356,7 @@ class ScrollView : public QScrollArea {
     // Scrolls `target` (a widget inside the content, or null for none) into view now and whenever it
     // moves within the content; a new `id` counts as a new target.
     void keep_in_view(QWidget* target, const std::string& id);
+    int bar_room() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
