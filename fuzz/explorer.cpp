@@ -28,10 +28,12 @@ void check_same_as_answer_reader(std::string_view text, const ExplorerAnswer& an
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // both readers skip it
     if (!nlohmann::json::accept(text)) return;  // embedded, text beyond one value could read
     const auto cache = read_book_cache("{\"k\":" + std::string(text) + "}");
-    if (const auto* response = std::get_if<LichessBookResponse>(&answer))
-        FUZZ_CHECK(cache && *cache == ExplorerCache{{"k", *response}});
-    else
+    if (const auto* response = std::get_if<LichessBookResponse>(&answer)) {
+        const ExplorerCache alone{{"k", *response}};
+        FUZZ_CHECK(cache && *cache == alone);
+    } else {
         FUZZ_CHECK(!cache.has_value());
+    }
 }
 
 }  // namespace
