@@ -31,6 +31,7 @@
 #include "support/app_fixtures.h"
 #include "support/engines.h"
 #include "support/temp_folder.h"
+#include "support/widget_geometry.h"
 #include "ui/qt/convert.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"
@@ -39,6 +40,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::scroll_area_of;
 using ui::qt::CheckView;
 using ui::qt::PickListView;
 using ui::qt::TextView;
@@ -582,12 +584,6 @@ const QWidget* button_starting(const QWidget* window, const QString& prefix) {
             if (dynamic_cast<const QAbstractButton*>(p)) return p;
         return t;
     }
-    return nullptr;
-}
-
-const QAbstractScrollArea* scroll_area_of(const QWidget* w) {
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto a = qobject_cast<const QAbstractScrollArea*>(p)) return a;
     return nullptr;
 }
 

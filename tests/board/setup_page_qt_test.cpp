@@ -15,26 +15,17 @@
 #include "app/view.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
+#include "support/widget_geometry.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"
 
 namespace velmora {
 namespace {
 
+using test::kCheckedSizes;
+using test::on_window;
+using test::scroll_area_of;
 using ui::qt::TextView;
-
-constexpr std::pair<float, float> kWindowSizes[] = {{1010, 680}, {kMinimumWindowWidth, kMinimumWindowHeight}};
-
-QRect on_window(const QWidget* w, const QWidget* window) {
-    return {w->mapTo(window, QPoint(0, 0)), w->size()};
-}
-
-QAbstractScrollArea* scroll_area_of(const QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto area = qobject_cast<QAbstractScrollArea*>(p)) return area;
-    }
-    return nullptr;
-}
 
 const TextView* text_with(const QWidget* window, const std::string& label) {
     for (const QWidget* w : window->findChildren<QWidget*>()) {
@@ -76,7 +67,7 @@ class SetupPageQt : public ::testing::Test {
 
 // The palette, the editor's buttons and Apply are all in view side by side: no sideways scrolling.
 TEST_F(SetupPageQt, FitsTheWindowWidth) {
-    for (const auto& [width, height] : kWindowSizes) {
+    for (const auto& [width, height] : kCheckedSizes) {
         SCOPED_TRACE(fmt::format("{}x{}", width, height));
         ui::test::Harness<Message> h(width, height);
         const App app = setup_app(width, height);
@@ -84,7 +75,7 @@ TEST_F(SetupPageQt, FitsTheWindowWidth) {
         h.render(view(app));
         const QAbstractButton* apply = button_with(h.window(), "✅ Apply");
         ASSERT_NE(apply, nullptr);
-        QAbstractScrollArea* area = scroll_area_of(apply);
+        const QAbstractScrollArea* area = scroll_area_of(apply);
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
         const QRect viewport = on_window(area->viewport(), h.window()) & h.window()->rect();
@@ -107,7 +98,7 @@ TEST_F(SetupPageQt, FitsTheWindowWidth) {
 
 // A refused Apply's reason appears without moving Apply or Cancel, and is drawn whole.
 TEST_F(SetupPageQt, ApplyErrorLeavesApplyInPlace) {
-    for (const auto& [width, height] : kWindowSizes) {
+    for (const auto& [width, height] : kCheckedSizes) {
         SCOPED_TRACE(fmt::format("{}x{}", width, height));
         ui::test::Harness<Message> h(width, height);
         App app = setup_app(width, height);

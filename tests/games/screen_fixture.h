@@ -15,16 +15,11 @@
 #include "app/view.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
+#include "support/widget_geometry.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"
 
 namespace velmora::test {
-
-// The window sizes a page is checked at: the default and the smallest the window allows.
-struct WindowSize {
-    float width, height;
-};
-inline constexpr WindowSize kCheckedSizes[] = {{1010, 680}, {kMinimumWindowWidth, kMinimumWindowHeight}};
 
 inline std::string size_name(WindowSize s) {
     return fmt::format("{}x{}", s.width, s.height);
@@ -53,15 +48,13 @@ inline void render_screen(ui::test::Harness<Message>& h, const App& app, const s
 
 // Where `w` lies, in window coordinates.
 inline QRect window_rect(const QWidget* w) {
-    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+    return on_window(w, w->window());
 }
 
 // The part of the window `w` can be seen in: the viewport of the nearest scroll area around it,
 // else the window.
 inline QRect visible_area(const QWidget* w) {
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto area = qobject_cast<const QAbstractScrollArea*>(p)) return window_rect(area->viewport());
-    }
+    if (const QAbstractScrollArea* area = scroll_area_of(w)) return window_rect(area->viewport());
     return w->window()->rect();
 }
 

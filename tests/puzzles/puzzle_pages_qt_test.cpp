@@ -20,6 +20,7 @@
 #include "l10n/lang.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
+#include "support/widget_geometry.h"
 #include "ui/qt/convert.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"
@@ -27,20 +28,10 @@
 namespace velmora {
 namespace {
 
+using test::kCheckedSizes;
+using test::on_window;
+using test::scroll_area_of;
 using ui::qt::TextView;
-
-constexpr std::pair<float, float> kWindowSizes[] = {{1010, 680}, {kMinimumWindowWidth, kMinimumWindowHeight}};
-
-QRect on_window(const QWidget* w, const QWidget* window) {
-    return {w->mapTo(window, QPoint(0, 0)), w->size()};
-}
-
-const QAbstractScrollArea* scroll_area_of(const QWidget* w) {
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto area = qobject_cast<const QAbstractScrollArea*>(p)) return area;
-    }
-    return nullptr;
-}
 
 // The part of the window where the scroll area shows its content.
 QRect shown_part(const QAbstractScrollArea* area, const QWidget* window) {
@@ -103,7 +94,7 @@ class PuzzlePagesQt : public ::testing::Test {
 // With the variation list and the side buttons shown, the whole Search button is in view without
 // scrolling.
 TEST_F(PuzzlePagesQt, SearchButtonIsInViewWithAnOpeningChosen) {
-    for (const auto& [width, height] : kWindowSizes) {
+    for (const auto& [width, height] : kCheckedSizes) {
         ui::test::Harness<Message> h(width, height);
         for (Language language : all_languages()) {
             SCOPED_TRACE(fmt::format("{} at {}x{}", stored_name(language), width, height));
@@ -172,7 +163,7 @@ TEST_F(PuzzlePagesQt, SearchKeepsTheScrollPosition) {
 // buttons keep a margin from the window's right edge.
 TEST_F(PuzzlePagesQt, CurrentPuzzleShowsItsFieldsWhole) {
     constexpr int kEdgeMargin = 4;
-    for (const auto& [width, height] : kWindowSizes) {
+    for (const auto& [width, height] : kCheckedSizes) {
         ui::test::Harness<Message> h(width, height);
         for (Language language : all_languages()) {
             SCOPED_TRACE(fmt::format("{} at {}x{}", stored_name(language), width, height));
