@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/polyglot.h"
 #include "chess/position.h"
 #include "chess/san.h"

@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "board/notation.h"
-#include "board/pgn.h"
 #include "board/review.h"
+#include "chess/pgn.h"
 #include "chess/position.h"
 #include "chess/san.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/pgn.h"
+#include "chess/pgn.h"
 
 namespace {
 

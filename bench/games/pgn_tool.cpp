@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "board/notation.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/position.h"
 #include "chess/san.h"
 #include "games/game_collection.h"

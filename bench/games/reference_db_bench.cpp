@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/san.h"
 #include "games/game_collection.h"
 #include "games/reference_db.h"

@@ -11,7 +11,7 @@
 #include "app/sound.h"
 #include "board/history.h"
 #include "board/notation.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "games/game_collection.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/styles.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "games/game_collection.h"
 #include "runtime/data_folder.h"
 #include "runtime/files.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/message.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "games/database_file.h"
 #include "runtime/shared.h"
 

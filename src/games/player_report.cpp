@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "openings/opening_names.h"
 #include "text/text.h"
 

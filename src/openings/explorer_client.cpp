@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "board/notation.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "openings/opening_controller.h"
 #include "runtime/http.h"
 #include "settings/config.h"

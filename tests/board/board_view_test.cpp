@@ -15,7 +15,7 @@
 #include "app/view.h"
 #include "board/board_view.h"
 #include "board/overlay.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/position.h"
 #include "runtime/headless.h"
 #include "settings/config.h"

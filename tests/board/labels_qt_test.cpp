@@ -24,7 +24,7 @@
 #include "app/update.h"
 #include "app/view.h"
 #include "board/engine.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "games/player_report.h"
 #include "l10n/lang.h"
 #include "settings/config.h"

@@ -13,7 +13,7 @@
 #include "board/history.h"
 #include "board/notation.h"
 #include "board/notation_page.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/san.h"
 #include "openings/explorer_client.h"
 #include "openings/opening_names.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "runtime/scramble.h"
 #include "support/temp_folder.h"
 

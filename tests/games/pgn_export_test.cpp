@@ -14,7 +14,7 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/uci.h"
 #include "export_fixtures.h"
 #include "games/export.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/san.h"
 #include "support/app_fixtures.h"
 

@@ -24,7 +24,7 @@
 #include "app/app.h"
 #include "app/message.h"
 #include "app/update.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/position.h"
 #include "chess/uci.h"
 #include "games/db_page.h"

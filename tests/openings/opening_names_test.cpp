@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "board/pgn.h"
+#include "chess/pgn.h"
 #include "chess/san.h"
 #include "runtime/channel.h"
 #include "support/app_fixtures.h"

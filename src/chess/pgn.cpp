@@ -1,4 +1,4 @@
-#include "board/pgn.h"
+#include "chess/pgn.h"
 
 #include <algorithm>
 #include <array>
