@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "board/modes.h"
+#include "board/board_mode.h"
 #include "puzzles/puzzles.h"
 #include "settings/enums.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/floating_toolbar.h"
-#include "app/update_check.h"
-#include "board/chess_engine_downloader.h"
+#include "app/version_info.h"
+#include "board/board_mode.h"
 #include "board/engine.h"
-#include "board/modes.h"
+#include "board/engine_download.h"
 #include "board/review.h"
 #include "board/setup_page.h"
 #include "chess/pgn.h"

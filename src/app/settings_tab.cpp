@@ -6,6 +6,7 @@
 
 #include "app/file_pickers.h"
 #include "l10n/lang.h"
+#include "runtime/match.h"
 #include "settings/config.h"
 
 namespace velmora {
@@ -117,58 +118,70 @@ Task save_settings_page(SettingsPage& page) {
 }  // namespace
 
 Task settings_update(SettingsPage& page, SettingsMessage message) {
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, sm::SetPlaySound>) {
-                page.play_sound = m.value;
-            } else if constexpr (std::is_same_v<M, sm::SetAutoLoadNext>) {
-                page.auto_load_next = m.value;
-            } else if constexpr (std::is_same_v<M, sm::SetFlipBoard>) {
-                page.flip_board = m.value;
-            } else if constexpr (std::is_same_v<M, sm::SetShowCoordinates>) {
-                page.show_coordinates = m.value;
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, sm::SetPieceTheme>) {
-                page.piece_theme = m.theme;
-            } else if constexpr (std::is_same_v<M, sm::SetBoardTheme>) {
-                page.board_theme = m.theme;
-            } else if constexpr (std::is_same_v<M, sm::SetLanguage>) {
-                page.language = page.selected_language = m.choice.language;
-            } else if constexpr (std::is_same_v<M, sm::EnginePathChanged>) {
-                page.engine_path_text = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, sm::ApiTokenChanged>) {
-                page.token_text = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, sm::PdfPagesChanged>) {
-                if (m.text.empty()) {
-                    page.pdf_pages_text.assign(1, '0');
-                } else if (parse_decimal<std::int32_t>(m.text, true)) {
-                    page.pdf_pages_text = std::move(m.text);
-                }
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, sm::PuzzleCountChanged>) {
-                if (m.text.empty()) {
-                    page.puzzle_count_text.assign(1, '0');
-                } else if (auto n = parse_decimal<std::uint64_t>(m.text, false)) {
-                    page.puzzle_count_text = std::to_string(*n);
-                    page.settings_status.clear();
-                    page.settings_status_failed = false;
-                }
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, sm::PgnPathChanged>) {
-                page.pgn_path = std::move(m.text);
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, sm::SelectEngineFile>) {
-                return pick_engine_file();
-            } else if constexpr (std::is_same_v<M, sm::SelectPgnDatabase>) {
-                return pick_pgn_database();
-            } else {
-                static_assert(std::is_same_v<M, sm::SaveSettings>);
-                return save_settings_page(page);
-            }
-            return merge_settings_task(page);
+    const auto merged = [&page] { return merge_settings_task(page); };
+    return runtime::match(
+        std::move(message),
+        [&](sm::SetPlaySound m) {
+            page.play_sound = m.value;
+            return merged();
         },
-        std::move(message));
+        [&](sm::SetAutoLoadNext m) {
+            page.auto_load_next = m.value;
+            return merged();
+        },
+        [&](sm::SetFlipBoard m) {
+            page.flip_board = m.value;
+            return merged();
+        },
+        [&](sm::SetShowCoordinates m) {
+            page.show_coordinates = m.value;
+            return Task::none();
+        },
+        [&](sm::SetPieceTheme m) {
+            page.piece_theme = m.theme;
+            return merged();
+        },
+        [&](sm::SetBoardTheme m) {
+            page.board_theme = m.theme;
+            return merged();
+        },
+        [&](sm::SetLanguage m) {
+            page.language = page.selected_language = m.choice.language;
+            return merged();
+        },
+        [&](sm::EnginePathChanged m) {
+            page.engine_path_text = std::move(m.text);
+            return merged();
+        },
+        [&](sm::ApiTokenChanged m) {
+            page.token_text = std::move(m.text);
+            return merged();
+        },
+        [&](sm::PdfPagesChanged m) {
+            if (m.text.empty()) {
+                page.pdf_pages_text.assign(1, '0');
+            } else if (parse_decimal<std::int32_t>(m.text, true)) {
+                page.pdf_pages_text = std::move(m.text);
+            }
+            return Task::none();
+        },
+        [&](sm::PuzzleCountChanged m) {
+            if (m.text.empty()) {
+                page.puzzle_count_text.assign(1, '0');
+            } else if (auto n = parse_decimal<std::uint64_t>(m.text, false)) {
+                page.puzzle_count_text = std::to_string(*n);
+                page.settings_status.clear();
+                page.settings_status_failed = false;
+            }
+            return Task::none();
+        },
+        [&](sm::PgnPathChanged m) {
+            page.pgn_path = std::move(m.text);
+            return Task::none();
+        },
+        [](sm::SelectEngineFile) { return pick_engine_file(); },
+        [](sm::SelectPgnDatabase) { return pick_pgn_database(); },
+        [&](sm::SaveSettings) { return save_settings_page(page); });
 }
 
 }  // namespace velmora

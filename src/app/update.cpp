@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <type_traits>
 
+#include "app/closing.h"
 #include "app/settings_tab.h"
 #include "app/update_check.h"
 #include "board/board_view.h"
+#include "board/chess_engine_downloader.h"
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/pieces.h"
@@ -25,6 +26,7 @@
 #include "puzzles/db.h"
 #include "puzzles/judging.h"
 #include "puzzles/puzzle_controller.h"
+#include "runtime/match.h"
 #include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -32,18 +34,6 @@
 namespace velmora {
 
 namespace {
-
-template <class M, class... Ms>
-constexpr bool is_one_of = (std::is_same_v<M, Ms> || ...);
-
-template <class M>
-constexpr bool kEngineMessage = is_one_of<M, msg::StartEngine, msg::EngineReady, msg::EngineOutput>;
-
-template <class M>
-constexpr bool kPuzzleMessage =
-    is_one_of<M, msg::SearchTab, msg::SearchProgress, msg::SearchFinished, msg::CurrentPuzzleTab,
-              msg::ShowHint, msg::NextPuzzle, msg::PreviousPuzzle, msg::RedoPuzzle, msg::PuzzleNumberChanged,
-              msg::GoToPuzzle>;
 
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
@@ -75,20 +65,6 @@ Task on(App& app, msg::SettingsSaved m) {
     return on_settings_database(app, std::move(database));
 }
 
-// With the engine on but its worker still in the handshake, the close waits for the worker's
-// EngineReady (then "EXIT" goes) or its StopEngine (then the window closes as without an engine).
-Task on_close_request(App& app) {
-    app.close_pending = !app.engine_stopped && !app.engine_sender;
-    if (app.close_pending) return Task::none();
-    if (!app.engine_stopped) {
-        if (app.engine_sender->send("EXIT")) return Task::none();
-        // The worker has gone by itself: nobody will answer, so close as without an engine.
-        std::fprintf(stderr, "Error stopping engine.\n");
-    }
-    return runtime::is_maximized<Message>(
-        [](bool maximized) -> Message { return msg::SaveAndClose{maximized}; });
-}
-
 Task on(App& app, msg::EventOccurred m) {
     using namespace runtime::event;
     if (std::holds_alternative<CloseRequested>(m.event)) return on_close_request(app);
@@ -100,10 +76,10 @@ Task on(App& app, msg::EventOccurred m) {
     if (const auto* key = std::get_if<KeyPressed>(&m.event)) {
         const bool puzzle_mode = app.mode == BoardMode::Puzzle;
         if (key->key == Key::Left) {
-            return puzzle_mode ? update(app, msg::PreviousPuzzle{}) : update(app, msg::Takeback{});
+            return puzzle_mode ? on(app, msg::PreviousPuzzle{}) : on_takeback(app);
         }
         if (key->key == Key::Right) {
-            return puzzle_mode ? update(app, msg::NextPuzzle{}) : update(app, msg::StepForward{});
+            return puzzle_mode ? on(app, msg::NextPuzzle{}) : on_step_forward(app);
         }
     }
     return Task::none();
@@ -121,12 +97,6 @@ Task on(App& app, msg::EngineFileChosen m) {
             "Selected manual engine file is un-resolvable or missing from system paths.";
     }
     return Task::none();
-}
-
-Task on(App& app, msg::SaveAndClose m) {
-    app.settings_page.maximized = m.maximized;
-    save_window_settings(app.settings_page.window_width, app.settings_page.window_height, m.maximized);
-    return runtime::close_window<Message>();
 }
 
 Task on(App& app, msg::RefreshPositionTasks) {
@@ -425,99 +395,47 @@ Task on(App& app, msg::PuzzleDbDownloaded) {
 // The toolbar's controls stand for other messages.
 Message translate_toolbar(ToolbarMessage m) {
     namespace tm = toolbar_msg;
-    return std::visit(
-        [](auto&& t) -> Message {
-            using T = std::decay_t<decltype(t)>;
-            using namespace settings_msg;
-            if constexpr (std::is_same_v<T, tm::Flip>)
-                return msg::SettingsTab{SetFlipBoard{t.value}};
-            else if constexpr (std::is_same_v<T, tm::Coordinates>)
-                return msg::SettingsTab{SetShowCoordinates{t.value}};
-            else if constexpr (std::is_same_v<T, tm::EvalBar>)
-                return msg::SetEvalBar{t.value};
-            else if constexpr (std::is_same_v<T, tm::Hints>)
-                return msg::SetHints{t.value};
-            else if constexpr (std::is_same_v<T, tm::Training>)
-                return msg::SetTraining{t.value};
-            else if constexpr (std::is_same_v<T, tm::Course>)
-                return msg::SetCourse{t.value};
-            else if constexpr (std::is_same_v<T, tm::Panel>)
-                return msg::TogglePanel{};
-            else if constexpr (std::is_same_v<T, tm::Sound>)
-                return msg::SettingsTab{SetPlaySound{t.value}};
-            else if constexpr (std::is_same_v<T, tm::AutoLoad>)
-                return msg::SettingsTab{SetAutoLoadNext{t.value}};
-            else if constexpr (std::is_same_v<T, tm::Report>)
-                return msg::OpenReport{};
-            else if constexpr (std::is_same_v<T, tm::PlaySideSelected>)
-                return msg::SetPlaySide{t.side};
-            else if constexpr (std::is_same_v<T, tm::Reset>)
-                return msg::ResetGame{};
-            else if constexpr (std::is_same_v<T, tm::StartEngine>)
-                return msg::StartEngine{};
-            else if constexpr (std::is_same_v<T, tm::StopEngine>)
-                return msg::StopEngine{false, std::nullopt};
-            else if constexpr (std::is_same_v<T, tm::Takeback>)
-                return msg::Takeback{};
-            else if constexpr (std::is_same_v<T, tm::Prev>)
-                return msg::PreviousPuzzle{};
-            else if constexpr (std::is_same_v<T, tm::Next>)
-                return msg::NextPuzzle{};
-            else if constexpr (std::is_same_v<T, tm::Redo>)
-                return msg::RedoPuzzle{};
-            else if constexpr (std::is_same_v<T, tm::Fav>)
-                return msg::ToggleFavorite{};
-            else if constexpr (std::is_same_v<T, tm::Hint>)
-                return msg::ShowHint{};
-            else if constexpr (std::is_same_v<T, tm::Setup>)
-                return msg::OpenSetup{};
-            else if constexpr (std::is_same_v<T, tm::Review>)
-                return msg::ReviewGame{};
-            else if constexpr (std::is_same_v<T, tm::MainLine>)
-                return msg::RestoreMainLine{};
-            else if constexpr (std::is_same_v<T, tm::Go>)
-                return msg::GoToPuzzle{};
-            else
-                return msg::PuzzleNumberChanged{std::move(t.text)};
+    using namespace settings_msg;
+    return runtime::match(
+        std::move(m), [](tm::Flip t) -> Message { return msg::SettingsTab{SetFlipBoard{t.value}}; },
+        [](tm::Coordinates t) -> Message { return msg::SettingsTab{SetShowCoordinates{t.value}}; },
+        [](tm::EvalBar t) -> Message { return msg::SetEvalBar{t.value}; },
+        [](tm::Hints t) -> Message { return msg::SetHints{t.value}; },
+        [](tm::Training t) -> Message { return msg::SetTraining{t.value}; },
+        [](tm::Course t) -> Message { return msg::SetCourse{t.value}; },
+        [](tm::Panel) -> Message { return msg::TogglePanel{}; },
+        [](tm::Sound t) -> Message { return msg::SettingsTab{SetPlaySound{t.value}}; },
+        [](tm::AutoLoad t) -> Message { return msg::SettingsTab{SetAutoLoadNext{t.value}}; },
+        [](tm::Report) -> Message { return msg::OpenReport{}; },
+        [](tm::PlaySideSelected t) -> Message { return msg::SetPlaySide{t.side}; },
+        [](tm::Reset) -> Message { return msg::ResetGame{}; },
+        [](tm::StartEngine) -> Message { return msg::StartEngine{}; },
+        [](tm::StopEngine) -> Message {
+            return msg::StopEngine{false, std::nullopt};
         },
-        std::move(m));
+        [](tm::Takeback) -> Message { return msg::Takeback{}; },
+        [](tm::Prev) -> Message { return msg::PreviousPuzzle{}; },
+        [](tm::Next) -> Message { return msg::NextPuzzle{}; },
+        [](tm::Redo) -> Message { return msg::RedoPuzzle{}; },
+        [](tm::Fav) -> Message { return msg::ToggleFavorite{}; },
+        [](tm::Hint) -> Message { return msg::ShowHint{}; },
+        [](tm::Setup) -> Message { return msg::OpenSetup{}; },
+        [](tm::Review) -> Message { return msg::ReviewGame{}; },
+        [](tm::MainLine) -> Message { return msg::RestoreMainLine{}; },
+        [](tm::Go) -> Message { return msg::GoToPuzzle{}; },
+        [](tm::PuzzleNumberChanged t) -> Message { return msg::PuzzleNumberChanged{std::move(t.text)}; });
 }
 
 Task on(App& app, msg::Toolbar m) {
     return update(app, translate_toolbar(std::move(m.message)));
 }
 
-// The worker's answer to "EXIT" closes the window; every other stop is the engine handler's.
-Task on(App& app, msg::StopEngine m) {
-    if (!m.window_closing) {
-        Task task = vs_engine_dispatch(app, m);
-        return app.close_pending ? on_close_request(app) : task;
-    }
-    if (!from_current_engine(app, m.worker)) return Task::none();
-    stop_engine_game(app);
-    save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
-                         app.settings_page.maximized);
-    return runtime::close_window<Message>();
-}
-
 }  // namespace
 
+// Every message type has its one handler, an overload of `on`; a type without one does not compile.
 Task update(App& app, Message message) {
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, msg::EngineReady>) {
-                Task task = vs_engine_dispatch(app, Message(std::move(m)));
-                return app.close_pending ? on_close_request(app) : task;
-            } else if constexpr (kEngineMessage<M>) {
-                return vs_engine_dispatch(app, Message(std::move(m)));
-            } else if constexpr (kPuzzleMessage<M>) {
-                return puzzle_update(app, Message(std::move(m)));
-            } else {
-                return on(app, std::move(m));
-            }
-        },
-        std::move(message));
+    return std::visit([&](auto&& m) -> Task { return on(app, std::move(m)); },
+                      static_cast<MessageVariant&&>(std::move(message)));
 }
 
 }  // namespace velmora

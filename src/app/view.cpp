@@ -1,5 +1,6 @@
 #include "app/view.h"
 
+#include <array>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -7,9 +8,13 @@
 #include "app/styles.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "board/notation_page.h"
 #include "board/setup_editor.h"
 #include "games/dashboard.h"
+#include "games/db_page.h"
+#include "games/downloads.h"
 #include "l10n/lang.h"
+#include "openings/opening_controller.h"
 #include "puzzles/db.h"
 #include "puzzles/puzzle_pages.h"
 #include "ui/ui.h"
@@ -174,24 +179,82 @@ float notice_line_height(const App& app) {
     return app.settings_notice == SettingsNotice::None || notice_in_panel(app) ? 0 : kNoticeLineHeight;
 }
 
-// The board with the side panel, below the toolbar; the first three pages come from the puzzle pages.
+constexpr std::array<Page, 8> kPageOrder = {Page::SearchPuzzles, Page::Settings, Page::CurrentPuzzle,
+                                            Page::DownloadGames, Page::Notation, Page::ReferenceDb,
+                                            Page::Explorer,      Page::AboutApp};
+
+const Puzzle* current_puzzle(const App& app) {
+    return app.puzzle_index < app.puzzles.size() ? &app.puzzles[app.puzzle_index] : nullptr;
+}
+
+Element page_selector(const App& app) {
+    return container(pick_list(
+                         std::vector<Page>(kPageOrder.begin(), kPageOrder.end()),
+                         std::optional<Page>(app.page), [](Page p) { return msg::SelectPage{p}; },
+                         [](Page p) { return std::string(display_text(p)); })
+                         .width(450)
+                         .padding(5, 10, 5, 10)
+                         .style(styles::pick_list_field)
+                         .menu_style(styles::pick_list_menu)
+                         .id("page-selector"))
+        .width(ui::Fill)
+        .padding(4, 8, 4, 8);
+}
+
+Element empty_page() {
+    return container(space()).width(ui::Fill).height(ui::Fill);
+}
+
+Element page_content(const App& app) {
+    switch (app.page) {
+        case Page::SearchPuzzles:
+            return search_page(app.search_tab).map([](SearchTabMessage m) -> Message {
+                return msg::SearchTab{std::move(m)};
+            });
+        case Page::Settings:
+            return settings_page_view(app.settings_page).map([](SettingsMessage m) -> Message {
+                return msg::SettingsTab{std::move(m)};
+            });
+        case Page::CurrentPuzzle:
+            return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy})
+                .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; });
+        case Page::AboutApp:
+            return container(about_page()).width(ui::Fill).padding(10);
+        case Page::ReferenceDb:
+            return reference_db_panel(app);
+        case Page::Explorer:
+            return game_browser(app);
+        case Page::Notation:
+            return notation_page(app);
+        case Page::DownloadGames:
+            return download_games_page(app);
+    }
+    return empty_page();
+}
+
+// The side panel: the settings notice, then the trainer's panel in its mode, or the page selector, the
+// engine's analysis and the chosen page.
+Element side_panel(const App& app) {
+    auto panel = column();
+    if (app.settings_notice != SettingsNotice::None) panel.push(settings_notice(app));
+    // The trainer's own panel takes the whole side in its mode; a long candidate list scrolls.
+    if (app.mode == BoardMode::OpeningTrainer) {
+        return std::move(panel)
+            .push(scrollable(trainer_panel(app)).width(ui::Fill).height(ui::Fill).id("trainer-panel"))
+            .width(kPanelWidth)
+            .height(ui::Fill);
+    }
+    panel.push(page_selector(app));
+    if (auto analysis = engine_analysis(app)) panel.push(std::move(*analysis));
+    return std::move(panel).push(page_content(app)).spacing(0).width(kPanelWidth).height(ui::Fill);
+}
+
+// The board column with the side panel, below the toolbar.
 Element main_layout(const App& app) {
-    const Puzzle* puzzle = app.puzzle_index < app.puzzles.size() ? &app.puzzles[app.puzzle_index] : nullptr;
-    PanelPages pages{
-        search_page(app.search_tab).map([](SearchTabMessage m) -> Message {
-            return msg::SearchTab{std::move(m)};
-        }),
-        settings_page_view(app.settings_page).map([](SettingsMessage m) -> Message {
-            return msg::SettingsTab{std::move(m)};
-        }),
-        current_puzzle_page({puzzle, app.puzzle_fen, app.language_copy})
-            .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; }),
-        std::nullopt};
-    if (app.settings_notice != SettingsNotice::None && notice_in_panel(app))
-        pages.notice = settings_notice(app);
-    return board_view(app, app.settings_page.window_width,
-                      app.settings_page.window_height - kToolbarHeight - notice_line_height(app),
-                      std::move(pages));
+    Element board = board_view(app, app.settings_page.window_width,
+                               app.settings_page.window_height - kToolbarHeight - notice_line_height(app));
+    if (!app.panel_on) return board;
+    return row({std::move(board), side_panel(app)}).spacing(kPanelSpacing).width(ui::Fill).height(ui::Fill);
 }
 
 Element with_toolbar(const App& app, Element screen) {

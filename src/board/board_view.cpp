@@ -11,15 +11,11 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
-#include "app/view.h"
 #include "board/eval.h"
 #include "board/modes.h"
-#include "board/notation_page.h"
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
-#include "games/db_page.h"
-#include "games/downloads.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -48,10 +44,6 @@ constexpr float kSignContrast = 3.0f;
 
 // A left-button press becomes a drag once the pointer has moved this far.
 constexpr float kDragThreshold = 4;
-
-constexpr float kPanelWidth = 500;
-constexpr float kPanelSpacing = 10;
-constexpr float kColumnPadding = 10;  // left of the board column
 
 // Room beside the board: the evaluation bar and the rank numbers.
 float board_extras(const App& app) {
@@ -84,10 +76,6 @@ constexpr std::array<std::pair<BoardMode, const char*>, 5> kModeButtons = {{
     {BoardMode::PlayAlongPgn, "Training"},
     {BoardMode::OpeningTrainer, "Course"},
 }};
-
-constexpr std::array<Page, 8> kPageOrder = {Page::SearchPuzzles, Page::Settings, Page::CurrentPuzzle,
-                                            Page::DownloadGames, Page::Notation, Page::ReferenceDb,
-                                            Page::Explorer,      Page::AboutApp};
 
 bool is_light(int square) {
     return (square % 8 + square / 8) % 2 == 1;
@@ -487,20 +475,6 @@ Element board_column(const App& app, float d) {
     return col;
 }
 
-Element page_selector(const App& app) {
-    return container(pick_list(
-                         std::vector<Page>(kPageOrder.begin(), kPageOrder.end()),
-                         std::optional<Page>(app.page), [](Page p) { return msg::SelectPage{p}; },
-                         [](Page p) { return std::string(display_text(p)); })
-                         .width(450)
-                         .padding(5, 10, 5, 10)
-                         .style(styles::pick_list_field)
-                         .menu_style(styles::pick_list_menu)
-                         .id("page-selector"))
-        .width(ui::Fill)
-        .padding(4, 8, 4, 8);
-}
-
 constexpr ui::Color kEvalGood = ui::rgb(0.1f, 0.6f, 0.1f);
 // An engine line: one 13-pixel line of height 1.3, padded 4 above and below; three show whole.
 constexpr float kEngineLineText = 13;
@@ -544,48 +518,6 @@ Element analysis_display(const App& app) {
         .padding(8)
         .spacing(4)
         .id("analysis");
-}
-
-Element empty_page() {
-    return container(space()).width(ui::Fill).height(ui::Fill);
-}
-
-Element page_content(const App& app, PanelPages& pages) {
-    switch (app.page) {
-        case Page::SearchPuzzles:
-            return std::move(pages.search);
-        case Page::Settings:
-            return std::move(pages.settings);
-        case Page::CurrentPuzzle:
-            return std::move(pages.current_puzzle);
-        case Page::AboutApp:
-            return container(about_page()).width(ui::Fill).padding(10);
-        case Page::ReferenceDb:
-            return reference_db_panel(app);
-        case Page::Explorer:
-            return game_browser(app);
-        case Page::Notation:
-            return notation_page(app);
-        case Page::DownloadGames:
-            return download_games_page(app);
-    }
-    return empty_page();
-}
-
-Element side_panel(const App& app, PanelPages& pages) {
-    auto panel = column();
-    if (pages.notice) panel.push(std::move(*pages.notice));
-    // The trainer's own panel takes the whole side in its mode; a long candidate list scrolls.
-    if (app.mode == BoardMode::OpeningTrainer) {
-        return std::move(panel)
-            .push(scrollable(trainer_panel(app)).width(ui::Fill).height(ui::Fill).id("trainer-panel"))
-            .width(kPanelWidth)
-            .height(ui::Fill);
-    }
-    panel.push(page_selector(app));
-    if (!app.engine_eval_text.empty() && engine_output_shown(app, shown_position(app)))
-        panel.push(analysis_display(app));
-    return std::move(panel).push(page_content(app, pages)).spacing(0).width(kPanelWidth).height(ui::Fill);
 }
 
 }  // namespace
@@ -665,14 +597,14 @@ SelectionMoves selection_moves(const chess::Position& pos, int from) {
     return out;
 }
 
-ui::Element<Message> board_view(const App& app, float width, float height, PanelPages pages) {
+ui::Element<Message> board_view(const App& app, float width, float height) {
     const float d = board_square_size(app, width, height);
-    Element column_el = container(board_column(app, d)).width(ui::Fill).padding(0, 0, 0, kColumnPadding);
-    if (!app.panel_on) return column_el;
-    return row({std::move(column_el), side_panel(app, pages)})
-        .spacing(kPanelSpacing)
-        .width(ui::Fill)
-        .height(ui::Fill);
+    return container(board_column(app, d)).width(ui::Fill).padding(0, 0, 0, kColumnPadding);
+}
+
+std::optional<ui::Element<Message>> engine_analysis(const App& app) {
+    if (app.engine_eval_text.empty() || !engine_output_shown(app, shown_position(app))) return std::nullopt;
+    return analysis_display(app);
 }
 
 Task on_square_clicked(App& app, int square) {

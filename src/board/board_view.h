@@ -19,17 +19,19 @@ inline constexpr std::string_view kBoardCanvasId = "board-canvas";
 // The family the glyph font (font/Alpha.ttf) registers under once loaded.
 inline constexpr std::string_view kGlyphFontFamily = "Chess";
 
-// The side-panel pages the main layout builds and hands to the board view.
-struct PanelPages {
-    ui::Element<Message> search;                 // Search & Puzzles
-    ui::Element<Message> settings;               // Settings
-    ui::Element<Message> current_puzzle;         // Current Puzzle
-    std::optional<ui::Element<Message>> notice;  // a notice above everything the panel shows
-};
+// The side panel beside the board column: its width, the gap between them, and the room left of the
+// column.
+inline constexpr float kPanelWidth = 500;
+inline constexpr float kPanelSpacing = 10;
+inline constexpr float kColumnPadding = 10;
 
-// The board column (player bars, evaluation bar, board, file letters, feedback line, mode buttons)
-// and, with the panel on, the side panel with its page selector, in `width` x `height` pixels.
-ui::Element<Message> board_view(const App& app, float width, float height, PanelPages pages);
+// The board column (player bars, evaluation bar, board, file letters, feedback line, mode buttons) for
+// a window area of `width` x `height` pixels, the side panel's room left out when it is on.
+ui::Element<Message> board_view(const App& app, float width, float height);
+
+// The engine's evaluation, best move and lines for the side panel; nothing while it has no evaluation
+// of the position shown.
+std::optional<ui::Element<Message>> engine_analysis(const App& app);
 
 // The side of a square in pixels for the offered space; never below 25.
 float board_square_size(const App& app, float width, float height);

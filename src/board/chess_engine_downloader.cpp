@@ -13,6 +13,7 @@
 #include "app/message.h"
 #include "runtime/hosts.h"
 #include "runtime/http.h"
+#include "runtime/match.h"
 #include "runtime/sha256.h"
 #include "settings/config.h"
 #include "text/text.h"
@@ -209,34 +210,40 @@ void download_engine(const EngineDownloadRequest& request, std::stop_token stop,
 
 Task on_engine_install(App& app, EngineDownloadEvent event) {
     EngineDownloadState& d = app.engine_download;
-    return std::visit(
-        [&](auto&& e) -> Task {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, dl::StartRequested>) {
-                d = EngineDownloadState{};
-                d.downloading = true;
-                std::error_code ignored;
-                fs::create_directories("bin", ignored);
-                return Task::stream([request = engine_download_request(runtime::hosts::kDownloadServer)](
-                                        std::stop_token stop, const runtime::Sink<Message>& sink) {
-                    download_engine(request, stop, [&](EngineDownloadEvent item) {
-                        return sink.send(msg::EngineInstall{std::move(item)});
-                    });
+    return runtime::match(
+        std::move(event),
+        [&](dl::StartRequested) {
+            d = EngineDownloadState{};
+            d.downloading = true;
+            std::error_code ignored;
+            fs::create_directories("bin", ignored);
+            return Task::stream([request = engine_download_request(runtime::hosts::kDownloadServer)](
+                                    std::stop_token stop, const runtime::Sink<Message>& sink) {
+                download_engine(request, stop, [&](EngineDownloadEvent item) {
+                    return sink.send(msg::EngineInstall{std::move(item)});
                 });
-            } else if constexpr (std::is_same_v<E, dl::Progress>) {
-                d.written_bytes = e.written_bytes;
-                d.total_bytes = e.total_bytes;
-                d.percent = e.percent;
-                d.speed_mib_s = e.speed_mib_s;
-            } else if constexpr (std::is_same_v<E, dl::Failed>) {
-                d.downloading = false;
-                d.error_text = std::move(e.error);
-            } else {
-                store_engine_path(app, e.path);
-            }
+            });
+        },
+        [&](dl::Progress e) {
+            d.written_bytes = e.written_bytes;
+            d.total_bytes = e.total_bytes;
+            d.percent = e.percent;
+            d.speed_mib_s = e.speed_mib_s;
             return Task::none();
         },
-        std::move(event));
+        [&](dl::Failed e) {
+            d.downloading = false;
+            d.error_text = std::move(e.error);
+            return Task::none();
+        },
+        [&](dl::Finished e) {
+            store_engine_path(app, e.path);
+            return Task::none();
+        },
+        [&](dl::AlreadyPresent e) {
+            store_engine_path(app, e.path);
+            return Task::none();
+        });
 }
 
 }  // namespace velmora

@@ -8,29 +8,13 @@
 #include <vector>
 
 #include "app/message.h"
+#include "board/main_line.h"
 #include "chess/position.h"
 #include "chess/types.h"
 
 namespace velmora {
 
 struct App;
-
-// Texts keyed by ply: review labels, PGN comments, side lines.
-using PlyTexts = std::map<std::size_t, std::string>;
-
-// Continuations replaced when a move left the main line, keyed by the ply where they branched.
-using SideLines = PlyTexts;
-
-// The game as it stood when a move first left the recorded continuation.
-struct MainLine {
-    std::vector<chess::Position> positions;
-    std::vector<std::string> san_moves;
-    std::vector<std::string> english_moves;
-    std::vector<float> evals;
-    PlyTexts review_labels;
-
-    bool operator==(const MainLine&) const = default;
-};
 
 // The whole game in playing order, the taken-back plies included, with a copy of the labels.
 MainLine whole_game(const App& app);

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
+#include "board/board_mode.h"
 #include "chess/types.h"
 #include "settings/enums.h"
 
 namespace velmora {
-
-// How the board plays; the values are those of the mode buttons under the board.
-enum class BoardMode : std::uint8_t { Puzzle, Analysis, VsEngine, PlayAlongPgn, OpeningTrainer };
 
 struct App;
 
@@ -17,8 +13,7 @@ struct App;
 // reference games only for `user_color`, or for both sides with BothSides.
 bool user_may_move(const App& app, chess::Color side);
 
-// The message types include this header for BoardMode, so these handlers leave their tasks to the
-// caller.
+// These handlers leave their tasks to the caller.
 
 // SetMode: switches to `mode`, shows its page and clears the marks of the old one; back in a puzzle
 // its own last-move mark is drawn again. Leaving a puzzle starts the game afresh from the puzzle's

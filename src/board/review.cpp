@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "board/eval.h"
+#include "board/history.h"
 #include "board/notation.h"
 #include "board/review_controller.h"
 #include "chess/position.h"

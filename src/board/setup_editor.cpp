@@ -2,7 +2,7 @@
 
 #include <array>
 #include <functional>
-#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -13,6 +13,7 @@
 #include "chess/san.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "runtime/match.h"
 #include "settings/themes.h"
 #include "text/text.h"
 
@@ -405,72 +406,89 @@ void open_setup(App& app) {
 Task setup_page_update(App& app, SetupPageMessage message) {
     BoardEditor& editor = app.board_editor;
     namespace sm = setup_msg;
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (!std::is_same_v<M, sm::Apply>) editor.apply_error.clear();
-            if constexpr (std::is_same_v<M, sm::PaletteSelected>) {
-                editor.selected_kind = m.kind;
-                editor.selected_color = m.color;
-            } else if constexpr (std::is_same_v<M, sm::EditorSquareClicked>) {
-                if (m.square < 0 || m.square > 63) return Task::none();
-                if (editor.selected_color == kEraser) {
-                    editor.pieces.erase(m.square);
-                } else {
-                    editor.pieces[m.square] = {editor.selected_kind,
-                                               static_cast<Color>(editor.selected_color)};
-                }
-                editor.notation.clear();
-            } else if constexpr (std::is_same_v<M, sm::ToggleOption>) {
-                editor.flipped = !editor.flipped;
-            } else if constexpr (std::is_same_v<M, sm::ClearBoard>) {
-                editor.pieces.clear();
-                editor.notation.clear();
-            } else if constexpr (std::is_same_v<M, sm::ResetBoard>) {
-                board_editor_reset(editor);
-            } else if constexpr (std::is_same_v<M, sm::Apply>) {
-                return apply_setup(app);
-            } else if constexpr (std::is_same_v<M, sm::Cancel>) {
-                app.setup_open = false;
-            } else if constexpr (std::is_same_v<M, sm::SideToMoveSelected>) {
-                editor.side_to_move = m.color;
-            } else if constexpr (std::is_same_v<M, sm::BoardPieceDropped>) {
-                return find_zones(m.x, m.y, [square = m.square, piece = m.piece](auto zones) -> Message {
-                    return msg::SetupPage{sm::BoardDropZones{square, piece, std::move(zones)}};
-                });
-            } else if constexpr (std::is_same_v<M, sm::BoardDropZones>) {
-                const auto target = editor_square(editor, m.zones);
-                const auto source = editor.pieces.find(m.square);
-                if (source != editor.pieces.end()) {
-                    const EditorPiece piece = source->second;
-                    editor.pieces.erase(source);
-                    if (target) editor.pieces[*target] = piece;
-                }
-                editor.notation.clear();
-            } else if constexpr (std::is_same_v<M, sm::PalettePieceDropped>) {
-                return find_zones(m.x, m.y, [piece = m.piece](auto zones) -> Message {
-                    return msg::SetupPage{sm::PaletteDropZones{piece, std::move(zones)}};
-                });
-            } else if constexpr (std::is_same_v<M, sm::PaletteDropZones>) {
-                if (const auto target = editor_square(editor, m.zones)) editor.pieces[*target] = m.piece;
-                editor.selected_kind = m.piece.kind;
-                editor.selected_color = static_cast<std::uint8_t>(m.piece.color);
-                editor.notation.clear();
-            } else if constexpr (std::is_same_v<M, sm::SystemSelected>) {
-                editor.system = m.system;
-                editor.variation_name = "Any";
-                editor.notation.clear();
-            } else if constexpr (std::is_same_v<M, sm::VariationSelected>) {
-                editor.variation_name = std::move(m.name);
-            } else {
-                static_assert(std::is_same_v<M, sm::LoadOpeningLine>);
-                const std::string_view line = setup_line(editor.system, editor.variation_name);
-                editor.notation = numbered_moves(line);
-                board_editor_load_fen(editor, play_setup_line(line).position.to_fen());
-            }
+    if (!std::holds_alternative<sm::Apply>(message)) editor.apply_error.clear();
+    const auto edited = [&editor] {
+        editor.notation.clear();
+        return Task::none();
+    };
+    return runtime::match(
+        std::move(message),
+        [&](sm::PaletteSelected m) {
+            editor.selected_kind = m.kind;
+            editor.selected_color = m.color;
             return Task::none();
         },
-        std::move(message));
+        [&](sm::EditorSquareClicked m) {
+            if (m.square < 0 || m.square > 63) return Task::none();
+            if (editor.selected_color == kEraser) {
+                editor.pieces.erase(m.square);
+            } else {
+                editor.pieces[m.square] = {editor.selected_kind, static_cast<Color>(editor.selected_color)};
+            }
+            return edited();
+        },
+        [&](sm::ToggleOption) {
+            editor.flipped = !editor.flipped;
+            return Task::none();
+        },
+        [&](sm::ClearBoard) {
+            editor.pieces.clear();
+            return edited();
+        },
+        [&](sm::ResetBoard) {
+            board_editor_reset(editor);
+            return Task::none();
+        },
+        [&](sm::Apply) { return apply_setup(app); },
+        [&](sm::Cancel) {
+            app.setup_open = false;
+            return Task::none();
+        },
+        [&](sm::SideToMoveSelected m) {
+            editor.side_to_move = m.color;
+            return Task::none();
+        },
+        [](sm::BoardPieceDropped m) {
+            return find_zones(m.x, m.y, [square = m.square, piece = m.piece](auto zones) -> Message {
+                return msg::SetupPage{sm::BoardDropZones{square, piece, std::move(zones)}};
+            });
+        },
+        [&](sm::BoardDropZones m) {
+            const auto target = editor_square(editor, m.zones);
+            const auto source = editor.pieces.find(m.square);
+            if (source != editor.pieces.end()) {
+                const EditorPiece piece = source->second;
+                editor.pieces.erase(source);
+                if (target) editor.pieces[*target] = piece;
+            }
+            return edited();
+        },
+        [](sm::PalettePieceDropped m) {
+            return find_zones(m.x, m.y, [piece = m.piece](auto zones) -> Message {
+                return msg::SetupPage{sm::PaletteDropZones{piece, std::move(zones)}};
+            });
+        },
+        [&](sm::PaletteDropZones m) {
+            if (const auto target = editor_square(editor, m.zones)) editor.pieces[*target] = m.piece;
+            editor.selected_kind = m.piece.kind;
+            editor.selected_color = static_cast<std::uint8_t>(m.piece.color);
+            return edited();
+        },
+        [&](sm::SystemSelected m) {
+            editor.system = m.system;
+            editor.variation_name = "Any";
+            return edited();
+        },
+        [&](sm::VariationSelected m) {
+            editor.variation_name = std::move(m.name);
+            return Task::none();
+        },
+        [&](sm::LoadOpeningLine) {
+            const std::string_view line = setup_line(editor.system, editor.variation_name);
+            editor.notation = numbered_moves(line);
+            board_editor_load_fen(editor, play_setup_line(line).position.to_fen());
+            return Task::none();
+        });
 }
 
 }  // namespace velmora

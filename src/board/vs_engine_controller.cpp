@@ -123,26 +123,13 @@ Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     return Task::none();
 }
 
-Task vs_engine_dispatch(App& app, Message message) {
-    return std::visit(
-        [&](auto& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, msg::StartEngine>) {
-                return start_engine(app);
-            } else if constexpr (std::is_same_v<M, msg::StopEngine>) {
-                if (from_current_engine(app, m.worker)) stop_engine_game(app);
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, msg::EngineReady>) {
-                if (from_current_engine(app, m.worker)) app.engine_sender = std::move(m.sender);
-                return Task::none();
-            } else if constexpr (std::is_same_v<M, msg::EngineOutput>) {
-                if (!from_current_engine(app, m.worker)) return Task::none();
-                return handle_engine_output(app, m.analysis);
-            } else {
-                return Task::none();
-            }
-        },
-        static_cast<MessageVariant&>(message));
+Task on(App& app, msg::StartEngine) {
+    return start_engine(app);
+}
+
+Task on(App& app, msg::EngineOutput m) {
+    if (!from_current_engine(app, m.worker)) return Task::none();
+    return handle_engine_output(app, m.analysis);
 }
 
 }  // namespace velmora

@@ -5,9 +5,12 @@
 
 namespace velmora {
 
-// The engine messages: StartEngine, StopEngine(false), EngineOutput and EngineReady. The worker's
-// messages of any start but the current one change nothing.
-Task vs_engine_dispatch(App& app, Message message);
+// Turns the engine on for the current position when its file exists.
+Task on(App& app, msg::StartEngine);
+
+// One publication of the worker; the worker's messages of any start but the current one change
+// nothing. (The worker's EngineReady and StopEngine belong to the close sequence, app/closing.h.)
+Task on(App& app, msg::EngineOutput m);
 
 // Turns the engine on for the current position: the next subscription() lists a fresh worker.
 // The caller checks that the engine file exists.

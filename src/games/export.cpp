@@ -14,7 +14,6 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "games/pdf.h"
-#include "games/screenshot.h"
 #include "l10n/lang.h"
 #include "puzzles/judging.h"
 #include "runtime/files.h"
@@ -435,13 +434,6 @@ Task pick_pgn_to_append() {
     return runtime::pick_file<Message>(std::move(dialog), [](std::optional<std::string> path) -> Message {
         return msg::AppendPgnPathChosen{std::move(path)};
     });
-}
-
-Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message) {
-    if (std::holds_alternative<puzzle_tab_msg::Screenshot>(message)) return take_board_screenshot(app);
-    if (std::holds_alternative<puzzle_tab_msg::ExportPdf>(message)) return pick_pdf_path();
-    if (std::holds_alternative<puzzle_tab_msg::ExportPgn>(message)) return pick_puzzle_pgn_path();
-    return Task::none();
 }
 
 void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path) {

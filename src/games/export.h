@@ -68,9 +68,6 @@ Task pick_puzzle_pgn_path();  // answers PuzzlePgnPathChosen
 Task pick_game_save_path();   // "game.pgn"; answers GamePgnPathChosen
 Task pick_pgn_to_append();    // an open dialog; answers AppendPgnPathChosen
 
-// The current-puzzle page's Screenshot, ExportPdf and ExportPgn; no task for its other messages.
-Task puzzle_tab_export(const App& app, const PuzzleTabMessage& message);
-
 // The answers of the dialogs; a cancelled dialog (no path) does nothing. None returns a task.
 void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path);
 void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path);

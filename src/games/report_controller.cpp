@@ -5,6 +5,7 @@
 #include "games/downloads.h"
 #include "runtime/data_folder.h"
 #include "runtime/files.h"
+#include "runtime/match.h"
 #include "runtime/url.h"
 #include "text/text.h"
 
@@ -146,33 +147,41 @@ ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string
 }
 
 Task report_update(App& app, ReportMessage message, const ReportServices& services) {
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, LichessIdChanged>) {
-                app.lichess_id = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, ChessComIdChanged>) {
-                app.chesscom_id = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, GenerateReport>) {
-                return generate_report(app, services);
-            } else if constexpr (std::is_same_v<M, StatusChanged>) {
-                app.report_status = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, LichessReportReady>) {
-                if (m.request == app.report_request && app.lichess_report_pending)
-                    take_answer(app, app.lichess_report_pending, app.lichess_report, std::move(m.report),
-                                std::move(m.error));
-            } else if constexpr (std::is_same_v<M, ChessComReportReady>) {
-                if (m.request == app.report_request && app.chesscom_report_pending)
-                    take_answer(app, app.chesscom_report_pending, app.chesscom_report, std::move(m.report),
-                                std::move(m.error));
-            } else if constexpr (std::is_same_v<M, SaveIds>) {
-                save_ids(app);
-            } else if constexpr (std::is_same_v<M, CloseDashboard>) {
-                app.report_open = false;
-            }
+    return runtime::match(
+        std::move(message),
+        [&](LichessIdChanged m) {
+            app.lichess_id = std::move(m.text);
             return Task::none();
         },
-        std::move(message));
+        [&](ChessComIdChanged m) {
+            app.chesscom_id = std::move(m.text);
+            return Task::none();
+        },
+        [&](GenerateReport) { return generate_report(app, services); },
+        [&](StatusChanged m) {
+            app.report_status = std::move(m.text);
+            return Task::none();
+        },
+        [&](LichessReportReady m) {
+            if (m.request == app.report_request && app.lichess_report_pending)
+                take_answer(app, app.lichess_report_pending, app.lichess_report, std::move(m.report),
+                            std::move(m.error));
+            return Task::none();
+        },
+        [&](ChessComReportReady m) {
+            if (m.request == app.report_request && app.chesscom_report_pending)
+                take_answer(app, app.chesscom_report_pending, app.chesscom_report, std::move(m.report),
+                            std::move(m.error));
+            return Task::none();
+        },
+        [&](SaveIds) {
+            save_ids(app);
+            return Task::none();
+        },
+        [&](CloseDashboard) {
+            app.report_open = false;
+            return Task::none();
+        });
 }
 
 }  // namespace velmora

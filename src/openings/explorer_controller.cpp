@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/update.h"
 #include "board/vs_pgn_controller.h"
 #include "games/reference_db.h"
 #include "openings/explorer_cache.h"
@@ -63,7 +62,7 @@ std::string player_label(const std::optional<LichessPlayer>& player, const char*
 Task follow_up(App& app) {
     if (app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
         app.board.side_to_move() != app.user_color)
-        return update(app, msg::PgnAutoMove{});
+        return on_pgn_auto_move(app);
     return Task::none();
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/sound.h"
-#include "app/update.h"
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/notation.h"
 #include "l10n/lang.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
+#include "puzzles/puzzle_controller.h"
 #include "text/text.h"
 
 namespace velmora {
@@ -136,7 +136,7 @@ Task finish_puzzle(App& app) {
         return Task::none();
     }
     // The next puzzle starts in this same update, so the solver sees its position and prompt at once.
-    if (auto_load_next) return update(app, msg::NextPuzzle{});
+    if (auto_load_next) return on(app, msg::NextPuzzle{});
     app.puzzle_status = PuzzleStatus::Solved;
     app.status_text = translate(app.current_language, "correct_puzzle");
     return Task::none();

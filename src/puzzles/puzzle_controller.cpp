@@ -10,9 +10,11 @@
 #include "board/history.h"
 #include "board/notation.h"
 #include "games/export.h"
+#include "games/screenshot.h"
 #include "l10n/lang.h"
 #include "puzzles/judging.h"
 #include "puzzles/search_tab_update.h"
+#include "runtime/match.h"
 #include "runtime/opener.h"
 #include "text/text.h"
 
@@ -105,15 +107,18 @@ Task go_to_puzzle(App& app) {
 
 Task current_puzzle_tab(const App& app, PuzzleTabMessage message) {
     namespace pt = puzzle_tab_msg;
-    if (auto* copy = std::get_if<pt::CopyLink>(&message))
-        return runtime::write_clipboard<Message>(copy->link);
-    // Only http and https addresses reach the system opener.
-    if (auto* open = std::get_if<pt::OpenLink>(&message)) {
-        runtime::open_url(open->link);
-        return Task::none();
-    }
-    // LinkEdited changes nothing: the fields show the puzzle's values again at the next view.
-    return puzzle_tab_export(app, message);
+    return runtime::match(
+        std::move(message),
+        // The fields show the puzzle's values again at the next view.
+        [](pt::LinkEdited) { return Task::none(); },
+        [](pt::CopyLink m) { return runtime::write_clipboard<Message>(m.link); },
+        // Only http and https addresses reach the system opener.
+        [](pt::OpenLink m) {
+            runtime::open_url(m.link);
+            return Task::none();
+        },
+        [&](pt::Screenshot) { return take_board_screenshot(app); },
+        [](pt::ExportPdf) { return pick_pdf_path(); }, [](pt::ExportPgn) { return pick_puzzle_pgn_path(); });
 }
 
 // "No puzzles found." and "all puzzles done" speak of a search that is over once a new one starts.
@@ -184,35 +189,48 @@ std::optional<std::size_t> read_puzzle_number(std::string_view text) {
     return number;
 }
 
-Task puzzle_update(App& app, Message message) {
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, msg::ShowHint>) {
-                return show_hint(app);
-            } else if constexpr (std::is_same_v<M, msg::NextPuzzle>) {
-                return next_puzzle(app);
-            } else if constexpr (std::is_same_v<M, msg::PreviousPuzzle>) {
-                return previous_puzzle(app);
-            } else if constexpr (std::is_same_v<M, msg::RedoPuzzle>) {
-                start_puzzle(app, false);
-            } else if constexpr (std::is_same_v<M, msg::PuzzleNumberChanged>) {
-                app.puzzle_number_text = std::move(m.text);
-            } else if constexpr (std::is_same_v<M, msg::GoToPuzzle>) {
-                return go_to_puzzle(app);
-            } else if constexpr (std::is_same_v<M, msg::SearchTab>) {
-                if (std::holds_alternative<search_tab_msg::Search>(m.message)) clear_ended_search_status(app);
-                return search_tab_update(app.search_tab, std::move(m.message));
-            } else if constexpr (std::is_same_v<M, msg::SearchProgress>) {
-                on_search_progress(app.search_tab, m);
-            } else if constexpr (std::is_same_v<M, msg::SearchFinished>) {
-                return on_search_finished(app, std::move(m));
-            } else if constexpr (std::is_same_v<M, msg::CurrentPuzzleTab>) {
-                return current_puzzle_tab(app, std::move(m.message));
-            }
-            return Task::none();
-        },
-        std::move(message));
+Task on(App& app, msg::ShowHint) {
+    return show_hint(app);
+}
+
+Task on(App& app, msg::NextPuzzle) {
+    return next_puzzle(app);
+}
+
+Task on(App& app, msg::PreviousPuzzle) {
+    return previous_puzzle(app);
+}
+
+Task on(App& app, msg::RedoPuzzle) {
+    start_puzzle(app, false);
+    return Task::none();
+}
+
+Task on(App& app, msg::PuzzleNumberChanged m) {
+    app.puzzle_number_text = std::move(m.text);
+    return Task::none();
+}
+
+Task on(App& app, msg::GoToPuzzle) {
+    return go_to_puzzle(app);
+}
+
+Task on(App& app, msg::SearchTab m) {
+    if (std::holds_alternative<search_tab_msg::Search>(m.message)) clear_ended_search_status(app);
+    return search_tab_update(app.search_tab, std::move(m.message));
+}
+
+Task on(App& app, msg::SearchProgress m) {
+    on_search_progress(app.search_tab, m);
+    return Task::none();
+}
+
+Task on(App& app, msg::SearchFinished m) {
+    return on_search_finished(app, std::move(m));
+}
+
+Task on(App& app, msg::CurrentPuzzleTab m) {
+    return current_puzzle_tab(app, std::move(m.message));
 }
 
 }  // namespace velmora

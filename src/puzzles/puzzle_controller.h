@@ -37,9 +37,18 @@ void advance_puzzle_index(App& app);
 // The number a go-to text names: an optional "+", then decimal digits only; nothing otherwise.
 std::optional<std::size_t> read_puzzle_number(std::string_view text);
 
-// The solving flow's messages (ShowHint, NextPuzzle, PreviousPuzzle, RedoPuzzle, PuzzleNumberChanged,
-// GoToPuzzle), the search's (SearchTab, SearchProgress, SearchFinished) and the current-puzzle page's
-// (CurrentPuzzleTab).
-Task puzzle_update(App& app, Message message);
+// The solving flow.
+Task on(App& app, msg::ShowHint);
+Task on(App& app, msg::NextPuzzle);
+Task on(App& app, msg::PreviousPuzzle);
+Task on(App& app, msg::RedoPuzzle);  // the current puzzle from its start
+Task on(App& app, msg::PuzzleNumberChanged m);
+Task on(App& app, msg::GoToPuzzle);
+
+// The search tab, the search's progress and its end, and the current-puzzle page.
+Task on(App& app, msg::SearchTab m);
+Task on(App& app, msg::SearchProgress m);
+Task on(App& app, msg::SearchFinished m);
+Task on(App& app, msg::CurrentPuzzleTab m);
 
 }  // namespace velmora

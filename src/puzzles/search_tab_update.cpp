@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -10,6 +9,7 @@
 #include "puzzles/db.h"
 #include "puzzles/puzzle_controller.h"
 #include "puzzles/search.h"
+#include "runtime/match.h"
 #include "settings/config.h"
 
 namespace velmora {
@@ -61,35 +61,24 @@ Task start_search(SearchTabState& tab) {
 }  // namespace
 
 Task search_tab_update(SearchTabState& tab, SearchTabMessage message) {
-    return std::visit(
-        [&](auto&& m) -> Task {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, st::MinRatingChanged>) {
-                tab.min_rating = m.value;
-            } else if constexpr (std::is_same_v<M, st::MaxRatingChanged>) {
-                tab.max_rating = m.value;
-            } else if constexpr (std::is_same_v<M, st::MinPopularityChanged>) {
-                tab.min_popularity = m.value;
-            } else if constexpr (std::is_same_v<M, st::ThemeSelected>) {
-                tab.theme_choice = m.choice;
-            } else if constexpr (std::is_same_v<M, st::OpeningSelected>) {
-                tab.opening_choice = m.choice;
-                tab.variation_choice = VariationChoice{Variation{}, tab.language};
-            } else if constexpr (std::is_same_v<M, st::VariationSelected>) {
-                tab.variation_choice = std::move(m.choice);
-            } else if constexpr (std::is_same_v<M, st::SideSelected>) {
-                tab.side = m.side;
-            } else if constexpr (std::is_same_v<M, st::PromotionPieceSelected>) {
-                tab.promotion_piece = m.piece;
-            } else if constexpr (std::is_same_v<M, st::Search>) {
-                return start_search(tab);
-            } else {
-                static_assert(std::is_same_v<M, st::SourceSelected>);
-                tab.use_favorites = m.favorites;
-            }
-            return Task::none();
+    const auto set = [](auto& field, auto value) {
+        field = std::move(value);
+        return Task::none();
+    };
+    return runtime::match(
+        std::move(message), [&](st::MinRatingChanged m) { return set(tab.min_rating, m.value); },
+        [&](st::MaxRatingChanged m) { return set(tab.max_rating, m.value); },
+        [&](st::MinPopularityChanged m) { return set(tab.min_popularity, m.value); },
+        [&](st::ThemeSelected m) { return set(tab.theme_choice, m.choice); },
+        [&](st::OpeningSelected m) {
+            tab.opening_choice = m.choice;
+            return set(tab.variation_choice, VariationChoice{Variation{}, tab.language});
         },
-        std::move(message));
+        [&](st::VariationSelected m) { return set(tab.variation_choice, std::move(m.choice)); },
+        [&](st::SideSelected m) { return set(tab.side, m.side); },
+        [&](st::PromotionPieceSelected m) { return set(tab.promotion_piece, m.piece); },
+        [&](st::Search) { return start_search(tab); },
+        [&](st::SourceSelected m) { return set(tab.use_favorites, m.favorites); });
 }
 
 void on_search_progress(SearchTabState& tab, const msg::SearchProgress& progress) {

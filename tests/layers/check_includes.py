@@ -25,11 +25,18 @@ MAY_INCLUDE = {
 # The executable's entry point joins the program to the Qt renderer.
 MAY_INCLUDE_FILE = {"app/main.cpp": PROGRAM + BELOW_PROGRAM + ["ui/qt"]}
 
+# The subsystems never call the root update.
+SUBSYSTEMS = {"board", "puzzles", "openings", "games"}
+ROOT_UPDATE = "app/update.h"
+
 QT_FOLDERS = {"ui/qt"}
 QT_FILES = {"app/main.cpp"}
 
 # The headers every part of the program includes stay free of the JSON library.
 LIGHT_HEADERS = ["app/message.h", "app/app.h"]
+
+# A handler: a function that takes the whole state or gives a task.
+HANDLER = re.compile(r"\bApp\s*&|^\s*(?:runtime::)?Task(?:<\w+>)?\s+\w+\s*\(", re.M)
 
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANGLED = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
@@ -54,6 +61,8 @@ def main() -> int:
             continue
         allowed = set(MAY_INCLUDE_FILE.get(relative, MAY_INCLUDE[folder])) | {folder}
         text = path.read_text(encoding="utf-8")
+        if folder in SUBSYSTEMS and ROOT_UPDATE in QUOTED.findall(text):
+            problems.append(f"{relative}: includes {ROOT_UPDATE}; a subsystem returns its follow-up instead")
         for included in QUOTED.findall(text):
             if (src / included).exists() and folder_of(included) not in allowed:
                 problems.append(f"{relative}: includes {included}, which lies above it")
@@ -62,6 +71,8 @@ def main() -> int:
             if re.match(r"Q[A-Za-z]", included) and not qt_allowed:
                 problems.append(f"{relative}: includes <{included}>, but only ui/qt and main.cpp use Qt")
 
+    # message.h and app.h include records only: no header they pull in declares a handler, and the
+    # records never include the state or the message back.
     for header in LIGHT_HEADERS:
         seen, stack = set(), [header]
         while stack:
@@ -73,6 +84,12 @@ def main() -> int:
             for included in ANGLED.findall(text):
                 if included.startswith("nlohmann/"):
                     problems.append(f"{header}: pulls in <{included}> through {current}")
+            if current not in LIGHT_HEADERS and folder_of(current) in PROGRAM:
+                if HANDLER.search(text):
+                    problems.append(f"{header}: pulls in {current}, which declares handlers")
+                for included in QUOTED.findall(text):
+                    if included in LIGHT_HEADERS:
+                        problems.append(f"{header}: pulls in {current}, which includes {included}")
             stack.extend(QUOTED.findall(text))
 
     for line in problems:
