@@ -85,6 +85,9 @@ function(velmora_module target)
   endif()
 endfunction()
 
+# How many test files compile as one.
+set(VELMORA_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together (unity build)")
+
 # velmora_tests(<folder> <library>...): one GoogleTest program of every .cpp in the calling folder.
 function(velmora_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -93,6 +96,13 @@ function(velmora_tests folder)
   endif()
   set(exe velmora_${folder}_tests)
   add_executable(${exe} ${sources})
+  # A test file compiles mostly the same templates (the message, the elements, the test library) as
+  # its neighbours: a few files compiled as one take less than half the time.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                          UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
+  # ctest starts the program once for every test: a position-dependent program starts in about half
+  # the time, having almost no relocations to apply.
+  target_link_options(${exe} PRIVATE -no-pie)
   target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -14,6 +14,7 @@
 #include "board/board_view.h"
 #include "games/screenshot.h"
 #include "settings/config.h"
+#include "support/squares.h"
 #include "support/temp_folder.h"
 #include "ui/qt/views.h"
 #include "ui/support.h"
@@ -27,7 +28,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int e2 = 12, e4 = 28, e7 = 52;
+using namespace test::squares;
 
 // Pieces as plain discs: red for White, blue for Black, so a pixel tells which one stands there.
 void write_piece_set(const fs::path& folder) {

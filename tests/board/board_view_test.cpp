@@ -21,6 +21,7 @@
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/puzzle_fixtures.h"
+#include "support/squares.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -37,8 +38,7 @@ using Canvas = ui::widget::Canvas<Message>;
 using Kind = ui::CanvasEvent::Kind;
 using ui::MouseButton;
 
-constexpr int a1 = 0, h1 = 7, d2 = 11, e2 = 12, f2 = 13, g2 = 14, e3 = 20, f3 = 21, e4 = 28, g4 = 30, h4 = 31,
-              e5 = 36, e7 = 52, d8 = 59, a8 = 56, e8 = 60;
+using namespace test::squares;
 
 Position fen(const char* text) {
     auto r = Position::from_fen(text);

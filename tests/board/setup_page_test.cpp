@@ -16,6 +16,7 @@
 #include "board/setup_editor.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/squares.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
 #include "ui/query.h"
@@ -29,7 +30,7 @@ using chess::Color;
 using chess::PieceType;
 using Runner = runtime::HeadlessRunner<App, Message>;
 
-constexpr int a1 = 0, e1 = 4, h1 = 7, e2 = 12, e4 = 28, d5 = 35, a8 = 56, e8 = 60, h8 = 63;
+using namespace test::squares;
 constexpr std::string_view kStart = chess::Position::kStartFen;
 
 class SetupPage : public ::testing::Test {

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A temporary folder, with XDG_DATA_HOME and HOME restored to their old values afterwards.
-class DataFolderTest : public testing::Test {
+class DataFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "velmora-data-XXXXXX").string();

@@ -257,8 +257,8 @@ TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
     EXPECT_EQ(read->first, std::nullopt);
     EXPECT_EQ(read->second, ECANCELED);
 
-    const auto lines =
-        test::result_once_stopped<std::vector<std::string>>([fifo, pipe](std::stop_token stop) {
+    const auto lines = test::result_once_stopped<std::vector<std::string>>(
+        [fifo, pipe](std::stop_token stop) {
             std::vector<std::string> seen;
             pipe->write("ond\nthird");
             read_lines(
@@ -269,7 +269,8 @@ TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
                 },
                 stop);
             return seen;
-        });
+        },
+        std::chrono::seconds(1));  // room for the line to be read on a busy machine
     ASSERT_TRUE(lines) << "the line reader did not return";
     // The first read took what was there before; an unended line is not handed over after a stop.
     EXPECT_EQ(*lines, (std::vector<std::string>{"ond"}));
