@@ -15,7 +15,7 @@
 #include "games/screenshot.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
-#include "ui/qt/views.h"
+#include "ui/qt/pointer_views.h"
 #include "ui/support.h"
 
 // Fontconfig keeps caches for the life of the process that LeakSanitizer reports as leaks.
