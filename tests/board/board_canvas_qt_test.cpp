@@ -16,7 +16,7 @@
 #include "settings/config.h"
 #include "support/squares.h"
 #include "support/temp_folder.h"
-#include "ui/qt/views.h"
+#include "ui/qt/pointer_views.h"
 #include "ui/support.h"
 
 // Fontconfig keeps caches for the life of the process that LeakSanitizer reports as leaks.

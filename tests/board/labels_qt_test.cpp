@@ -32,8 +32,12 @@
 #include "support/engines.h"
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
+#include "ui/qt/check_views.h"
 #include "ui/qt/convert.h"
-#include "ui/qt/views.h"
+#include "ui/qt/pick_list_view.h"
+#include "ui/qt/pointer_views.h"
+#include "ui/qt/scroll_views.h"
+#include "ui/qt/text_view.h"
 #include "ui/support.h"
 
 namespace velmora {

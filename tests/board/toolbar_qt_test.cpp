@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/floating_toolbar.h"
-#include "ui/qt/views.h"
+#include "ui/qt/check_views.h"
+#include "ui/qt/pick_list_view.h"
+#include "ui/qt/text_view.h"
 #include "ui/support.h"
 
 namespace velmora {

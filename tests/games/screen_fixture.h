@@ -16,7 +16,7 @@
 #include "settings/config.h"
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
-#include "ui/qt/views.h"
+#include "ui/qt/text_view.h"
 #include "ui/support.h"
 
 namespace velmora::test {

@@ -22,7 +22,7 @@
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
 #include "ui/qt/convert.h"
-#include "ui/qt/views.h"
+#include "ui/qt/text_view.h"
 #include "ui/support.h"
 
 namespace velmora {

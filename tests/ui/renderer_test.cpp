@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
@@ -14,8 +15,11 @@
 #include <vector>
 
 #include "support.h"
+#include "ui/qt/container_views.h"
 #include "ui/qt/image_cache.h"
-#include "ui/qt/views.h"
+#include "ui/qt/pointer_views.h"
+#include "ui/qt/scroll_views.h"
+#include "ui/qt/text_view.h"
 
 namespace velmora::ui {
 namespace {

@@ -8,8 +8,17 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ui/qt/button_view.h"
+#include "ui/qt/check_views.h"
+#include "ui/qt/container_views.h"
 #include "ui/qt/convert.h"
-#include "ui/qt/views.h"
+#include "ui/qt/display_views.h"
+#include "ui/qt/pick_list_view.h"
+#include "ui/qt/pointer_views.h"
+#include "ui/qt/scroll_views.h"
+#include "ui/qt/text_input_view.h"
+#include "ui/qt/text_view.h"
+#include "ui/qt/widget_support.h"
 
 namespace velmora::ui::qt {
 

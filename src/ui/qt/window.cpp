@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 #include <QWindow>
 
-#include "ui/qt/views.h"
+#include "ui/qt/text_input_view.h"
 
 namespace velmora::ui::qt {
 
