@@ -12,8 +12,6 @@ namespace velmora {
 struct App;
 struct Message;
 
-inline constexpr std::string_view kRunningVersion = "4.5.0";
-
 // Download links of a release; only `windows_x64` is used.
 struct Downloads {
     std::string windows_x64;
