@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,14 +13,14 @@
 #include "chess/pgn.h"
 #include "chess/position.h"
 #include "chess/san.h"
+#include "runtime/files.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
     const std::string engine = argc > 1 ? argv[1] : "/usr/games/stockfish";
     const std::filesystem::path game =
         argc > 2 ? argv[2] : std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn/sixty_plies.pgn";
-    std::ifstream in(game, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = runtime::read_file(game).value_or("");
     const std::vector<PgnGame> games = parse_pgn_games(text);
     if (games.empty()) {
         fmt::print(stderr, "no game in {}\n", game.string());

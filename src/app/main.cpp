@@ -8,6 +8,7 @@
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/update_check.h"
+#include "app/version.h"
 #include "app/view.h"
 #include "openings/explorer_controller.h"
 #include "runtime/files.h"
@@ -48,7 +49,7 @@ int main() {
     const TessaroConfig& config = settings();
 
     ui::qt::WindowSettings window;
-    window.title = "Velmora v4.5.0";
+    window.title = kProgramTitle;
     window.width = config.window_width;
     window.height = config.window_height;
     window.icon_rgba = window_icon_rgba();

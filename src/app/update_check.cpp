@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/message.h"
+#include "app/version.h"
 #include "runtime/http.h"
 #include "settings/json_records.h"
 #include "text/text.h"

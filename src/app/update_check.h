@@ -13,8 +13,6 @@ namespace velmora {
 struct App;
 struct Message;
 
-inline constexpr std::string_view kRunningVersion = "4.5.0";
-
 // The version document in the update server's answer, or why it does not read: every key is
 // required, a key may not occur twice, and an array of the values in field order also reads.
 std::variant<VersionInfo, std::string> read_version_info(std::string_view text);

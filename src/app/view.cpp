@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/styles.h"
+#include "app/version.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "board/notation_page.h"
@@ -29,7 +30,6 @@ using ui::rgb;
 
 constexpr ui::Color kErrorText = rgb(0.9f, 0.3f, 0.3f);
 
-constexpr std::string_view kVersion = "4.5.0";
 constexpr std::string_view kChannelUrl = "https://www.youtube.com/@velmora-chess";
 
 bool engine_file_present(const App& app) {
@@ -314,7 +314,7 @@ ToolbarProps toolbar_props(const App& app) {
 }
 
 ui::Element<Message> about_page() {
-    return column({text(fmt::format("Velmora v{}", kVersion)).size(28).line_height(1.3f),
+    return column({text(std::string(kProgramTitle)).size(28).line_height(1.3f),
                    text("Velmora is made by the Velmora developers.").size(16), space().height(10),
                    text("📞 +1 555 0100"), text("✉ hello@velmora.example"),
                    button(text("▶ Velmora on YouTube"))

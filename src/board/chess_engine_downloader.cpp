@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -11,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/message.h"
+#include "runtime/download.h"
 #include "runtime/hosts.h"
 #include "runtime/http.h"
 #include "runtime/match.h"
@@ -28,15 +28,7 @@ namespace http = runtime::http;
 using Emit = std::function<bool(EngineDownloadEvent)>;
 
 constexpr std::size_t kWriteBuffer = 262144;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool status_ok(long status) {
-    return status >= 200 && status < 300;
-}
+constexpr const char* kFinalizeFailed = "Failed to finalize engine on storage";
 
 bool has_size(const fs::path& path, std::uint64_t size) {
     std::error_code ec;
@@ -52,7 +44,7 @@ struct PublishedDigest {
 PublishedDigest published_digest(const std::string& url, const std::stop_token& stop) {
     const auto response = http::get(url + ".sha256", {}, stop);
     if (!response.ok()) return {std::nullopt, response.error};
-    if (!status_ok(response.status))
+    if (!http::status_ok(response.status))
         return {std::nullopt, fmt::format("the server answered HTTP {}", response.status)};
     const auto words = text::split_whitespace(response.body);
     if (words.empty() || words[0].size() != 64 ||
@@ -68,7 +60,6 @@ class EngineTransfer {
         : request_(request), stop_(stop), emit_(emit), part_(request.target.string() + ".part") {}
 
     ~EngineTransfer() {
-        file_.reset();
         std::error_code ignored;
         fs::remove(part_, ignored);  // whatever is left of a run that did not finish
     }
@@ -98,60 +89,46 @@ class EngineTransfer {
     // The announced length of a successful HEAD, else 0.
     std::uint64_t probe_length() const {
         const auto response = http::head(request_.url, {}, stop_);
-        if (!response.ok() || !status_ok(response.status)) return 0;
+        if (!response.ok() || !http::status_ok(response.status)) return 0;
         return http::content_length(response.headers).value_or(0);
-    }
-
-    // Starts the file once the response turned out to be the engine.
-    bool begin_body(long status, const http::Headers& headers) {
-        if (!status_ok(status)) {
-            failure_ = fmt::format("Download refused: the server answered HTTP {}.", status);
-            return false;
-        }
-        total_ = http::content_length(headers).value_or(1);
-        file_.reset(std::fopen(part_.c_str(), "wbe"));
-        if (!file_) {
-            failure_ = "Failed creating clean file context";
-            return false;
-        }
-        std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
-        start_ = std::chrono::steady_clock::now();
-        return emit_(dl::Progress{0, total_, 0.0f, 0.0f});
-    }
-
-    bool write(std::string_view chunk) {
-        if (std::fwrite(chunk.data(), 1, chunk.size(), file_.get()) != chunk.size()) {
-            failure_ = "Write stream package failed";
-            return false;
-        }
-        sha_.update(chunk);
-        written_ += chunk.size();
-        const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count();
-        const float speed = static_cast<float>(written_) * (1.0f / 1048576.0f) / std::max(elapsed, 0.001f);
-        const float percent = static_cast<float>(written_) / static_cast<float>(total_) * 100.0f;
-        return emit_(dl::Progress{written_, total_, percent, speed});
     }
 
     // The body on disk in full; a failure text, or an empty one when nobody listens any more.
     std::optional<std::string> transfer() {
-        http::StreamOptions options;
-        options.on_head = [this](long status, const http::Headers& headers) {
-            return begin_body(status, headers);
+        runtime::FileDownload download;
+        download.url = request_.url;
+        download.path = part_;
+        download.buffer = buffer_;
+        download.stall_timeout = request_.stall_timeout;
+        download.texts = {
+            .refused =
+                [](long status) {
+                    return fmt::format("Download refused: the server answered HTTP {}.", status);
+                },
+            .create_failed = "Failed creating clean file context",
+            .write_failed = "Write stream package failed",
+            .short_body =
+                [](std::uint64_t, std::uint64_t) {
+                    return std::string("Data stream truncated. Byte metrics size mismatch.");
+                },
+            .flush_failed = kFinalizeFailed,
         };
-        options.stall_timeout = request_.stall_timeout;
-        const auto response = http::get_stream(
-            request_.url, {}, [this](std::string_view chunk) { return write(chunk); }, {}, stop_, options);
-        if (failure_) return failure_;
-        if (stop_.stop_requested() || response.cancelled) return std::string();
-        if (!response.ok()) return response.error;
-        if (!file_ && !begin_body(response.status, response.headers)) return failure_.value_or(std::string());
-
-        const bool flushed = std::fflush(file_.get()) == 0;
-        const bool closed = std::fclose(file_.release()) == 0;
-        if (!flushed || !closed) return std::string("Failed to finalize engine on storage");
-        std::error_code ec;
-        const std::uint64_t size = fs::file_size(part_, ec);
-        if (!ec && size < total_) return std::string("Data stream truncated. Byte metrics size mismatch.");
+        download.on_begin = [this](std::optional<std::uint64_t> length) {
+            total_ = length.value_or(1);
+            start_ = std::chrono::steady_clock::now();
+            return emit_(dl::Progress{0, total_, 0.0f, 0.0f});
+        };
+        download.on_written = [this](std::string_view piece, std::uint64_t written, auto) {
+            sha_.update(piece);
+            const float elapsed =
+                std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count();
+            const float speed = static_cast<float>(written) * (1.0f / 1048576.0f) / std::max(elapsed, 0.001f);
+            const float percent = static_cast<float>(written) / static_cast<float>(total_) * 100.0f;
+            return emit_(dl::Progress{written, total_, percent, speed});
+        };
+        auto result = runtime::download_to_file(download, stop_);
+        if (result.failure) return result.failure;
+        if (std::fclose(result.file.release()) != 0) return std::string(kFinalizeFailed);
         return std::nullopt;
     }
 
@@ -165,7 +142,7 @@ class EngineTransfer {
         std::error_code ec;
         fs::permissions(part_, fs::perms(0755), ec);
         if (!ec) fs::rename(part_, request_.target, ec);
-        if (ec) return std::string("Failed to finalize engine on storage");
+        if (ec) return std::string(kFinalizeFailed);
         return std::nullopt;
     }
 
@@ -175,12 +152,9 @@ class EngineTransfer {
     const std::string part_;
     std::optional<PublishedDigest> digest_;
     std::vector<char> buffer_ = std::vector<char>(kWriteBuffer);
-    File file_;
     runtime::Sha256 sha_;
     std::chrono::steady_clock::time_point start_;
     std::uint64_t total_ = 1;
-    std::uint64_t written_ = 0;
-    std::optional<std::string> failure_;
 };
 
 void store_engine_path(App& app, const std::string& path) {

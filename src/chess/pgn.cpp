@@ -11,6 +11,7 @@
 #include "chess/position.h"
 #include "chess/san.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace velmora {
 
@@ -154,17 +155,32 @@ void for_each_chunk(std::string_view text, F&& take) {
     }
 }
 
+// The length of the character at the start of `s`: a well-formed sequence, else one byte. A bad byte
+// that is a continuation byte belongs to the character before it and starts none.
+std::size_t char_bytes(std::string_view s, bool& starts_char) {
+    const auto cp = text::decode_utf8(s);
+    starts_char = cp || !text::is_continuation_byte(s.front());
+    return cp ? cp->length : 1;
+}
+
 // Characters, not bytes, of UTF-8 text.
 std::size_t utf8_length(std::string_view s) {
     std::size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (std::size_t i = 0; i < s.size();) {
+        bool starts = false;
+        i += char_bytes(s.substr(i), starts);
+        n += starts;
+    }
     return n;
 }
 
 std::string_view utf8_prefix(std::string_view s, std::size_t chars) {
     std::size_t i = 0;
-    for (std::size_t seen = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && seen++ == chars) break;
+    for (std::size_t seen = 0; i < s.size();) {
+        bool starts = false;
+        const std::size_t length = char_bytes(s.substr(i), starts);
+        if (starts && seen++ == chars) break;
+        i += length;
     }
     return s.substr(0, i);
 }

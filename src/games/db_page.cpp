@@ -274,15 +274,16 @@ std::string lower_text(std::string_view text) {
             ++i;
             continue;
         }
-        // Two-byte sequences hold every letter lowered here; longer ones pass unchanged.
-        if ((byte >> 5) == 0x6 && i + 1 < text.size()) {
-            const char32_t cp =
-                (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            text::append_utf8(out, lower_code_point(cp));
+        // Two-byte sequences hold every letter lowered here; longer ones and bad bytes pass unchanged.
+        const auto cp = text::decode_utf8(text.substr(i));
+        if (cp && cp->length == 2) {
+            text::append_utf8(out, lower_code_point(cp->value));
             i += 2;
             continue;
         }
-        out += text[i++];
+        const std::size_t length = cp ? cp->length : 1;
+        out += text.substr(i, length);
+        i += length;
     }
     return out;
 }

@@ -73,7 +73,7 @@ bool on_service(std::string_view url, std::string_view base_url) {
 FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop) {
     http::Response r = http::get(url, headers, stop);
     if (!r.ok() || r.cancelled) return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error};
-    if (r.status < 200 || r.status > 299) {
+    if (!http::status_ok(r.status)) {
         const std::string_view reason = http::reason_phrase(r.status);
         return {std::nullopt,
                 reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason)};

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "text/utf8.h"
+
 namespace velmora::pdf {
 namespace {
 
@@ -39,35 +41,6 @@ std::optional<char> winansi_byte(char32_t c) {
         if (kHighControls[i] != 0 && kHighControls[i] == c) return static_cast<char>(0x80 + i);
     }
     return std::nullopt;
-}
-
-// The next code point of well-formed UTF-8, advancing `i`; none for a malformed sequence.
-std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, c = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += static_cast<std::size_t>(extra) + 1;
-    return c;
 }
 
 }  // namespace
@@ -126,11 +99,12 @@ std::optional<std::string> to_winansi(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = next_code_point(utf8, i);
+        const auto c = text::decode_utf8(utf8.substr(i));
         if (!c) return std::nullopt;
-        const auto b = winansi_byte(*c);
+        const auto b = winansi_byte(c->value);
         if (!b) return std::nullopt;
         out += *b;
+        i += c->length;
     }
     return out;
 }

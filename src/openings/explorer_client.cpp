@@ -65,7 +65,7 @@ ExplorerAnswer fetch_masters_explorer_with_token(std::string_view base, std::str
     const http::Response response = http::get(url, headers, std::move(stop));
     if (!response.ok()) return response.error;
     if (response.status == 401) return std::string(kAuthenticationFailed);
-    if (response.status < 200 || response.status > 299) {
+    if (!http::status_ok(response.status)) {
         const std::string_view reason = http::reason_phrase(response.status);
         return reason.empty() ? fmt::format("Lichess API error: {}", response.status)
                               : fmt::format("Lichess API error: {} {}", response.status, reason);
@@ -78,7 +78,7 @@ std::optional<std::string> fetch_master_game(std::string_view base, std::string_
     if (!is_game_id(id)) return std::nullopt;
     const std::string url = fmt::format("{}/game/export/{}?clocks=false&evals=false", base, id);
     http::Response response = http::get(url, {{"User-Agent", std::string(kGameUserAgent)}}, std::move(stop));
-    if (!response.ok() || response.status < 200 || response.status > 299) return std::nullopt;
+    if (!response.ok() || !http::status_ok(response.status)) return std::nullopt;
     if (parse_pgn_games(response.body).empty()) return std::nullopt;
     return std::move(response.body);
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings/json_records.h"
+#include "text/utf8.h"
 
 namespace velmora {
 
@@ -24,14 +25,14 @@ namespace velmora {
 static void from_json(const nlohmann::json& j, LichessOpening& o) {
     using namespace json_records;
     const Fields f(j, 2);
-    o.eco = text(f.required(0, "eco"));
-    o.name = text(f.required(1, "name"));
+    o.eco = json_records::text(f.required(0, "eco"));
+    o.name = json_records::text(f.required(1, "name"));
 }
 
 static void from_json(const nlohmann::json& j, LichessPlayer& p) {
     using namespace json_records;
     const Fields f(j, 2);
-    p.name = text(f.required(0, "name"));
+    p.name = json_records::text(f.required(0, "name"));
     p.rating = nullable(f.find(1, "rating"), u32);
 }
 
@@ -39,18 +40,18 @@ static void from_json(const nlohmann::json& j, LichessTopGame& g) {
     using namespace json_records;
     const auto player = [](const nlohmann::json& v) { return v.get<LichessPlayer>(); };
     const Fields f(j, 5);
-    g.id = text(f.required(0, "id"));
+    g.id = json_records::text(f.required(0, "id"));
     g.white = nullable(f.find(1, "white"), player);
     g.black = nullable(f.find(2, "black"), player);
-    g.winner = nullable(f.find(3, "winner"), text);
+    g.winner = nullable(f.find(3, "winner"), json_records::text);
     g.year = nullable(f.find(4, "year"), u32);
 }
 
 static void from_json(const nlohmann::json& j, LichessBookMove& m) {
     using namespace json_records;
     const Fields f(j, 6);
-    m.uci = text(f.required(0, "uci"));
-    m.san = text(f.required(1, "san"));
+    m.uci = json_records::text(f.required(0, "uci"));
+    m.san = json_records::text(f.required(1, "san"));
     m.white = value_or<std::uint64_t>(f.find(2, "white"), 0, u64);
     m.draws = value_or<std::uint64_t>(f.find(3, "draws"), 0, u64);
     m.black = value_or<std::uint64_t>(f.find(4, "black"), 0, u64);
@@ -207,23 +208,6 @@ class CacheText {
         }
         return v;
     }
-    static void put_utf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
     void escape(std::string& out) {
         if (i_ >= s_.size()) syntax();
         switch (s_[i_++]) {
@@ -265,35 +249,13 @@ class CacheText {
             if (low < 0xDC00 || low > 0xDFFF) syntax();
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        put_utf8(out, cp);
+        text::append_utf8(out, cp);
     }
     // The bytes of one UTF-8 sequence that starts at i_, well formed as RFC 3629 says.
     std::size_t sequence_length() {
-        const auto byte = [&](std::size_t k) { return i_ + k < s_.size() ? std::uint8_t(s_[i_ + k]) : 0; };
-        const auto in = [](std::uint8_t b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
-        const std::uint8_t b0 = byte(0), b1 = byte(1);
-        std::size_t n = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (in(b0, 0xC2, 0xDF))
-            n = 2;
-        else if (b0 == 0xE0)
-            n = 3, lo = 0xA0;
-        else if (in(b0, 0xE1, 0xEC) || b0 == 0xEE || b0 == 0xEF)
-            n = 3;
-        else if (b0 == 0xED)
-            n = 3, hi = 0x9F;
-        else if (b0 == 0xF0)
-            n = 4, lo = 0x90;
-        else if (in(b0, 0xF1, 0xF3))
-            n = 4;
-        else if (b0 == 0xF4)
-            n = 4, hi = 0x8F;
-        else
-            syntax();
-        if (!in(b1, lo, hi)) syntax();
-        for (std::size_t k = 2; k < n; ++k)
-            if (!in(byte(k), 0x80, 0xBF)) syntax();
-        return n;
+        const auto cp = text::decode_utf8(s_.substr(i_));
+        if (!cp) syntax();
+        return cp->length;
     }
     void string(std::string& out) {
         out.clear();

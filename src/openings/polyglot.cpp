@@ -4,20 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 #include "chess/polyglot.h"
+#include "runtime/files.h"
 
 namespace velmora {
 
 namespace {
 
 using chess::Square;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // A book file read one entry at a time, unbuffered, so each read is one 16-byte read of the file.
 class BookFile {
@@ -57,7 +53,7 @@ class BookFile {
                 std::uint16_t(big_endian(&b[10], 2)), std::uint32_t(big_endian(&b[12], 4))};
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    runtime::File file_;
     int reads_ = 0;
 };
 

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "runtime/data_folder.h"
-#include "runtime/http.h"
+#include "runtime/download.h"
 #include "settings/config.h"
 
 namespace velmora {
@@ -21,20 +21,14 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-namespace http = runtime::http;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using runtime::File;
+
+constexpr const char* kRewindFailed = "Error rewinding lichess db archive file.";
 
 struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
-
-bool status_ok(long status) {
-    return status >= 200 && status < 300;
-}
 
 // One run of the worker. A failure is a text; an empty one means the run was stopped and nobody
 // listens any more.
@@ -64,53 +58,38 @@ class PuzzleDbTransfer {
     }
 
   private:
-    bool begin_body(long status, const http::Headers& headers) {
-        if (!status_ok(status)) {
-            failure_ = fmt::format("Download failed: the server answered HTTP {}.", status);
-            return false;
-        }
-        length_ = http::content_length(headers);
-        if (!length_) {
-            failure_ = "Download failed: the server did not give the archive's size.";
-            return false;
-        }
-        archive_.reset(std::fopen(d_.archive_path.c_str(), "w+be"));
-        if (!archive_) {
-            failure_ = "Unable to create lichess db archive.";
-            return false;
-        }
-        received_ = 0;
-        return true;
-    }
-
-    bool write(std::string_view chunk) {
-        received_ += chunk.size();
-        const float percent = static_cast<float>(received_) / static_cast<float>(*length_) * 100.0f;
-        if (std::fwrite(chunk.data(), 1, chunk.size(), archive_.get()) != chunk.size()) {
-            failure_ = "Error writing to the lichess db archive.";
-            return false;
-        }
-        return out_.send(msg::PuzzleDbDownloadProgress{fmt::format(" {:.2f}%", percent)});
-    }
-
     // The whole archive on disk, read back from its start.
     std::optional<std::string> download() {
-        http::StreamOptions options;
-        options.on_head = [this](long status, const http::Headers& headers) {
-            return begin_body(status, headers);
+        runtime::FileDownload download;
+        download.url = d_.url;
+        download.path = d_.archive_path;
+        download.read_back = true;
+        download.stall_timeout = d_.stall_timeout;
+        download.texts = {
+            .refused =
+                [](long status) {
+                    return fmt::format("Download failed: the server answered HTTP {}.", status);
+                },
+            .no_length = "Download failed: the server did not give the archive's size.",
+            .create_failed = "Unable to create lichess db archive.",
+            .write_failed = "Error writing to the lichess db archive.",
+            .error_prefix = "Download failed: ",
+            .short_body =
+                [](std::uint64_t received, std::uint64_t length) {
+                    return fmt::format("Download failed: the archive ended after {} of {} bytes.", received,
+                                       length);
+                },
+            .flush_failed = kRewindFailed,
         };
-        options.stall_timeout = d_.stall_timeout;
-        const auto response = http::get_stream(
-            d_.url, {}, [this](std::string_view chunk) { return write(chunk); }, {}, stop_, options);
-        if (failure_) return failure_;
-        if (stop_.stop_requested() || response.cancelled) return std::string();
-        if (!response.ok()) return "Download failed: " + response.error;
-        if (!archive_ && !begin_body(response.status, response.headers)) return failure_;
-        if (received_ != *length_)
-            return fmt::format("Download failed: the archive ended after {} of {} bytes.", received_,
-                               *length_);
-        if (std::fflush(archive_.get()) != 0 || std::fseek(archive_.get(), 0, SEEK_SET) != 0)
-            return std::string("Error rewinding lichess db archive file.");
+        download.on_written = [this](std::string_view, std::uint64_t received,
+                                     std::optional<std::uint64_t> length) {
+            const float percent = static_cast<float>(received) / static_cast<float>(*length) * 100.0f;
+            return out_.send(msg::PuzzleDbDownloadProgress{fmt::format(" {:.2f}%", percent)});
+        };
+        auto result = runtime::download_to_file(download, stop_);
+        if (result.failure) return result.failure;
+        archive_ = std::move(result.file);
+        if (std::fseek(archive_.get(), 0, SEEK_SET) != 0) return kRewindFailed;
         return std::nullopt;
     }
 
@@ -165,9 +144,6 @@ class PuzzleDbTransfer {
     const runtime::Sink<Message>& out_;
     const std::string csv_part_;
     File archive_;
-    std::optional<std::uint64_t> length_;
-    std::uint64_t received_ = 0;
-    std::optional<std::string> failure_;
 };
 
 }  // namespace

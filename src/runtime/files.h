@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -11,6 +13,12 @@
 
 // Whole-file reads and writes for the program's own files and the files it exports.
 namespace velmora::runtime {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// A stdio file closed with its owner.
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Hands `take` the file's bytes in pieces of at most 64 KiB until the end, `take` returns false
 // (EFBIG) or `stop` is requested (ECANCELED), looking at `stop` before each piece; a pipe with

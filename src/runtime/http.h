@@ -33,6 +33,11 @@ struct Response {
     std::optional<std::string> header(std::string_view name) const;  // any case
 };
 
+// A status from 200 to 299.
+inline bool status_ok(long status) {
+    return status >= 200 && status < 300;
+}
+
 // The Content-Length header as a number; nothing when it is missing or not a number.
 std::optional<std::uint64_t> content_length(const Headers& headers);
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/url.h"
 #include "text/text.h"
 
 extern char** environ;
@@ -31,19 +32,7 @@ bool url_char(char c) {
 
 // file:// and the absolute path, every byte outside the unreserved set and '/' percent-encoded.
 std::string file_url(const std::filesystem::path& absolute) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : absolute.string()) {
-        if (ascii_alnum(c) ||
-            std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
-            url.push_back(static_cast<char>(c));
-        } else {
-            url.push_back('%');
-            url.push_back(hex[c >> 4]);
-            url.push_back(hex[c & 15]);
-        }
-    }
-    return url;
+    return "file://" + percent_encode(absolute.string(), "/");
 }
 
 bool launch(const std::string& argument) {

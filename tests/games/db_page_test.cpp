@@ -230,6 +230,9 @@ TEST(GameBrowser, RowOf3000GamesSendsItsListPosition) {
 TEST(GameBrowser, LowerCaseBeyondAscii) {
     EXPECT_EQ(lower_text("ÉCOLE Ñandú ŁÓDŹ ŸES ΣΩ ДЖЁ ǅ"), "école ñandú łódź ÿes σω джё ǅ");
     EXPECT_EQ(lower_text("MÜLLER"), "müller");
+    // A byte that is not UTF-8 stays as it is, and takes nothing after it along.
+    const std::string bad = std::string("\xC3") + "A" + "\xC0\x80" + "B" + "\xE2\x82";
+    EXPECT_EQ(lower_text(bad), std::string("\xC3") + "a" + "\xC0\x80" + "b" + "\xE2\x82");
 }
 
 // The shown texts of the widget with `id`, left to right.

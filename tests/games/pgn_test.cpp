@@ -143,6 +143,28 @@ TEST(PgnFiles, EdgeCasesParseAsExpected) {
     }
 }
 
+TEST(PgnParser, TheDateKeepsItsFirstFourCharacters) {
+    struct Case {
+        const char* name;
+        std::string date;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a whole date", "2023.05.01", "2023"},
+        {"fewer than four", "202", "????"},
+        {"characters of several bytes", "\u00e9\u20ac2\U0001F50D5", "\u00e9\u20ac2\U0001F50D"},
+        {"a stray continuation byte belongs to the character before", std::string("ab\x80") + "c", "????"},
+        {"a byte that is not UTF-8 counts as one", std::string("\xff\xfe") + "12x",
+         std::string("\xff\xfe") + "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto games = parse_pgn_games("[Date \"" + c.date + "\"]\n\n1. e4 e5 *\n");
+        ASSERT_EQ(games.size(), 1u);
+        EXPECT_EQ(games[0].date, c.kept);
+    }
+}
+
 TEST(PgnParser, KeysFollowEveryMove) {
     const auto games = parse_pgn_games("1. e4 c5 2. Nf3 d6 *");
     ASSERT_EQ(games.size(), 1u);

@@ -22,5 +22,10 @@ TEST(PercentEncode, KeepsOnlyUnreservedCharacters) {
     for (const auto& c : cases) EXPECT_EQ(percent_encode(c.text), c.encoded) << c.text;
 }
 
+TEST(PercentEncode, KeepsTheCharactersItIsGiven) {
+    EXPECT_EQ(percent_encode("/home/a b/%.pgn", "/"), "/home/a%20b/%25.pgn");
+    EXPECT_EQ(percent_encode("a/b:c", "/:"), "a/b:c");
+}
+
 }  // namespace
 }  // namespace velmora::runtime

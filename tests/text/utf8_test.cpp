@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -28,6 +30,40 @@ TEST(Utf8, AcceptsWellFormedTextOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(is_utf8(c.text), c.valid);
+    }
+}
+
+TEST(Utf8, DecodesTheFirstSequenceOrReportsABadByte) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::optional<CodePoint> decoded;
+    };
+    const Case cases[] = {
+        {"ASCII", "ab", CodePoint{'a', 1}},
+        {"two bytes", "\u00e9x", CodePoint{0xE9, 2}},
+        {"three bytes", "\u20ac", CodePoint{0x20AC, 3}},
+        {"four bytes", "\U0010FFFF", CodePoint{0x10FFFF, 4}},
+        {"a NUL", std::string_view("\0a", 2), CodePoint{0, 1}},
+        {"empty", "", std::nullopt},
+        {"a lone continuation byte",
+         "\x80"
+         "a",
+         std::nullopt},
+        {"no continuation byte", "\xc3(", std::nullopt},
+        {"cut short", "\xe2\x82", std::nullopt},
+        {"overlong form", "\xe0\x80\xaf", std::nullopt},
+        {"surrogate", "\xed\xa0\x80", std::nullopt},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", std::nullopt},
+        {"no lead byte at all", "\xff", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = decode_utf8(c.text);
+        ASSERT_EQ(decoded.has_value(), c.decoded.has_value());
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->value, c.decoded->value);
+        EXPECT_EQ(decoded->length, c.decoded->length);
     }
 }
 

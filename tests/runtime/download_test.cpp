@@ -1,0 +1,124 @@
+#include "runtime/download.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "support/loopback_server.h"
+
+namespace velmora::runtime {
+namespace {
+
+using testing::TempDir;
+
+DownloadTexts texts(std::string no_length = {}) {
+    return {
+        .refused = [](long status) { return fmt::format("refused {}", status); },
+        .no_length = std::move(no_length),
+        .create_failed = "not created",
+        .write_failed = "not written",
+        .error_prefix = "failed: ",
+        .short_body = [](std::uint64_t got,
+                         std::uint64_t length) { return fmt::format("short {} of {}", got, length); },
+        .flush_failed = "not flushed",
+    };
+}
+
+class Download : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        web_ = new test::FileServer;
+        std::FILE* f = std::fopen((web_->files.path() / "body").c_str(), "wb");
+        std::fputs(kBody, f);
+        std::fclose(f);
+        std::fclose(std::fopen((web_->files.path() / "empty").c_str(), "wb"));
+    }
+    static void TearDownTestSuite() { delete web_; }
+    void SetUp() override { ASSERT_TRUE(web_->server.running()) << "the loopback server did not start"; }
+    static std::string url(const std::string& path) { return web_->server.url(path); }
+
+    static constexpr const char* kBody = "the body of a download, long enough to be a body";
+    static inline test::FileServer* web_ = nullptr;
+    TempDir dir_;
+};
+
+TEST_F(Download, TheWholeBodyLandsInTheFileAndEachPieceIsReported) {
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with a length" : "without a length");
+        FileDownload d{.url = url(announced ? "/files/body" : "/nolength/files/body"), .path = dir_ / "out"};
+        d.texts = texts();
+        std::optional<std::optional<std::uint64_t>> begun;
+        std::string pieces;
+        std::uint64_t last_received = 0;
+        d.on_begin = [&](std::optional<std::uint64_t> length) {
+            begun = length;
+            return true;
+        };
+        d.on_written = [&](std::string_view piece, std::uint64_t received, std::optional<std::uint64_t>) {
+            pieces += piece;
+            last_received = received;
+            return true;
+        };
+        DownloadResult r = download_to_file(d, {});
+        ASSERT_FALSE(r.failure) << *r.failure;
+        ASSERT_TRUE(r.file);
+        r.file.reset();
+        EXPECT_EQ(testing::read_file(dir_ / "out"), kBody);
+        EXPECT_EQ(pieces, kBody);
+        EXPECT_EQ(r.received, std::string_view(kBody).size());
+        EXPECT_EQ(last_received, r.received);
+        ASSERT_TRUE(begun);
+        EXPECT_EQ(*begun, announced ? std::optional<std::uint64_t>(r.received) : std::nullopt);
+    }
+}
+
+TEST_F(Download, AFileOpenedToBeReadBackGivesTheBody) {
+    FileDownload d{.url = url("/files/body"), .path = dir_ / "out", .read_back = true};
+    d.texts = texts();
+    DownloadResult r = download_to_file(d, {});
+    ASSERT_FALSE(r.failure) << *r.failure;
+    std::rewind(r.file.get());
+    std::string back(r.received, '\0');
+    EXPECT_EQ(std::fread(back.data(), 1, back.size(), r.file.get()), back.size());
+    EXPECT_EQ(back, kBody);
+}
+
+TEST_F(Download, EveryFailureGivesItsCallersText) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string no_length;
+        std::string failure;  // a prefix of it
+        bool cancel = false;
+        const char* target = "out";
+    };
+    const Case cases[] = {
+        {"a status outside 200-299", "/html404", "", "refused 404"},
+        {"no length where one is needed", "/nolength/files/body", "no length", "no length"},
+        {"an empty body of no length", "/nolength/files/empty", "", "short 0 of 1"},
+        {"a body cut short", "/short/files/body", "", "failed: "},
+        {"a file that cannot be made", "/files/body", "", "not created", false, "missing/out"},
+        {"a callback that cancels", "/files/body", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDownload d{.url = url(c.path), .path = dir_ / c.target};
+        d.texts = texts(c.no_length);
+        if (c.cancel) d.on_begin = [](auto) { return false; };
+        const DownloadResult r = download_to_file(d, {});
+        EXPECT_FALSE(r.file);
+        ASSERT_TRUE(r.failure);
+        EXPECT_EQ(r.failure->rfind(c.failure, 0), 0u) << *r.failure;
+        EXPECT_EQ(r.failure->empty(), c.failure.empty()) << *r.failure;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::runtime
