@@ -20,7 +20,7 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string games_text(int count) {
+std::string unfinished_games_text(int count) {
     std::ostringstream out;
     for (int i = 1; i <= count; ++i)
         out << "[Event \"Game " << i << "\"]\n[White \"W" << i << "\"]\n[Black \"B\"]\n\n1. e4 e5 *\n\n";
@@ -52,7 +52,7 @@ TEST(CollectionFiles, LineReaderRules) {
 TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
     test::TempFolder dir;
     // An indented "[Event " starts no game for the cut.
-    write(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + games_text(2500));
+    write(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + unfinished_games_text(2500));
     const std::string text = read_pgn_file(dir.path() / "db.pgn");
     EXPECT_NE(text.find("[Event \"Game 2000\"]"), std::string::npos);
     EXPECT_EQ(text.find("[Event \"Game 2001\"]"), std::string::npos);
@@ -63,7 +63,7 @@ TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
 
 TEST(CollectionFiles, WholeFileReaderHasNoLineCut) {
     test::TempFolder dir;
-    write(dir.path() / "db.pgn", games_text(2500) + "[Event \"x\"]\n[White \"J\xf6rg\"]\n\n1. d4 *\n");
+    write(dir.path() / "db.pgn", unfinished_games_text(2500) + "[Event \"x\"]\n[White \"J\xf6rg\"]\n\n1. d4 *\n");
     const auto text = read_pgn_text(dir.path() / "db.pgn");
     ASSERT_TRUE(text);
     const auto games = parse_pgn_games(*text);

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -18,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = PuzzleRowError::Kind;
-
-fs::path fixture(const char* name) {
-    return fs::path(VELMORA_SOURCE_DIR) / "tests" / "fixtures" / "puzzles" / name;
-}
 
 // What one call answered: a puzzle's id, an error, or the end.
 struct Outcome {
@@ -110,11 +107,11 @@ TEST(PuzzleFile, TrickyRowsOneByOne) {
         kEnd,
         kEnd,
     };
-    EXPECT_EQ(read_all(fixture("tricky.csv")), expected);
+    EXPECT_EQ(read_all(test::puzzle_fixture("tricky.csv")), expected);
 }
 
 TEST(PuzzleFile, TrickyFieldValues) {
-    const auto puzzles = puzzles_of(fixture("tricky.csv"));
+    const auto puzzles = puzzles_of(test::puzzle_fixture("tricky.csv"));
     const Puzzle first = find(puzzles, "00sHx");
     EXPECT_EQ(first.fen, "q3k1nr/1pp1nQpp/3p4/1P2p3/4P3/B1PP1b2/B5PP/5K2 b k - 0 17");
     EXPECT_EQ(first.moves, "e8d7 a2e6 d7d8 f7f8");
@@ -147,14 +144,14 @@ TEST(PuzzleFile, TrickyFieldValues) {
 }
 
 TEST(PuzzleFile, ColumnsFoundByName) {
-    const auto expected = puzzles_of(fixture("public_order.csv"));
+    const auto expected = puzzles_of(test::puzzle_fixture("public_order.csv"));
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_EQ(expected[1].opening_tags, "Sicilian_Defense Sicilian_Defense_Najdorf_Variation");
-    EXPECT_EQ(puzzles_of(fixture("other_order.csv")), expected);
+    EXPECT_EQ(puzzles_of(test::puzzle_fixture("other_order.csv")), expected);
 
     auto without_tags = expected;
     for (Puzzle& p : without_tags) p.opening_tags.clear();
-    EXPECT_EQ(puzzles_of(fixture("no_opening_tags.csv")), without_tags);
+    EXPECT_EQ(puzzles_of(test::puzzle_fixture("no_opening_tags.csv")), without_tags);
 }
 
 TEST(PuzzleFile, HeaderThatFailsEveryRow) {
@@ -168,9 +165,9 @@ TEST(PuzzleFile, HeaderThatFailsEveryRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(read_all(fixture(c.file)), (std::vector<Outcome>{c.row, c.row, c.row, kEnd, kEnd}));
+        EXPECT_EQ(read_all(test::puzzle_fixture(c.file)), (std::vector<Outcome>{c.row, c.row, c.row, kEnd, kEnd}));
     }
-    EXPECT_EQ(read_all(fixture("header_only.csv")), (std::vector<Outcome>{kEnd, kEnd}));
+    EXPECT_EQ(read_all(test::puzzle_fixture("header_only.csv")), (std::vector<Outcome>{kEnd, kEnd}));
 }
 
 class PuzzleFileOnDisk : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "runtime/headless.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -25,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Runner = runtime::HeadlessRunner<App, Message>;
-
-fs::path fixture(const char* name) {
-    return fs::path(VELMORA_SOURCE_DIR) / "tests" / "fixtures" / "puzzles" / name;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,7 +53,7 @@ class SearchFlow : public ::testing::Test {
     }
 
     void use_database(const char* name) {
-        fs::copy_file(fixture(name), database, fs::copy_options::overwrite_existing);
+        fs::copy_file(test::puzzle_fixture(name), database, fs::copy_options::overwrite_existing);
     }
 
     std::unique_ptr<Runner> start(TessaroConfig config = default_settings()) {

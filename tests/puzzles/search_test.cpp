@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fixture(const char* name) {
-    return fs::path(VELMORA_SOURCE_DIR) / "tests" / "fixtures" / "puzzles" / name;
-}
 
 // The search tab's filter at start: theme All, family Any, 0 to 3000, popularity from -100.
 PuzzleSearchFilter default_filter() {
@@ -143,7 +140,7 @@ TEST(PuzzleSearch, FilterCases) {
         SCOPED_TRACE(c.name);
         PuzzleSearchFilter filter = default_filter();
         c.change(filter);
-        EXPECT_EQ(scan(fixture("filters.csv"), filter).ids, c.expected);
+        EXPECT_EQ(scan(test::puzzle_fixture("filters.csv"), filter).ids, c.expected);
     }
 }
 
@@ -151,7 +148,7 @@ TEST(PuzzleSearch, CountsRowsAndErrors) {
     PuzzleSearchFilter filter = default_filter();
     filter.min_popularity = std::numeric_limits<std::int32_t>::min();
     filter.max_rating = std::numeric_limits<std::int32_t>::max();
-    const Scan s = scan(fixture("tricky.csv"), filter);
+    const Scan s = scan(test::puzzle_fixture("tricky.csv"), filter);
     EXPECT_TRUE(s.counts.opened);
     EXPECT_EQ(s.ids, (Ids{"00sHx", "q-comma", "q-break", "crlf", "ints", "after-short", "after-long",
                           "min-int", "utf8", "last"}));

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <filesystem>
+
 #include "puzzles/puzzles.h"
 
 namespace velmora::test {
+
+// A file of tests/fixtures/puzzles.
+inline std::filesystem::path puzzle_fixture(const char* name) {
+    return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests" / "fixtures" / "puzzles" / name;
+}
 
 inline constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 inline constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
