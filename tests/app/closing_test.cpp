@@ -76,8 +76,8 @@ TEST(Closing, AnEngineBehindALauncherThatIgnoresQuitIsLeftRunningNowhere) {
     r.settle();
     r.send(msg::StartEngine{});
     ASSERT_TRUE(r.wait_until([](const App& a) { return a.engine_sender.has_value(); }, 60s));
-    ASSERT_TRUE(eventually([&] { return !test::read_text(pid_file).empty(); }));
-    const pid_t engine_pid = static_cast<pid_t>(std::stol(test::read_text(pid_file)));
+    ASSERT_TRUE(eventually([&] { return !test::read_file(pid_file).empty(); }));
+    const pid_t engine_pid = static_cast<pid_t>(std::stol(test::read_file(pid_file)));
 
     r.event(runtime::event::CloseRequested{});
     EXPECT_TRUE(r.wait_until([&] { return r.host().closed; }, 60s));

@@ -24,9 +24,7 @@ using Request = test::LoopbackServer::Request;
 
 using test::read_file;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::write_file;
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
     std::size_t n = 0;

@@ -95,11 +95,6 @@ class Judging : public ::testing::Test {
         restart_history(app, app.board);
     }
 
-    void expect_consistent() {
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
-    }
-
     test::Sandbox sandbox;
     App app;
 };
@@ -127,7 +122,7 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.hint_arrow);
     EXPECT_FALSE(app.best_move_arrow);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 // The piece on the square of the position the board view draws.
@@ -164,7 +159,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_EQ(shown_piece(app, 42), Piece::None);
     EXPECT_EQ(app.next_move_index, 2u);
     EXPECT_EQ(app.last_move_from, last_from);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // The reply's own move is no move for the solver while it is due.
     const App waiting = app;
@@ -181,7 +176,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_EQ(app.last_move_from, 57);
     EXPECT_EQ(app.last_move_to, 42);
     EXPECT_EQ(app.status_text, "Correct! Keep going.");
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // Delivered twice, it plays nothing more.
     const App replied = app;
@@ -352,7 +347,7 @@ TEST_F(Judging, FinishingAPuzzle) {
         EXPECT_EQ(app.puzzle_status, c.status);
         EXPECT_EQ(app.status_text, c.text);
         EXPECT_EQ(app.next_move_index, c.next_move_index);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
         if (c.status == PuzzleStatus::NoMorePuzzles) {
             // Only the final position stays, with no move texts.
             EXPECT_EQ(app.position_history, std::vector{solved});
@@ -450,7 +445,7 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     EXPECT_EQ(app.last_move_from, 6);
     EXPECT_EQ(app.last_move_to, 21);
     EXPECT_TRUE(app.explorer_arrows.empty());
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     const App before = app;
     app.explorer_arrows = {{12, 28}};
@@ -483,7 +478,7 @@ TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
     EXPECT_EQ(app.english_moves, (Strings{"e4", "c5"}));
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_TRUE(app.english_redo.empty());
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
@@ -505,7 +500,7 @@ TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
         move("e7e8");
         EXPECT_EQ(app.board.piece_at(Square::E8), c.piece);
         EXPECT_EQ(app.english_moves, (Strings{c.text}));
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -572,7 +567,7 @@ TEST_F(Judging, VsEngineMovesOnlyOnTheUsersTurn) {
         const bool white = app.board.side_to_move() == Color::White;
         move(white ? "g1f3" : "g8f6");
         EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -609,7 +604,7 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.best_move_arrow);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // Black's turn while the user plays White: the click does nothing.
     app.play_side = PlaySide::White;
@@ -665,7 +660,7 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
             EXPECT_FALSE(app.selected_square);
         }
         EXPECT_FALSE(app.drawing_arrow);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 

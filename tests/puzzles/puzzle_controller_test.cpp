@@ -49,8 +49,7 @@ class PuzzleFlow : public ::testing::Test {
         EXPECT_EQ(app.puzzle_number_text, std::to_string(index + 1));
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
         EXPECT_EQ(app.next_move_index, 1u);
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
+        EXPECT_TRUE(test::history_consistent(app));
     }
 
     test::Sandbox sandbox;  // the translation bundles
@@ -299,8 +298,7 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
         EXPECT_NE(app.status_text.find(c.broken.puzzle_id), std::string::npos) << app.status_text;
         EXPECT_EQ(app.puzzle_fen, c.broken.fen);
         EXPECT_FALSE(app.last_move_from);
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
+        EXPECT_TRUE(test::history_consistent(app));
         play("g1f3");  // nothing to solve
         EXPECT_EQ(app.puzzle_board, shown);
         update(app, msg::NextPuzzle{});
