@@ -145,7 +145,7 @@ TEST(Closing, EndsWhileASlowJobRuns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::Sandbox sandbox;
-        auto r = std::make_unique<Runner>(App{}, Runner::Functions{update, subscription});
+        auto r = std::make_unique<Runner>(App(), Runner::Functions{update, subscription});
         r->loop().start(c.start(sandbox));
         std::this_thread::sleep_for(200ms);  // the job is under way
         const bool closed = test::returns_within([&loop = r->loop()] { loop.shutdown(); });

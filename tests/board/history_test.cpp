@@ -99,7 +99,7 @@ TEST_F(History, BothEndsOfTheLastMoveMarkFollowTakebackAndStepForward) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.mode = BoardMode::Analysis;
         push(c.moves);
         for (const char* step = c.steps; *step; ++step) {
@@ -188,7 +188,7 @@ TEST_F(History, ALegalMoveOffTheRecordSavesTheMainLineAndItsContinuation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side_line);
-        app = App{};
+        app = App();
         app.mode = BoardMode::Analysis;
         for (const char* san : c.game) push({san});
         app.evals = {0.0f, 0.5f};
@@ -319,7 +319,7 @@ TEST_F(History, PlayMoveTextPlaysOnlyLegalSanOutsidePuzzles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         push({"e4", "d5"});
         app.mode = c.mode;
@@ -366,7 +366,7 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         app.mode = c.mode;
         app.board = test::position(c.fen);

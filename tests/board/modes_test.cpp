@@ -251,7 +251,7 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         app.mode = BoardMode::Analysis;
         app.user_color = c.user_color;

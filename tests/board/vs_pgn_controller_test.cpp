@@ -176,7 +176,7 @@ TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.page = Page::Explorer;
         app.explorer_arrows = {{12, 28}};
         app.pasted_pgn_text =
@@ -244,7 +244,7 @@ TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
         app.status_text = "Downloading Master Game...";
@@ -262,7 +262,7 @@ TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
 class PlayAlong : public StoredGame {
   protected:
     PlayAlong() {
-        app = App{};
+        app = App();
         app.explorer_on = false;
         app.mode = BoardMode::PlayAlongPgn;
         app.play_side = PlaySide::White;

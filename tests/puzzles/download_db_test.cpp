@@ -39,9 +39,9 @@ std::string puzzle_csv() {
     std::string csv =
         "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl,OpeningTags\n";
     for (int i = 0; i < 20000; ++i)
-        csv += "p" + std::to_string(i) + ",8/8/8/8/8/8/8/K6k w - - 0 1,a1a2 h1h2," +
-               std::to_string(1000 + i % 900) + ",80,90,100,endgame short,https://lichess.org/x" +
-               std::to_string(i) + ",\n";
+        csv += fmt::format(
+            "p{},8/8/8/8/8/8/8/K6k w - - 0 1,a1a2 h1h2,{},80,90,100,endgame short,https://lichess.org/x{},\n",
+            i, 1000 + i % 900, i);
     return csv;
 }
 

@@ -202,7 +202,7 @@ TEST_F(Judging, AReplyForAnotherPuzzleOrPositionIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::English;
         app.audio_output = open_audio_output();
         ASSERT_TRUE(app.audio_output);
@@ -238,7 +238,7 @@ TEST_F(Judging, WrongPuzzleMoveKeepsThePositionAndNamesTheSideToPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = c.language;
         app.search_tab.promotion_piece = 1;  // knight
         start({c.puzzle});
@@ -272,7 +272,7 @@ TEST_F(Judging, PromotionComesFromTheSearchTabsPiece) {
     const Case cases[] = {{4, true}, {0, true}, {1, false}, {2, false}, {3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.promotion_piece));
-        app = App{};
+        app = App();
         app.search_tab.promotion_piece = c.promotion_piece;
         start({kPromotion});
         move("e7e8");
@@ -336,7 +336,7 @@ TEST_F(Judging, FinishingAPuzzle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = c.auto_load_next;
         start(c.puzzles, c.index);
         const chess::Position solved = app.puzzle_board.play(*chess::parse_uci(app.puzzle_board, c.uci));
@@ -385,7 +385,7 @@ TEST_F(Judging, WholePuzzleOfEachColourWhateverSideTheGamesUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = false;
         start({c.puzzle, kMate});
         update(app, msg::SetMode{BoardMode::VsEngine});
@@ -418,7 +418,7 @@ TEST_F(Judging, PuzzleWithoutAJudgeableMoveIgnoresTheClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         start({make_puzzle("X", kAfterE4, c.moves)});
         app.next_move_index = c.next_move_index;
         app.puzzle_status = c.status;
@@ -494,7 +494,7 @@ TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
                           {4, Piece::WhiteQueen, "e8=Q"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.promotion_piece));
-        app = App{};
+        app = App();
         game(BoardMode::Analysis, fen);
         app.search_tab.promotion_piece = c.promotion_piece;
         move("e7e8");
@@ -528,7 +528,7 @@ TEST_F(Judging, KingOntoItsOwnRookCastles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(c.mode, c.fen);
         app.explorer_arrows = {{4, 6}, {4, 2}};
         app.trainer_book_moves = {BookMove{"e1g1", 10}};
@@ -560,7 +560,7 @@ TEST_F(Judging, VsEngineMovesOnlyOnTheUsersTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(BoardMode::VsEngine, c.fen);
         app.play_side = c.play_side;
         app.user_color = c.user_color;
@@ -642,7 +642,7 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(BoardMode::OpeningTrainer, c.fen);
         app.trainer_book_moves = c.book;
         app.search_tab.promotion_piece = c.promotion_piece;
@@ -666,7 +666,7 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
 
 TEST_F(Judging, KnownLineNamesTheOpeningForTheUsersColour) {
     for (Color user : {Color::White, Color::Black}) {
-        app = App{};
+        app = App();
         game(BoardMode::Analysis);
         app.user_color = user;
         for (const char* uci : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}) move(uci);

@@ -79,7 +79,7 @@ TEST_F(PuzzleFlow, StartPlaysTheOpponentsFirstMoveForEitherColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.board = test::position("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
         const App before = app;
         app.user_arrows = {{1, 18}};
@@ -162,7 +162,7 @@ TEST_F(PuzzleFlow, SolvedPuzzleWithAutoLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = c.auto_load;
         std::vector<Puzzle> puzzles = {kMateEarly, kWhiteSolves};
         if (c.index == 1) std::swap(puzzles[0], puzzles[1]);
@@ -195,7 +195,7 @@ TEST_F(PuzzleFlow, GoToTexts) {
                           {"", 1},  {"+", 1},  {"++3", 1}, {"0x3", 1}, {"99999999999999999999999", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.typed + "'");
-        app = App{};
+        app = App();
         found({kWhiteSolves, kBlackSolves, kWhiteSolves, kBlackSolves, kMateEarly});
         update(app, msg::NextPuzzle{});
         play("e7e5");  // the current puzzle half solved
@@ -289,7 +289,7 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         found({kWhiteSolves, c.broken, kBlackSolves});
         const chess::Position shown = app.puzzle_board;
         update(app, msg::NextPuzzle{});

@@ -282,12 +282,13 @@ TEST(ReadLines, GivesEachLineAndStopsWhenAsked) {
         std::string text;
         std::vector<std::string> lines;
     };
+    const std::string long_line(100'000, 'y');
     const Case cases[] = {
         {"empty", "", {}},
         {"one line without an end", "abc", {"abc"}},
         {"ended lines and an empty one", "a\n\nb\n", {"a", "", "b"}},
         {"carriage returns kept", "a\r\nb", {"a\r", "b"}},
-        {"a line longer than a piece", std::string(100'000, 'y') + "\nz", {std::string(100'000, 'y'), "z"}},
+        {"a line longer than a piece", long_line + "\nz", {long_line, "z"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
