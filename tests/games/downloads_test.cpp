@@ -315,7 +315,8 @@ TEST_F(Downloads, StatusLinesSayFailureInRed) {
          "Failed to fetch. Check username or internet connection.", red},
         {"Lichess games", [](App& a) { a.lichess_username = "ana"; },
          "Games fetched successfully! Loading into PGN...", green},
-        {"a blank name", [](App& a) { a.lichess_username = " "; }, "Please enter a Lichess username.", red},
+        {"a blank name", [](App& a) { a.lichess_username = std::string(" "); },
+         "Please enter a Lichess username.", red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
