@@ -105,7 +105,7 @@ void restart_history(App& app, const chess::Position& start) {
     ++app.game_generation;
     app.review_labels.clear();
     app.side_lines.clear();
-    app.game_result = "*";
+    app.game_result = std::string("*");  // not = "*": GCC 12 warns falsely on that copy in Release
     app.position_history = {start};
     app.san_moves.clear();
     app.english_moves.clear();

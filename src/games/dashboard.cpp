@@ -31,7 +31,7 @@ constexpr ColorPair kWhiteBar{rgb(0.55f, 0.6f, 0.68f), rgb(0.85f, 0.87f, 0.9f)};
 constexpr ColorPair kBlackBar{rgb(0.2f, 0.22f, 0.26f), rgb(0.45f, 0.48f, 0.55f)};
 
 Message report(ReportMessage m) {
-    return msg::Report{std::move(m)};
+    return Message(std::in_place_type<msg::Report>, std::move(m));
 }
 
 Element title(std::string s, float size, bool dark) {

@@ -76,8 +76,8 @@ TEST(Closing, AnEngineBehindALauncherThatIgnoresQuitIsLeftRunningNowhere) {
     r.settle();
     r.send(msg::StartEngine{});
     ASSERT_TRUE(r.wait_until([](const App& a) { return a.engine_sender.has_value(); }, 60s));
-    ASSERT_TRUE(eventually([&] { return !test::read_text(pid_file).empty(); }));
-    const pid_t engine_pid = static_cast<pid_t>(std::stol(test::read_text(pid_file)));
+    ASSERT_TRUE(eventually([&] { return !test::read_file(pid_file).empty(); }));
+    const pid_t engine_pid = static_cast<pid_t>(std::stol(test::read_file(pid_file)));
 
     r.event(runtime::event::CloseRequested{});
     EXPECT_TRUE(r.wait_until([&] { return r.host().closed; }, 60s));
@@ -145,7 +145,7 @@ TEST(Closing, EndsWhileASlowJobRuns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::Sandbox sandbox;
-        auto r = std::make_unique<Runner>(App{}, Runner::Functions{update, subscription});
+        auto r = std::make_unique<Runner>(App(), Runner::Functions{update, subscription});
         r->loop().start(c.start(sandbox));
         std::this_thread::sleep_for(200ms);  // the job is under way
         const bool closed = test::returns_within([&loop = r->loop()] { loop.shutdown(); });

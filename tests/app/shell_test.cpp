@@ -29,10 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Runner = runtime::HeadlessRunner<App, Message>;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 class Shell : public ::testing::Test {
   protected:
@@ -471,7 +468,7 @@ TEST_F(Shell, ClosingAfterChoosingTheEngineModeClosesTheWindow) {
     EXPECT_TRUE(r->wait_until([&] { return r->host().closed; }, std::chrono::seconds(60)));
     EXPECT_TRUE(fs::exists(sandbox.data_folder() / "settings.json"));
     EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
-    EXPECT_NE(test::read_text(log).find("stop\nquit\n"), std::string::npos);
+    EXPECT_NE(test::read_file(log).find("stop\nquit\n"), std::string::npos);
 }
 
 TEST_F(Shell, ClosingWhenTheEngineWorkerHasGoneClosesAsWithoutEngine) {

@@ -20,14 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace dl = engine_download_msg;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 std::string digest_of(const std::string& bytes) {
     runtime::Sha256 sha;
@@ -55,9 +49,9 @@ class EngineDownload : public ::testing::Test {
 
     static void publish(const std::string& name, const std::string& bytes,
                         std::optional<std::string> digest = std::nullopt) {
-        write(web_->files.path() / name, bytes);
-        write(web_->files.path() / (name + ".sha256"),
-              digest.value_or(digest_of(bytes)) + "  " + name + "\n");
+        write_file(web_->files.path() / name, bytes);
+        write_file(web_->files.path() / (name + ".sha256"),
+                   digest.value_or(digest_of(bytes)) + "  " + name + "\n");
     }
 
     EngineDownloadRequest request(const std::string& path) const {
@@ -99,14 +93,14 @@ TEST_F(EngineDownload, AVerifiedDownloadBecomesAnExecutableTarget) {
     EXPECT_FLOAT_EQ(last_progress->percent, 100.0f);
     EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
 
-    EXPECT_EQ(read(target()), engine_bytes());
+    EXPECT_EQ(read_file(target()), engine_bytes());
     EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_FALSE(fs::exists("bin/sf18.exe.part"));
 }
 
 TEST_F(EngineDownload, WhatIsNotThePublishedEngineFailsAndKeepsAnEarlierFile) {
     publish("wrong", engine_bytes(), std::string(64, 'a'));
-    write(web_->files.path() / "nodigest", engine_bytes());
+    write_file(web_->files.path() / "nodigest", engine_bytes());
     fs::remove(web_->files.path() / "nodigest.sha256");
     publish("baddigest", engine_bytes(), std::string("not a digest"));
 
@@ -124,14 +118,14 @@ TEST_F(EngineDownload, WhatIsNotThePublishedEngineFailsAndKeepsAnEarlierFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write(target(), "earlier engine");
+        write_file(target(), "earlier engine");
         const auto events = run(request(c.path));
         ASSERT_FALSE(events.empty());
         ASSERT_TRUE(std::holds_alternative<dl::Failed>(events.back())) << "the download did not fail";
         EXPECT_NE(failure_of(events).find(c.failure_contains), std::string::npos) << failure_of(events);
         EXPECT_FALSE(failure_of(events).empty());
         for (const auto& e : events) EXPECT_FALSE(std::holds_alternative<dl::Finished>(e));
-        EXPECT_EQ(read(target()), "earlier engine");
+        EXPECT_EQ(read_file(target()), "earlier engine");
         EXPECT_FALSE(fs::exists("bin/sf18.exe.part"));
     }
 }
@@ -140,7 +134,7 @@ TEST_F(EngineDownload, ABodyWithoutLengthIsKeptWhenItsDigestMatches) {
     const auto events = run(request("/nolength/files/sf"));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
-    EXPECT_EQ(read(target()), engine_bytes());
+    EXPECT_EQ(read_file(target()), engine_bytes());
 }
 
 TEST_F(EngineDownload, AStalledTransferFailsAfterTheTimeOut) {
@@ -154,18 +148,18 @@ TEST_F(EngineDownload, AStalledTransferFailsAfterTheTimeOut) {
 }
 
 TEST_F(EngineDownload, AnExistingFileIsKeptOnlyWhenItsDigestMatches) {
-    write(target(), engine_bytes());
+    write_file(target(), engine_bytes());
     auto events = run(request("/files/sf"));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], EngineDownloadEvent(dl::AlreadyPresent{target().string()}));
 
     std::string tampered = engine_bytes();
     tampered[10] = '#';  // same size, other bytes
-    write(target(), tampered);
+    write_file(target(), tampered);
     events = run(request("/files/sf"));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
-    EXPECT_EQ(read(target()), engine_bytes());
+    EXPECT_EQ(read_file(target()), engine_bytes());
 }
 
 TEST_F(EngineDownload, TheFinishedPathGoesIntoThePageTheEngineAndTheSettingsFile) {

@@ -307,7 +307,7 @@ class Worker : public ::testing::Test {
     std::filesystem::path log() const { return folder.path() / "engine.log"; }
     Strings log_lines() const {
         Strings lines;
-        std::istringstream in(test::read_text(log()));
+        std::istringstream in(test::read_file(log()));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }

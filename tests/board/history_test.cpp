@@ -36,11 +36,6 @@ class History : public ::testing::Test {
         }
     }
 
-    void expect_consistent() {
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
-    }
-
     test::Sandbox sandbox;
     App app;
 };
@@ -73,7 +68,7 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     EXPECT_TRUE(app.engine_eval_text.empty());
     EXPECT_TRUE(app.engine_lines.empty());
     EXPECT_EQ(app.last_move_to, 28);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     on_step_forward(app);
     EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
@@ -81,7 +76,7 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     EXPECT_EQ(app.san_redo, (Strings{"Cf3"}));
     EXPECT_EQ(app.evals, (std::vector{0.0f, 0.1f}));
     EXPECT_EQ(app.last_move_to, 36);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(History, BothEndsOfTheLastMoveMarkFollowTakebackAndStepForward) {
@@ -176,7 +171,7 @@ TEST_F(History, GoToPlyStepsInBothDirectionsAsFarAsTheStacksReach) {
         EXPECT_EQ(app.redo_positions.size(), c.redo);
         EXPECT_EQ(app.board, game[c.played]);
         EXPECT_EQ(app.english_moves, Strings(english.begin(), english.begin() + long(c.played)));
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -193,7 +188,7 @@ TEST_F(History, ALegalMoveOffTheRecordSavesTheMainLineAndItsContinuation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.side_line);
-        app = App{};
+        app = App();
         app.mode = BoardMode::Analysis;
         for (const char* san : c.game) push({san});
         app.evals = {0.0f, 0.5f};
@@ -214,7 +209,7 @@ TEST_F(History, ALegalMoveOffTheRecordSavesTheMainLineAndItsContinuation) {
         EXPECT_EQ(app.english_moves.back(), c.deviation);
         EXPECT_TRUE(app.redo_positions.empty());
         EXPECT_TRUE(app.english_redo.empty());
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -262,7 +257,7 @@ TEST_F(History, RestoreMainLineBringsBackTheFirstGameAfterTwoDeviations) {
     EXPECT_EQ(app.side_lines, (SideLines{{4, "3. Bb5  a6 4. Ba4"}}));
     EXPECT_EQ(app.status_text, "Main Game Restored!");
     EXPECT_FALSE(app.main_line_snapshot);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     const App restored = app;
     EXPECT_TRUE(on_restore_main_line(app).is_none());
@@ -300,7 +295,7 @@ TEST_F(History, ResetGameStartsOverAndKeepsTheSavedMainLine) {
     EXPECT_EQ(app.evals, before.evals);
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(chess::Position().to_fen()));
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     on_restore_main_line(app);
     EXPECT_EQ(app.english_moves, (Strings{"e4", "e5", "Nf3"}));
@@ -324,7 +319,7 @@ TEST_F(History, PlayMoveTextPlaysOnlyLegalSanOutsidePuzzles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         push({"e4", "d5"});
         app.mode = c.mode;
@@ -342,7 +337,7 @@ TEST_F(History, PlayMoveTextPlaysOnlyLegalSanOutsidePuzzles) {
         EXPECT_EQ(app.board, before.board.play(*chess::parse_san(before.board, c.san)));
         EXPECT_FALSE(app.selected_square);
         EXPECT_TRUE(app.last_move_to);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -371,7 +366,7 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         app.mode = c.mode;
         app.board = test::position(c.fen);
@@ -382,7 +377,7 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
         const App before = app;
 
         on_step_forward(app);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
         if (!c.english) {
             EXPECT_EQ(app.position_history, before.position_history);
             EXPECT_EQ(app.evals, before.evals);
@@ -448,7 +443,7 @@ TEST_F(History, RestartedHistoryNavigatesFromItsNewStart) {
     const chess::Position solved = test::after_san({"d4", "d5"});
     app.board = solved;
     restart_history(app, solved);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     on_go_to_ply(app, 0);
     on_go_to_ply(app, 3);
@@ -460,7 +455,7 @@ TEST_F(History, RestartedHistoryNavigatesFromItsNewStart) {
     on_takeback(app);
     EXPECT_EQ(app.board, solved);
     EXPECT_EQ(app.english_redo, (Strings{"Nf3"}));
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 // Every consecutive pair of positions is one legal move apart, and its texts name that move.
@@ -524,8 +519,7 @@ TEST_F(History, RandomOperationsKeepTheStacksConsistent) {
             on_reset_game(app);
         }
 
-        const auto fault = history_fault(app);
-        ASSERT_FALSE(fault) << *fault;
+        ASSERT_TRUE(test::history_consistent(app));
         std::vector<chess::Position> line = app.position_history;
         line.insert(line.end(), app.redo_positions.rbegin(), app.redo_positions.rend());
         Strings san = app.san_moves, english = app.english_moves;

@@ -25,11 +25,12 @@
 #include "app/view.h"
 #include "board/engine.h"
 #include "chess/pgn.h"
-#include "games/player_report.h"
 #include "l10n/lang.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
+#include "support/puzzle_fixtures.h"
+#include "support/report_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
 #include "ui/qt/check_views.h"
@@ -285,10 +286,7 @@ void busy_game(App& app) {
 
 // A puzzle with nearly every piece taken: both player bars list many captured pieces.
 void bare_puzzle(App& app) {
-    Puzzle p;
-    p.puzzle_id = "00sHx";
-    p.fen = "k7/6pp/8/8/8/8/PP6/K7 w - - 0 1";
-    p.moves = "a2a3 g7g6";
+    Puzzle p = test::make_puzzle("00sHx", "k7/6pp/8/8/8/8/PP6/K7 w - - 0 1", "a2a3 g7g6");
     p.rating = 1500;
     p.themes = "endgame";
     update(app, msg::SearchFinished{std::vector<Puzzle>{p}});
@@ -361,21 +359,8 @@ void append_failed(App& app) {
 void report_dashboard(App& app) {
     app.report_open = true;
     app.report_status = "Analysis Complete!";
-    PlayerReport r = no_games_report("Lichess");
-    r.period_start = "2025.01.02";
-    r.period_end = "2026.03.04";
-    r.total_games = r.wins = 1234;
-    r.current_streak = -12;
-    r.max_win_streak = 15;
-    r.avg_opponent_rating = r.performance_rating = 2345;
-    r.best_opening = "Sicilian Defense | Najdorf Variation, English Attack (63% Win)";
-    r.opening_insights = {"Your Sicilian Defense | Najdorf Variation is deadly!",
-                          "Struggling against Caro Kann."};
-    for (int i = 0; i < 30; ++i)
-        r.monthly.push_back({fmt::format("2024.{:02}", i % 12 + 1), 100, 100.0f, 50.5f, 99});
-    app.lichess_report = r;
-    r.source = "Chess.com";
-    app.chesscom_report = r;
+    app.lichess_report = test::full_report("Lichess");
+    app.chesscom_report = test::full_report("Chess.com");
 }
 
 void no_engine(App& app) {
@@ -384,17 +369,7 @@ void no_engine(App& app) {
 
 // A puzzle on the board and its page open, with a long theme list.
 void current_puzzle(App& app) {
-    Puzzle p;
-    p.puzzle_id = "0009B";
-    p.fen = "r2qr1k1/b1p2ppp/pp4n1/P1P1p3/4P1n1/B2P2Pb/3NBP1P/RN1QR1K1 b - - 1 16";
-    p.moves = "b6c5 e2g4 h3g4 d1g4";
-    p.rating = 1112;
-    p.rd = 74;
-    p.popularity = -83;
-    p.nb_plays = 569;
-    p.themes = "advantage middlegame short discoveredAttack hangingPiece";
-    p.game_url = "https://lichess.org/4MWQCxQ6/black#31";
-    update(app, msg::SearchFinished{std::vector<Puzzle>{p}});
+    update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
     app.page = Page::CurrentPuzzle;
 }
 
@@ -440,7 +415,7 @@ void setup_error(App& app) {
 std::vector<PgnGame> exported_games() {
     static const std::vector<PgnGame> games = [] {
         const auto file = fs::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn/lichess_long_names.pgn";
-        const std::vector<PgnGame> exported = parse_pgn_games(test::read_text(file));
+        const std::vector<PgnGame> exported = parse_pgn_games(test::read_file(file));
         std::vector<PgnGame> all;
         while (!exported.empty() && all.size() < 1200)
             all.insert(all.end(), exported.begin(), exported.end());

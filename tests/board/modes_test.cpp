@@ -61,11 +61,6 @@ class Modes : public ::testing::Test {
         app.status_text = "Correct!";
     }
 
-    void expect_consistent() {
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
-    }
-
     test::Sandbox sandbox;
     runtime::Sender<std::string> sender;
     runtime::Receiver<std::string> receiver;
@@ -117,7 +112,7 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
         EXPECT_TRUE(app.status_text.empty());
         EXPECT_EQ(app.puzzle_board, before.puzzle_board);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -133,7 +128,7 @@ TEST_F(Modes, BetweenGameModesTheGameStays) {
     EXPECT_EQ(app.board, test::after_uci({"d2d4", "d7d5"}));
     EXPECT_EQ(app.english_moves, (Strings{"d4", "d5"}));
     EXPECT_TRUE(drain(receiver).empty());  // no engine ran, nothing to stop
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
@@ -256,7 +251,7 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::Spanish;
         app.mode = BoardMode::Analysis;
         app.user_color = c.user_color;
@@ -285,7 +280,7 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
         EXPECT_EQ(app.last_move_to, 28);
         EXPECT_TRUE(app.redo_positions.empty());
         EXPECT_TRUE(app.english_redo.empty());
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
     review(app);
     EXPECT_EQ(app.review_labels,
               (Labels{{0, "Blunder"}, {1, "Best Move"}, {2, "Best Move"}, {3, "Best Move"}}));
-    const std::string sent = test::read_text(log);
+    const std::string sent = test::read_file(log);
     std::size_t gos = 0;
     for (std::size_t at = 0; (at = sent.find("go depth 14", at)) != std::string::npos; ++at) ++gos;
     EXPECT_EQ(gos, 4u) << sent;
@@ -261,7 +261,7 @@ TEST_F(RealEngineReview, AStalemateScoresZero) {
     review(app);
     EXPECT_EQ(app.review_labels, (Labels{{0, "Blunder"}}));
     EXPECT_EQ(app.status_text, "Review Complete! White: 0.0% | Black: 100.0%");
-    const std::string sent = test::read_text(log);
+    const std::string sent = test::read_file(log);
     EXPECT_EQ(sent.find("go depth 14"), sent.rfind("go depth 14")) << sent;
 }
 
@@ -496,7 +496,7 @@ TEST_F(RealEngineReview, ClosingTheWindowEndsARunningReview) {
     r->settle();
     r->send(msg::ReviewGame{});
     ASSERT_TRUE(r->wait_until(
-        [&](const App&) { return test::read_text(log).find("go depth 14") != std::string::npos; }, 30s));
+        [&](const App&) { return test::read_file(log).find("go depth 14") != std::string::npos; }, 30s));
     EXPECT_TRUE(r->state().reviewing);
     r->event(runtime::event::CloseRequested{});
     EXPECT_TRUE(r->wait_until([&](const App&) { return r->host().closed; }, 30s));

@@ -16,6 +16,7 @@
 #include "board/setup_editor.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/squares.h"
 #include "support/temp_folder.h"
 #include "text/text.h"
@@ -158,10 +159,10 @@ TEST_F(SetupPage, ANamedVariationLoadsItsLineAndApplyMakesItTheGame) {
     ASSERT_EQ(app().loaded_games.size(), 1u);
     EXPECT_EQ(app().loaded_games[0].moves.size(), 10u);
     EXPECT_EQ(app().loaded_games.get(), app().pgn_db_games.get());
-    EXPECT_EQ(history_fault(app()), std::nullopt);
+    EXPECT_TRUE(test::history_consistent(app()));
     for (int i = 0; i < 10; ++i) runner_->click(msg::StepForward{});
     EXPECT_EQ(game_fen(), "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
-    EXPECT_EQ(history_fault(app()), std::nullopt);
+    EXPECT_TRUE(test::history_consistent(app()));
 }
 
 TEST_F(SetupPage, FamiliesWithoutAVariationUseTheirDefaultLine) {

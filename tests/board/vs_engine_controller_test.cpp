@@ -182,7 +182,7 @@ TEST_F(EngineOutputHandling, AgainstTheEngineItPlaysItsMoveOnItsTurn) {
     EXPECT_EQ(app.pv_arrows, (std::array<std::optional<SquarePair>, 3>{}));
     EXPECT_TRUE(app.engine_eval_text.empty());
     EXPECT_TRUE(app.engine_lines.empty());
-    EXPECT_FALSE(history_fault(app)) << history_fault(app).value_or("");
+    EXPECT_TRUE(test::history_consistent(app));
     // The new position goes to the engine, straight away and again with the position tasks.
     const std::string fen = fix_fen_en_passant(after.to_fen());
     EXPECT_EQ(drain(receiver), Strings{fen});
@@ -643,7 +643,7 @@ TEST_F(RealEngine, StockfishAnswersThreeMovesOfAGame) {
     }
     EXPECT_EQ(state().board.side_to_move(), Color::White);
     EXPECT_EQ(state().evals.size(), evals_at_start + 3);  // one per reply
-    EXPECT_FALSE(history_fault(state())) << history_fault(state()).value_or("");
+    EXPECT_TRUE(test::history_consistent(state()));
 }
 
 // Against the engine the toolbar's take-back returns to the user's move: the engine's reply goes

@@ -29,7 +29,7 @@ using Labels = std::map<std::size_t, std::string>;
 using Strings = std::vector<std::string>;
 
 std::string fixture(const char* name) {
-    return test::read_text(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn" / name);
+    return test::read_file(std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/fixtures/pgn" / name);
 }
 
 // The labels ply -> "📖 Book" for the first n plies.
@@ -72,8 +72,7 @@ class StoredGame : public ::testing::Test {
         EXPECT_EQ(app.evals, std::vector{0.0f});
         EXPECT_TRUE(app.san_moves.empty());
         EXPECT_EQ(app.mode, BoardMode::Analysis);
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
+        EXPECT_TRUE(test::history_consistent(app));
     }
 
     test::Sandbox sandbox;
@@ -177,7 +176,7 @@ TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.page = Page::Explorer;
         app.explorer_arrows = {{12, 28}};
         app.pasted_pgn_text =
@@ -245,7 +244,7 @@ TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
         app.status_text = "Downloading Master Game...";
@@ -263,7 +262,7 @@ TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
 class PlayAlong : public StoredGame {
   protected:
     PlayAlong() {
-        app = App{};
+        app = App();
         app.explorer_on = false;
         app.mode = BoardMode::PlayAlongPgn;
         app.play_side = PlaySide::White;

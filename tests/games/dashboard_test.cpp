@@ -8,6 +8,7 @@
 #include "app/theme.h"
 #include "games/screen_fixture.h"
 #include "settings/enums.h"
+#include "support/report_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/ui.h"
 
@@ -204,24 +205,6 @@ TEST(Dashboard, ColumnsForTheReportsPresentInTheThemeBrightness) {
     }
 }
 
-// A report with every section filled and long texts.
-PlayerReport full_report(const char* source) {
-    PlayerReport r = no_games_report(source);
-    r.period_start = "2025.01.02";
-    r.period_end = "2026.03.04";
-    r.total_games = r.wins = 1234;
-    r.current_streak = -12;
-    r.max_win_streak = 15;
-    r.avg_opponent_rating = r.performance_rating = 2345;
-    r.best_opening = "Sicilian Defense | Najdorf Variation, English Attack (63% Win)";
-    r.weakest_opening = "Caro Kann Defense | Advance Variation, Short Variation (20% Win)";
-    r.opening_insights = {"Your Sicilian Defense | Najdorf Variation is deadly!",
-                          "Struggling against Caro Kann."};
-    for (int i = 0; i < 30; ++i)
-        r.monthly.push_back({fmt::format("2024.{:02}", i % 12 + 1), 100, 100.0f, 50.5f, 99});
-    return r;
-}
-
 // With both reports, Close and every text of both columns lie inside the part of the window they
 // are seen in, the page scrolling only up and down.
 TEST(DashboardOnScreen, BothReportsAndCloseFitTheWindow) {
@@ -233,8 +216,8 @@ TEST(DashboardOnScreen, BothReportsAndCloseFitTheWindow) {
         app.lichess_id = "DrNykterstein";
         app.chesscom_id = "MagnusCarlsen";
         app.report_status = "Analysis Complete!";
-        app.lichess_report = full_report("Lichess");
-        app.chesscom_report = full_report("Chess.com");
+        app.lichess_report = test::full_report("Lichess");
+        app.chesscom_report = test::full_report("Chess.com");
         ui::test::Harness<Message> h(size.width, size.height);
         test::render_screen(h, app, "dashboard-" + test::size_name(size));
 

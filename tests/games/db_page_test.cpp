@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "games/screen_fixture.h"
 #include "ui/ui.h"
 
@@ -219,7 +221,7 @@ TEST(GameBrowser, CardNamesTheDatabaseFile) {
 TEST(GameBrowser, RowOf3000GamesSendsItsListPosition) {
     App app;
     for (int i = 0; i < 3000; ++i)
-        app.loaded_games.edit().push_back(game("W" + std::to_string(i), "B", "*", "2020"));
+        app.loaded_games.edit().push_back(game(fmt::format("W{}", i), "B", "*", "2020"));
     const Element view = game_browser(app);
     const auto* list = game_rows(view);
     ASSERT_NE(list, nullptr);

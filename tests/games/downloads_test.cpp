@@ -24,9 +24,7 @@ using Request = test::LoopbackServer::Request;
 
 using test::read_file;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::write_file;
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
@@ -317,7 +315,8 @@ TEST_F(Downloads, StatusLinesSayFailureInRed) {
          "Failed to fetch. Check username or internet connection.", red},
         {"Lichess games", [](App& a) { a.lichess_username = "ana"; },
          "Games fetched successfully! Loading into PGN...", green},
-        {"a blank name", [](App& a) { a.lichess_username = " "; }, "Please enter a Lichess username.", red},
+        {"a blank name", [](App& a) { a.lichess_username = std::string(" "); },
+         "Please enter a Lichess username.", red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

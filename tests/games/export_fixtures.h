@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "puzzles/puzzles.h"
 #include "runtime/headless.h"
 #include "runtime/host.h"
+#include "support/temp_folder.h"
 
 namespace velmora::test {
 
@@ -80,15 +79,6 @@ inline std::vector<Puzzle> many_puzzles(std::size_t n) {
     std::vector<Puzzle> out;
     for (std::size_t i = 0; i < n; ++i) out.push_back(kinds[i % 4]);
     return out;
-}
-
-inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // The chess font as fetch-assets stages it; empty when it is missing.

@@ -16,9 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::write_file;
 
 std::string unfinished_games_text(int count) {
     std::ostringstream out;
@@ -44,7 +42,7 @@ TEST(CollectionFiles, LineReaderRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder dir;
-        write(dir.path() / "db.pgn", c.bytes);
+        write_file(dir.path() / "db.pgn", c.bytes);
         EXPECT_EQ(read_pgn_file(dir.path() / "db.pgn"), c.text);
     }
 }
@@ -52,7 +50,7 @@ TEST(CollectionFiles, LineReaderRules) {
 TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
     test::TempFolder dir;
     // An indented "[Event " starts no game for the cut.
-    write(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + unfinished_games_text(2500));
+    write_file(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + unfinished_games_text(2500));
     const std::string text = read_pgn_file(dir.path() / "db.pgn");
     EXPECT_NE(text.find("[Event \"Game 2000\"]"), std::string::npos);
     EXPECT_EQ(text.find("[Event \"Game 2001\"]"), std::string::npos);
@@ -63,7 +61,8 @@ TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
 
 TEST(CollectionFiles, WholeFileReaderHasNoLineCut) {
     test::TempFolder dir;
-    write(dir.path() / "db.pgn", unfinished_games_text(2500) + "[Event \"x\"]\n[White \"J\xf6rg\"]\n\n1. d4 *\n");
+    write_file(dir.path() / "db.pgn",
+               unfinished_games_text(2500) + "[Event \"x\"]\n[White \"J\xf6rg\"]\n\n1. d4 *\n");
     const auto text = read_pgn_text(dir.path() / "db.pgn");
     ASSERT_TRUE(text);
     const auto games = parse_pgn_games(*text);
@@ -81,12 +80,12 @@ TEST(CollectionFiles, MissingFileReadsAsEmptyText) {
 TEST(CollectionFiles, ScrambledGameFiles) {
     test::TempFolder dir;
     const std::string pgn = "[Event \"x\"]\n[White \"G\u00f6ran\"]\n\n1. e4 *\n";
-    write(dir.path() / "games.dat", runtime::scramble(pgn));
+    write_file(dir.path() / "games.dat", runtime::scramble(pgn));
     EXPECT_EQ(read_scrambled_games(dir.path() / "games.dat"), pgn);
     // A file that does not unscramble to UTF-8 is refused whole.
-    write(dir.path() / "bad.dat", runtime::scramble("[White \"G\xf6ran\"]\n"));
+    write_file(dir.path() / "bad.dat", runtime::scramble("[White \"G\xf6ran\"]\n"));
     EXPECT_FALSE(read_scrambled_games(dir.path() / "bad.dat"));
-    write(dir.path() / "empty.dat", "");
+    write_file(dir.path() / "empty.dat", "");
     EXPECT_EQ(read_scrambled_games(dir.path() / "empty.dat"), "");
 }
 

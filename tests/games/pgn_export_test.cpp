@@ -48,7 +48,7 @@ std::vector<std::string> read_by_pgn_extract(const fs::path& pgn) {
     EXPECT_EQ(r.output, "") << r.output;
     std::vector<std::string> games;
     std::string line;
-    std::istringstream in(test::file_text(out));
+    std::istringstream in(test::read_file(out));
     while (std::getline(in, line)) {
         // Promotion letters in lower case, as UCI writes them.
         std::transform(line.begin(), line.end(), line.begin(),
@@ -136,7 +136,7 @@ TEST(PuzzlePgn, OtherProgramsReadEveryGame) {
                                          test::promoting_solution()};
     const ExportBytes pgn = puzzles_pgn(puzzles, fixed_date);
     ASSERT_TRUE(pgn.bytes) << pgn.error;
-    test::write_text(folder.path() / "puzzles.pgn", *pgn.bytes);
+    test::write_file(folder.path() / "puzzles.pgn", *pgn.bytes);
     std::vector<std::string> expected;
     for (const auto& p : puzzles) expected.push_back(uci_line(p));
     EXPECT_EQ(read_by_pgn_extract(folder.path() / "puzzles.pgn"), expected);
@@ -173,7 +173,7 @@ TEST(PuzzlePgn, TagValuesHoldNoLineBreakAndOtherProgramsReadThem) {
     }
     EXPECT_EQ(tags, 15);
 
-    test::write_text(folder.path() / "puzzles.pgn", text);
+    test::write_file(folder.path() / "puzzles.pgn", text);
     EXPECT_EQ(read_by_pgn_extract(folder.path() / "puzzles.pgn"), std::vector<std::string>{uci_line(p)});
 }
 
@@ -209,7 +209,7 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     test::expect_save_dialog(r->host().dialogs[0], "puzzles.pgn", "pgn", {"pgn"});
 
-    const std::string text = test::file_text(at("puzzles.pgn"));
+    const std::string text = test::read_file(at("puzzles.pgn"));
     EXPECT_NE(text.find("1. e4 e5 2. Nf3 Nc6 *\n\n[Event"), std::string::npos) << text;
     EXPECT_EQ(read_by_pgn_extract(at("puzzles.pgn")),
               (std::vector{uci_line(test::white_first()), uci_line(test::black_first())}));
@@ -217,7 +217,7 @@ TEST_F(Exports, ThePuzzlePgnGoesThroughTheSaveDialog) {
     // Cancelled: the file stays as it is.
     r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
     EXPECT_EQ(r->host().dialogs.size(), 2u);
-    EXPECT_EQ(test::file_text(at("puzzles.pgn")), text);
+    EXPECT_EQ(test::read_file(at("puzzles.pgn")), text);
 }
 
 // A name typed without an extension is saved with the dialog's; one with an extension as typed.
@@ -252,7 +252,7 @@ TEST_F(Exports, SavedFilesGetTheDialogsSuffixWhenTheNameHasNone) {
 // The current-puzzle page's three buttons open their save dialogs (all cancelled here).
 TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
     // An engine file, so that the main layout shows instead of the engine dialog.
-    test::write_text(at("engine"), "#!/bin/sh\n");
+    test::write_file(at("engine"), "#!/bin/sh\n");
     TessaroConfig config = default_settings();
     config.engine_path = at("engine").string();
     config.lang = Language::French;
@@ -286,11 +286,11 @@ TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
 }
 
 TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {
-    test::write_text(at("kept.pgn"), "old games");
+    test::write_file(at("kept.pgn"), "old games");
     auto r = runner(booted());
     r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
     EXPECT_TRUE(fs::exists(at("empty.pgn")));
-    EXPECT_EQ(test::file_text(at("empty.pgn")), "");
+    EXPECT_EQ(test::read_file(at("empty.pgn")), "");
 
     Puzzle broken = test::black_first();
     broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
@@ -301,7 +301,7 @@ TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
     EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
-    EXPECT_EQ(test::file_text(at("kept.pgn")), "old games");
+    EXPECT_EQ(test::read_file(at("kept.pgn")), "old games");
     EXPECT_FALSE(fs::exists(at("new.pgn")));
 
     r->state().puzzles = std::vector{test::white_first()};
@@ -371,7 +371,7 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
         const auto text = game_pgn(history(c.fen, c.ucis), c.user, c.form);
         EXPECT_EQ(text, c.expected);
         if (!text || c.ucis.empty()) continue;
-        test::write_text(folder.path() / "game.pgn", *text);
+        test::write_file(folder.path() / "game.pgn", *text);
         std::string moves;
         for (const char* uci : c.ucis) moves += std::string(uci) + " ";
         EXPECT_EQ(read_by_pgn_extract(folder.path() / "game.pgn"), std::vector<std::string>{moves + "*"});
@@ -402,7 +402,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     r->click(msg::SaveGamePgn{});
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     test::expect_save_dialog(r->host().dialogs[0], "game.pgn", "pgn", {"pgn"});
-    const std::string saved = test::file_text(at("game.pgn"));
+    const std::string saved = test::read_file(at("game.pgn"));
     EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
 
     // A puzzle's game, from Black's move with its repeated start, appended to the same file.
@@ -418,7 +418,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     EXPECT_EQ(r->host().dialogs[1].title, "Select PGN file to append game");
     EXPECT_EQ(r->host().dialogs[1].filters[0].name, "pgn");
 
-    const std::string both = test::file_text(at("game.pgn"));
+    const std::string both = test::read_file(at("game.pgn"));
     ASSERT_EQ(both.rfind(saved, 0), 0u);
     EXPECT_EQ(both.substr(saved.size(), 2), "\n[");
     EXPECT_NE(both.find("[Site \"Velmora\"]", saved.size()), std::string::npos);
@@ -428,19 +428,19 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
 
     // Appending to a file that does not exist creates it, starting with an empty line.
     r->click(msg::AppendGamePgn{});
-    const std::string created = test::file_text(at("created.pgn"));
+    const std::string created = test::read_file(at("created.pgn"));
     EXPECT_EQ(created.rfind("\n[Event \"Vs Engine\"]\n", 0), 0u) << created;
 
     // Cancelled dialogs change nothing.
     r->click(msg::SaveGamePgn{});
     r->click(msg::AppendGamePgn{});
-    EXPECT_EQ(test::file_text(at("game.pgn")), both);
+    EXPECT_EQ(test::read_file(at("game.pgn")), both);
 }
 
 // A pasted game waits on the redo stack: "📥 Save" writes it whole, in playing order, wherever the
 // board stands in it.
 TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
-    test::write_text(at("engine"), "#!/bin/sh\n");
+    test::write_file(at("engine"), "#!/bin/sh\n");
     App app = booted();
     app.settings_page.engine_path_text = at("engine").string();
     app.explorer_on = false;
@@ -474,7 +474,7 @@ std::string drawn_append_status(const App& app) {
 // and the outcome is drawn under the button.
 // A booted state whose Notation page is on screen: the engine dialog needs an engine file.
 App notation_shown(App app, const fs::path& engine) {
-    test::write_text(engine, "#!/bin/sh\n");
+    test::write_file(engine, "#!/bin/sh\n");
     app.settings_page.engine_path_text = engine.string();
     app.page = Page::Notation;
     return app;
@@ -495,14 +495,14 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = at("games.pgn");
-        test::write_text(file, c.old);
+        test::write_file(file, c.old);
         Task task = update(r->state(), msg::AppendPgnPathChosen{file.string()});
         ASSERT_TRUE(std::holds_alternative<Task::Job>(task.kind())) << "the append is not a job";
         EXPECT_EQ(std::get<Task::Job>(task.kind()).runs, Task::Runs::OwnThread);
-        EXPECT_EQ(test::file_text(file), c.old) << "written on the main thread";
+        EXPECT_EQ(test::read_file(file), c.old) << "written on the main thread";
         r->start(std::move(task));
 
-        const std::string now = test::file_text(file);
+        const std::string now = test::read_file(file);
         EXPECT_EQ(now,
                   c.old + *game_pgn(r->state().position_history, chess::Color::White, GamePgnForm::Append));
         const auto games = parse_pgn_games(now);
@@ -551,7 +551,7 @@ TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
     auto r = runner(std::move(app));
     // A folder where the file should go: neither a save nor an append can replace it.
     fs::create_directory(at("games.pgn"));
-    test::write_text(at("games.pgn/inside.pgn"), "kept");
+    test::write_file(at("games.pgn/inside.pgn"), "kept");
     testing::internal::CaptureStderr();
     r->send(msg::GamePgnPathChosen{at("games.pgn").string()});
     r->send(msg::AppendPgnPathChosen{at("games.pgn").string()});
@@ -560,7 +560,7 @@ TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
     EXPECT_TRUE(fs::is_directory(at("games.pgn")));
-    EXPECT_EQ(test::file_text(at("games.pgn/inside.pgn")), "kept");
+    EXPECT_EQ(test::read_file(at("games.pgn/inside.pgn")), "kept");
     EXPECT_FALSE(fs::exists(at("no")));
     for (const auto& e : fs::directory_iterator(sandbox.path())) {
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary is left: " << e.path();

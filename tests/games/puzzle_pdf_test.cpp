@@ -37,7 +37,7 @@ class PuzzlePdf : public ::testing::Test {
         font_path_ = test::staged_chess_font();
         if (font_path_.empty())
             GTEST_SKIP() << "build/assets/font/Alpha.ttf is missing: run scripts/fetch-assets";
-        font_ = test::file_text(font_path_);
+        font_ = test::read_file(font_path_);
     }
 
     // The sheet written to a file of the sandbox.
@@ -46,7 +46,7 @@ class PuzzlePdf : public ::testing::Test {
         const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, font_);
         EXPECT_TRUE(pdf.bytes) << pdf.error;
         const fs::path path = sandbox.path() / name;
-        test::write_text(path, pdf.bytes.value_or(""));
+        test::write_file(path, pdf.bytes.value_or(""));
         return path;
     }
 
@@ -90,7 +90,7 @@ TEST_F(PuzzlePdf, PageCountsFollowTheListAndThePageSetting) {
 }
 
 TEST_F(PuzzlePdf, ObjectsComeInTheirOrderWithTheirKeys) {
-    const std::string file = test::file_text(sheet(test::many_puzzles(7), 50));
+    const std::string file = test::read_file(sheet(test::many_puzzles(7), 50));
     ASSERT_EQ(file.rfind("%PDF-1.7\n", 0), 0u);
     const test::ReadBack back = test::read_back(file);
     // Fonts and resources, two diagram pages and one solution page (content and page each), the page
@@ -130,7 +130,7 @@ TEST_F(PuzzlePdf, ObjectsComeInTheirOrderWithTheirKeys) {
 }
 
 TEST_F(PuzzlePdf, DiagramsFaceTheSolverAndCaptionsNameTheFirstMove) {
-    const std::string file = test::file_text(sheet({test::white_first(), test::black_first()}, 50));
+    const std::string file = test::read_file(sheet({test::white_first(), test::black_first()}, 50));
     const test::ReadBack back = test::read_back(file);
     const std::string page = test::object_stream(file, back, 8);
     // White played e4: Black solves, rank 1 on top read from h to a; a1 is a dark square.
@@ -149,7 +149,7 @@ TEST_F(PuzzlePdf, DiagramsFaceTheSolverAndCaptionsNameTheFirstMove) {
 TEST_F(PuzzlePdf, SolutionLinesNumberTheSolversMoves) {
     std::vector<Puzzle> puzzles = {test::white_first(), test::black_first(), test::promoting_first(),
                                    test::promoting_solution()};
-    const std::string file = test::file_text(sheet(puzzles, 50));
+    const std::string file = test::read_file(sheet(puzzles, 50));
     const test::ReadBack back = test::read_back(file);
     const std::string page = test::object_stream(file, back, 10);  // the first page after the diagrams
     const char* lines[] = {
@@ -162,7 +162,7 @@ TEST_F(PuzzlePdf, SolutionLinesNumberTheSolversMoves) {
 }
 
 TEST_F(PuzzlePdf, AFullSolutionPageEndsAtItsLastLine) {
-    const std::string file = test::file_text(sheet(test::many_puzzles(45), 50));
+    const std::string file = test::read_file(sheet(test::many_puzzles(45), 50));
     const test::ReadBack back = test::read_back(file);
     const std::size_t first_solutions = 8 + 2 * 8;
     const std::string full = test::object_stream(file, back, first_solutions);
@@ -234,7 +234,7 @@ TEST_F(PuzzlePdf, TheFirstPageRendersWithDiagrams) {
 }
 
 TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
-    test::write_text(sandbox.path() / "kept.pdf", "old sheet");
+    test::write_file(sandbox.path() / "kept.pdf", "old sheet");
     fs::create_directory(sandbox.path() / "font");
     Puzzle broken = test::white_first();
     broken.moves = "e2e5";
@@ -258,7 +258,7 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         EXPECT_FALSE(export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf"));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
-        EXPECT_EQ(test::file_text(sandbox.path() / "kept.pdf"), "old sheet");
+        EXPECT_EQ(test::read_file(sandbox.path() / "kept.pdf"), "old sheet");
         EXPECT_FALSE(fs::exists(sandbox.path() / "new.pdf"));
     }
     // A folder that does not exist: one error line, nothing written.
@@ -309,10 +309,10 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 4 + 1);
 
     // Cancelled: the file stays.
-    const std::string before = test::file_text(path);
+    const std::string before = test::read_file(path);
     r.click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
     EXPECT_EQ(r.host().dialogs.size(), 2u);
-    EXPECT_EQ(test::file_text(path), before);
+    EXPECT_EQ(test::read_file(path), before);
 }
 
 }  // namespace

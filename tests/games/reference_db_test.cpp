@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "chess/pgn.h"
 #include "chess/san.h"
@@ -128,7 +130,7 @@ TEST(ReferenceDb, ResultsAreReadByWhatTheyContain) {
 
 TEST(ReferenceDb, ListHoldsThirtyDistinctLines) {
     std::vector<PgnGame> games;
-    for (int i = 0; i < 35; ++i) games.push_back(game(("P" + std::to_string(i)).c_str(), "1-0", "1. e4"));
+    for (int i = 0; i < 35; ++i) games.push_back(game(fmt::format("P{}", i).c_str(), "1-0", "1. e4"));
     games.insert(games.begin() + 1, game("P0", "1-0", "1. d4"));  // same line text as game 0
     const App app = looked_up(games);
     ASSERT_EQ(app.explorer_rows.size(), 2u);

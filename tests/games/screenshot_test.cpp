@@ -212,7 +212,7 @@ TEST_F(Screenshots, TheBoardIsSavedThroughTheSaveDialog) {
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     test::expect_save_dialog(r->host().dialogs[0], "", "jpg", {"jpg", "jpeg"});
 
-    const Decoded d = decode(test::file_text(path));
+    const Decoded d = decode(test::read_file(path));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, 640u);
     EXPECT_EQ(d.height, 640u);
@@ -236,7 +236,7 @@ TEST_F(Screenshots, ANameTypedWithoutASuffixGetsJpg) {
     r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::Screenshot{}});
     ASSERT_EQ(r->host().dialogs.size(), 1u);
     EXPECT_FALSE(fs::exists(sandbox.path() / "board1"));
-    EXPECT_TRUE(decode(test::file_text(sandbox.path() / "board1.jpg")).ok);
+    EXPECT_TRUE(decode(test::read_file(sandbox.path() / "board1.jpg")).ok);
 }
 
 TEST_F(Screenshots, NothingIsTakenOrWrittenWithoutAWindowOrABoard) {
@@ -247,7 +247,7 @@ TEST_F(Screenshots, NothingIsTakenOrWrittenWithoutAWindowOrABoard) {
         EXPECT_TRUE(r->host().dialogs.empty());
     }
     auto r = runner(1);
-    test::write_text(sandbox.path() / "kept.jpg", "old image");
+    test::write_file(sandbox.path() / "kept.jpg", "old image");
     testing::internal::CaptureStderr();
     // The board not shown, and shown beyond the screenshot.
     r->send(msg::ScreenshotPathChosen{(sandbox.path() / "kept.jpg").string(),
@@ -260,7 +260,7 @@ TEST_F(Screenshots, NothingIsTakenOrWrittenWithoutAWindowOrABoard) {
                                       runtime::Rect{0, 0, 50, 50}});
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
-    EXPECT_EQ(test::file_text(sandbox.path() / "kept.jpg"), "old image");
+    EXPECT_EQ(test::read_file(sandbox.path() / "kept.jpg"), "old image");
     EXPECT_FALSE(fs::exists(sandbox.path() / "no"));
 }
 

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace velmora {
 namespace {
@@ -22,26 +21,11 @@ constexpr Language kLanguages[] = {Language::English, Language::Portuguese, Lang
 
 const fs::path kShippedTranslations = fs::path(VELMORA_SOURCE_DIR) / "resources" / "translations";
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-lang-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const fs::path& relative, const std::string& content) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::binary) << content;
-    }
-
-  private:
-    fs::path path_;
-};
+// Writes `content` at `relative` below `root`, making the folders on the way.
+void write_below(const test::TempFolder& root, const fs::path& relative, const std::string& content) {
+    fs::create_directories((root.path() / relative).parent_path());
+    test::write_file(root.path() / relative, content);
+}
 
 struct Loaded {
     fluent::Bundle bundle;
@@ -76,8 +60,8 @@ TEST(TranslationBundle, EachFailureIsOneLineAndLeavesTheLanguageEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir root;
-        if (c.file) root.write(fs::path(language_code(c.language)) / "tzq.ftl", *c.file);
+        test::TempFolder root;
+        if (c.file) write_below(root, fs::path(language_code(c.language)) / "tzq.ftl", *c.file);
         Loaded loaded = load(c.language, root.path());
         EXPECT_EQ(loaded.errors, std::string(c.error) + "\n");
         EXPECT_TRUE(loaded.bundle.empty());
@@ -97,8 +81,8 @@ TEST(TranslationBundle, FilesAndLocalesOfTheLanguages) {
     };
     for (const auto& [language, path] : expected) EXPECT_EQ(translation_file(language), fs::path(path));
 
-    TempDir root;
-    root.write("cn/tzq.ftl", "white = 白方\n");
+    test::TempFolder root;
+    write_below(root, "cn/tzq.ftl", "white = 白方\n");
     Loaded chinese = load(Language::Chinese, root.path());
     EXPECT_EQ(chinese.errors, "");
     EXPECT_EQ(chinese.bundle.locale(), "cn");
@@ -106,14 +90,14 @@ TEST(TranslationBundle, FilesAndLocalesOfTheLanguages) {
 }
 
 TEST(TranslationBundle, KeyFallbacksAndFormatting) {
-    TempDir root;
-    root.write("en-US/tzq.ftl",
-               "-brand = Velmora\n"
-               "white = White\n"
-               "titled =\n    .tooltip = Only an attribute\n"
-               "about = About { -brand }\n"
-               "greeting = Hello { white }\n"
-               "broken = Count: { $count }\n");
+    test::TempFolder root;
+    write_below(root, "en-US/tzq.ftl",
+                "-brand = Velmora\n"
+                "white = White\n"
+                "titled =\n    .tooltip = Only an attribute\n"
+                "about = About { -brand }\n"
+                "greeting = Hello { white }\n"
+                "broken = Count: { $count }\n");
     Loaded english = load(Language::English, root.path());
     ASSERT_EQ(english.errors, "");
     struct Case {
@@ -133,11 +117,8 @@ TEST(TranslationBundle, KeyFallbacksAndFormatting) {
 }
 
 std::vector<std::string> ids_in_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
     std::vector<std::string> ids;
-    for (const auto& message : fluent::parse(content.str()).messages) ids.push_back(message.id);
+    for (const auto& message : fluent::parse(test::read_file(file)).messages) ids.push_back(message.id);
     return ids;
 }
 
@@ -233,7 +214,7 @@ class WorkingFolder {
 
 // The only test that uses the process-wide bundles.
 TEST(Translate, ReadsEachLanguageOnceFromTheWorkingFolder) {
-    TempDir run;
+    test::TempFolder run;
     fs::copy(kShippedTranslations, run.path() / "translations", fs::copy_options::recursive);
     fs::remove(run.path() / "translations" / "nl" / "tzq.ftl");
     std::string expected_white = translate(load(Language::English, kShippedTranslations).bundle, "white");

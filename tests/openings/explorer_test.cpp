@@ -63,14 +63,9 @@ bool poll_until(Pred pred, std::chrono::milliseconds timeout) {
     return true;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::write_file;
 
 std::string fen_after(std::initializer_list<const char*> sans) {
     return explorer_fen(test::after_san(sans));

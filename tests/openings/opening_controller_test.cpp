@@ -36,10 +36,7 @@ using Button = ui::widget::Button<Message>;
 
 constexpr int e2 = 12, e4 = 28, e5 = 36, e7 = 52, e8 = 60, g1 = 6, f3 = 21, d7 = 51, d5 = 35;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 // One book entry: a position, the move as UCI text (castling as the king taking its rook) and a weight.
 struct Line {
@@ -137,11 +134,6 @@ class Trainer : public ::testing::Test {
         return parsed.config;
     }
 
-    static void expect_consistent(const App& app) {
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
-    }
-
     test::Sandbox sandbox;
 };
 
@@ -154,7 +146,7 @@ TEST_F(Trainer, EnteringTheModeAsBlackPlaysTheHeaviestMove) {
     EXPECT_EQ(app.evals, (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"d7d5", 5}})) << "the book follows the move";
     EXPECT_EQ(app.page, Page::Notation);
-    expect_consistent(app);
+    EXPECT_TRUE(test::history_consistent(app));
 
     // White waits for the user: nothing is played, the candidates are White's.
     auto white = training(PlaySide::White);
@@ -201,7 +193,7 @@ TEST_F(Trainer, UserMovesAreHeldToTheBook) {
     EXPECT_EQ(app.last_move_from, e7);
     EXPECT_EQ(app.last_move_to, e5);
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"g1f3", 4}}));
-    expect_consistent(app);
+    EXPECT_TRUE(test::history_consistent(app));
 
     // The line's last book move: no reply, the end of theory, and every further move refused.
     user_move(*r, g1, f3);
@@ -272,7 +264,7 @@ TEST_F(Trainer, BothSidesNeverGetsAReply) {
     r->click(msg::SetPlaySide{PlaySide::Black});
     EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
     EXPECT_EQ(app.user_color, Color::Black);
-    expect_consistent(app);
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(Trainer, ChangingSidesAtTheStartLetsTheTrainerOpen) {
@@ -609,7 +601,7 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         if (rows.empty()) {
             EXPECT_EQ(s.board, kStart);
         }
-        expect_consistent(s);
+        EXPECT_TRUE(test::history_consistent(s));
 
         // Entering the mode as Black plays the heaviest entry only when it is a legal move.
         r->click(msg::ResetGame{});
@@ -618,7 +610,7 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         r->click(msg::SetMode{BoardMode::OpeningTrainer});
         const bool plays = !at_start.empty() && book_move(kStart, at_start.front().uci);
         EXPECT_EQ(s.english_moves.size(), plays ? 1u : 0u);
-        expect_consistent(s);
+        EXPECT_TRUE(test::history_consistent(s));
     }
 }
 

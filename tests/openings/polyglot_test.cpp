@@ -31,10 +31,7 @@ using test::book_bytes;
 using test::move_bits;
 using test::write_file;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 // The most entries a lookup may read: the binary search, then the run and one entry on each side.
 int read_bound(std::int64_t entries, std::size_t run) {

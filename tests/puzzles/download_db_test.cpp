@@ -32,22 +32,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::read_file;
+using test::write_file;
 
 std::string puzzle_csv() {
     std::string csv =
         "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl,OpeningTags\n";
     for (int i = 0; i < 20000; ++i)
-        csv += "p" + std::to_string(i) + ",8/8/8/8/8/8/8/K6k w - - 0 1,a1a2 h1h2," +
-               std::to_string(1000 + i % 900) + ",80,90,100,endgame short,https://lichess.org/x" +
-               std::to_string(i) + ",\n";
+        csv += fmt::format(
+            "p{},8/8/8/8/8/8/8/K6k w - - 0 1,a1a2 h1h2,{},80,90,100,endgame short,https://lichess.org/x{},\n",
+            i, 1000 + i % 900, i);
     return csv;
 }
 
@@ -86,7 +80,7 @@ class PuzzleDbDownloadTest : public ::testing::Test {
     static void SetUpTestSuite() {
         web_ = new test::FileServer;
         csv_ = new std::string(puzzle_csv());
-        write(web_->files.path() / "good.zst", compress(*csv_));
+        write_file(web_->files.path() / "good.zst", compress(*csv_));
     }
     static void TearDownTestSuite() {
         delete web_;
@@ -145,7 +139,7 @@ int closed_port() {
 }
 
 TEST_F(PuzzleDbDownloadTest, AFailedDownloadStaysOnScreenWithTheButtonAndTheManualWay) {
-    write(sandbox_.path() / "engine", "#!/bin/sh\n");
+    write_file(sandbox_.path() / "engine", "#!/bin/sh\n");
     TessaroConfig config = default_settings();
     config.engine_path = (sandbox_.path() / "engine").string();
     App app = boot(false, config);
@@ -188,15 +182,15 @@ TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), " 100.00%");
     for (const auto& t : texts) EXPECT_TRUE(t.size() >= 6 && t[0] == ' ' && t.back() == '%') << t;
-    EXPECT_EQ(read(d.csv_path), *csv_);
+    EXPECT_EQ(read_file(d.csv_path), *csv_);
     EXPECT_FALSE(fs::exists(d.archive_path));
     EXPECT_EQ(std::distance(fs::directory_iterator(d.csv_path.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleFile) {
     const std::string archive = compress(*csv_);
-    write(web_->files.path() / "truncated.zst", archive.substr(0, archive.size() / 2));
-    write(web_->files.path() / "page.zst", "<html><body>Not the archive</body></html>");
+    write_file(web_->files.path() / "truncated.zst", archive.substr(0, archive.size() / 2));
+    write_file(web_->files.path() / "page.zst", "<html><body>Not the archive</body></html>");
 
     struct Case {
         const char* name;
@@ -228,10 +222,10 @@ TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleF
 
 TEST_F(PuzzleDbDownloadTest, AnEarlierPartialArchiveIsOverwritten) {
     const auto d = download("/files/good.zst");
-    write(d.archive_path, std::string(1 << 20, 'j'));
+    write_file(d.archive_path, std::string(1 << 20, 'j'));
     const Outcome outcome = run(d);
     ASSERT_TRUE(outcome.finished()) << outcome.failure().value_or("");
-    EXPECT_EQ(read(d.csv_path), *csv_);
+    EXPECT_EQ(read_file(d.csv_path), *csv_);
 }
 
 TEST_F(PuzzleDbDownloadTest, TheWorkerRunsWhileTheDownloadIsOnAndAFailureOffersItAgain) {

@@ -95,11 +95,6 @@ class Judging : public ::testing::Test {
         restart_history(app, app.board);
     }
 
-    void expect_consistent() {
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
-    }
-
     test::Sandbox sandbox;
     App app;
 };
@@ -127,7 +122,7 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.hint_arrow);
     EXPECT_FALSE(app.best_move_arrow);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 // The piece on the square of the position the board view draws.
@@ -164,7 +159,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_EQ(shown_piece(app, 42), Piece::None);
     EXPECT_EQ(app.next_move_index, 2u);
     EXPECT_EQ(app.last_move_from, last_from);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // The reply's own move is no move for the solver while it is due.
     const App waiting = app;
@@ -181,7 +176,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_EQ(app.last_move_from, 57);
     EXPECT_EQ(app.last_move_to, 42);
     EXPECT_EQ(app.status_text, "Correct! Keep going.");
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // Delivered twice, it plays nothing more.
     const App replied = app;
@@ -207,7 +202,7 @@ TEST_F(Judging, AReplyForAnotherPuzzleOrPositionIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = Language::English;
         app.audio_output = open_audio_output();
         ASSERT_TRUE(app.audio_output);
@@ -243,7 +238,7 @@ TEST_F(Judging, WrongPuzzleMoveKeepsThePositionAndNamesTheSideToPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.current_language = c.language;
         app.search_tab.promotion_piece = 1;  // knight
         start({c.puzzle});
@@ -277,7 +272,7 @@ TEST_F(Judging, PromotionComesFromTheSearchTabsPiece) {
     const Case cases[] = {{4, true}, {0, true}, {1, false}, {2, false}, {3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.promotion_piece));
-        app = App{};
+        app = App();
         app.search_tab.promotion_piece = c.promotion_piece;
         start({kPromotion});
         move("e7e8");
@@ -341,7 +336,7 @@ TEST_F(Judging, FinishingAPuzzle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = c.auto_load_next;
         start(c.puzzles, c.index);
         const chess::Position solved = app.puzzle_board.play(*chess::parse_uci(app.puzzle_board, c.uci));
@@ -352,7 +347,7 @@ TEST_F(Judging, FinishingAPuzzle) {
         EXPECT_EQ(app.puzzle_status, c.status);
         EXPECT_EQ(app.status_text, c.text);
         EXPECT_EQ(app.next_move_index, c.next_move_index);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
         if (c.status == PuzzleStatus::NoMorePuzzles) {
             // Only the final position stays, with no move texts.
             EXPECT_EQ(app.position_history, std::vector{solved});
@@ -390,7 +385,7 @@ TEST_F(Judging, WholePuzzleOfEachColourWhateverSideTheGamesUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = false;
         start({c.puzzle, kMate});
         update(app, msg::SetMode{BoardMode::VsEngine});
@@ -423,7 +418,7 @@ TEST_F(Judging, PuzzleWithoutAJudgeableMoveIgnoresTheClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         start({make_puzzle("X", kAfterE4, c.moves)});
         app.next_move_index = c.next_move_index;
         app.puzzle_status = c.status;
@@ -450,7 +445,7 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     EXPECT_EQ(app.last_move_from, 6);
     EXPECT_EQ(app.last_move_to, 21);
     EXPECT_TRUE(app.explorer_arrows.empty());
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     const App before = app;
     app.explorer_arrows = {{12, 28}};
@@ -483,7 +478,7 @@ TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
     EXPECT_EQ(app.english_moves, (Strings{"e4", "c5"}));
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_TRUE(app.english_redo.empty());
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
@@ -499,13 +494,13 @@ TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
                           {4, Piece::WhiteQueen, "e8=Q"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.promotion_piece));
-        app = App{};
+        app = App();
         game(BoardMode::Analysis, fen);
         app.search_tab.promotion_piece = c.promotion_piece;
         move("e7e8");
         EXPECT_EQ(app.board.piece_at(Square::E8), c.piece);
         EXPECT_EQ(app.english_moves, (Strings{c.text}));
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -533,7 +528,7 @@ TEST_F(Judging, KingOntoItsOwnRookCastles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(c.mode, c.fen);
         app.explorer_arrows = {{4, 6}, {4, 2}};
         app.trainer_book_moves = {BookMove{"e1g1", 10}};
@@ -565,14 +560,14 @@ TEST_F(Judging, VsEngineMovesOnlyOnTheUsersTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(BoardMode::VsEngine, c.fen);
         app.play_side = c.play_side;
         app.user_color = c.user_color;
         const bool white = app.board.side_to_move() == Color::White;
         move(white ? "g1f3" : "g8f6");
         EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
@@ -609,7 +604,7 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
     EXPECT_TRUE(app.redo_positions.empty());
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.best_move_arrow);
-    expect_consistent();
+    EXPECT_TRUE(test::history_consistent(app));
 
     // Black's turn while the user plays White: the click does nothing.
     app.play_side = PlaySide::White;
@@ -647,7 +642,7 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         game(BoardMode::OpeningTrainer, c.fen);
         app.trainer_book_moves = c.book;
         app.search_tab.promotion_piece = c.promotion_piece;
@@ -665,13 +660,13 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
             EXPECT_FALSE(app.selected_square);
         }
         EXPECT_FALSE(app.drawing_arrow);
-        expect_consistent();
+        EXPECT_TRUE(test::history_consistent(app));
     }
 }
 
 TEST_F(Judging, KnownLineNamesTheOpeningForTheUsersColour) {
     for (Color user : {Color::White, Color::Black}) {
-        app = App{};
+        app = App();
         game(BoardMode::Analysis);
         app.user_color = user;
         for (const char* uci : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}) move(uci);

@@ -49,8 +49,7 @@ class PuzzleFlow : public ::testing::Test {
         EXPECT_EQ(app.puzzle_number_text, std::to_string(index + 1));
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
         EXPECT_EQ(app.next_move_index, 1u);
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
+        EXPECT_TRUE(test::history_consistent(app));
     }
 
     test::Sandbox sandbox;  // the translation bundles
@@ -80,7 +79,7 @@ TEST_F(PuzzleFlow, StartPlaysTheOpponentsFirstMoveForEitherColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.board = test::position("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
         const App before = app;
         app.user_arrows = {{1, 18}};
@@ -163,7 +162,7 @@ TEST_F(PuzzleFlow, SolvedPuzzleWithAutoLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         app.settings_page.working_config.auto_load_next = c.auto_load;
         std::vector<Puzzle> puzzles = {kMateEarly, kWhiteSolves};
         if (c.index == 1) std::swap(puzzles[0], puzzles[1]);
@@ -196,7 +195,7 @@ TEST_F(PuzzleFlow, GoToTexts) {
                           {"", 1},  {"+", 1},  {"++3", 1}, {"0x3", 1}, {"99999999999999999999999", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.typed + "'");
-        app = App{};
+        app = App();
         found({kWhiteSolves, kBlackSolves, kWhiteSolves, kBlackSolves, kMateEarly});
         update(app, msg::NextPuzzle{});
         play("e7e5");  // the current puzzle half solved
@@ -290,7 +289,7 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app = App{};
+        app = App();
         found({kWhiteSolves, c.broken, kBlackSolves});
         const chess::Position shown = app.puzzle_board;
         update(app, msg::NextPuzzle{});
@@ -299,8 +298,7 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
         EXPECT_NE(app.status_text.find(c.broken.puzzle_id), std::string::npos) << app.status_text;
         EXPECT_EQ(app.puzzle_fen, c.broken.fen);
         EXPECT_FALSE(app.last_move_from);
-        const auto fault = history_fault(app);
-        EXPECT_FALSE(fault) << *fault;
+        EXPECT_TRUE(test::history_consistent(app));
         play("g1f3");  // nothing to solve
         EXPECT_EQ(app.puzzle_board, shown);
         update(app, msg::NextPuzzle{});

@@ -19,6 +19,7 @@
 #include "app/view.h"
 #include "l10n/lang.h"
 #include "settings/config.h"
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
 #include "ui/qt/convert.h"
@@ -48,22 +49,6 @@ QAbstractButton* button_with(const QWidget* window, const std::string& label) {
         }
     }
     return nullptr;
-}
-
-Puzzle sample_puzzle() {
-    Puzzle p;
-    p.puzzle_id = "0009B";
-    p.fen = "r2qr1k1/b1p2ppp/pp4n1/P1P1p3/4P1n1/B2P2Pb/3NBP1P/RN1QR1K1 b - - 1 16";
-    p.moves = "b6c5 e2g4 h3g4 d1g4";
-    p.rating = 1112;
-    p.rd = 74;
-    p.popularity = -83;
-    p.nb_plays = 569;
-    p.themes =
-        "advantage middlegame short discoveredAttack hangingPiece kingsideAttack sacrifice attraction "
-        "deflection exposedKing";
-    p.game_url = "https://lichess.org/4MWQCxQ6/black#31";
-    return p;
 }
 
 // A family and its longest variation chosen: the variation list and the side buttons are shown.
@@ -122,7 +107,7 @@ TEST_F(PuzzlePagesQt, SearchKeepsTheScrollPosition) {
         std::optional<std::vector<Puzzle>> found;
     };
     const Case cases[] = {
-        {"puzzles found", std::vector<Puzzle>{sample_puzzle()}},
+        {"puzzles found", std::vector<Puzzle>{test::sample_puzzle()}},
         {"nothing found", std::vector<Puzzle>{}},
         {"search failed", std::nullopt},
     };
@@ -168,7 +153,7 @@ TEST_F(PuzzlePagesQt, CurrentPuzzleShowsItsFieldsWhole) {
         for (Language language : all_languages()) {
             SCOPED_TRACE(fmt::format("{} at {}x{}", stored_name(language), width, height));
             App app = page_app(language, width, height);
-            update(app, msg::SearchFinished{std::vector<Puzzle>{sample_puzzle()}});
+            update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
             app.page = Page::CurrentPuzzle;
             h.theme = theme(app);
             h.render(view(app));

@@ -309,8 +309,7 @@ class FakeOpener {
     std::string opened(const std::string& expected) const {
         std::string text;
         for (int i = 0; i < 200 && text != expected; ++i) {
-            std::ifstream in(record());
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            text = test::read_file(record());
             if (text != expected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return text;

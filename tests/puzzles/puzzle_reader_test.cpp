@@ -280,7 +280,10 @@ TEST_F(PuzzleFileOnDisk, CsvReadsBackWhatAWriterWrote) {
         for (int i = 0; i < count; ++i) record.push_back(field());
         if (record.size() == 1 && record[0].empty()) record[0] = "x";  // an empty line is no record
         std::string line;
-        for (std::size_t i = 0; i < record.size(); ++i) line += (i ? "," : "") + quoted(record[i]);
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            if (i) line += ',';
+            line += quoted(record[i]);
+        }
         bytes += line + (random() % 2 ? "\r\n" : "\n");
         records.push_back(std::move(record));
     }

@@ -27,10 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Runner = runtime::HeadlessRunner<App, Message>;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 // The program as it starts with a usable engine file, its puzzle file at the place the settings
 // name (copied from `source`, or absent).

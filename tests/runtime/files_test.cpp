@@ -25,8 +25,8 @@ namespace velmora::runtime {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::TempDir;
+using test::read_file;
+using test::TempFolder;
 using Status = FileWriteStatus;
 
 std::size_t entries(const fs::path& folder) {
@@ -40,7 +40,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(ReplaceFile, WritesANewFileOrReplacesTheOldOneWhole) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "games.pgn";
     ASSERT_TRUE(replace_file(file, "first version, rather long").ok());
     EXPECT_EQ(read_file(file), "first version, rather long");
@@ -52,7 +52,7 @@ TEST(ReplaceFile, WritesANewFileOrReplacesTheOldOneWhole) {
 }
 
 TEST(ReplaceFile, TheUsualModeKeepsTheFilesMode) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path shared = dir / "shared.txt";
     std::ofstream(shared) << "old";
     ::chmod(shared.c_str(), 0640);
@@ -65,7 +65,7 @@ TEST(ReplaceFile, TheUsualModeKeepsTheFilesMode) {
 }
 
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directory(dir / "taken");
     fs::create_directory(dir / "taken" / "inside");  // a folder that is not empty cannot be replaced
     struct Case {
@@ -92,7 +92,7 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporaryOne) {
 }
 
 TEST(CreatePrivateFile, MakesANewFileAndNeverReplacesOne) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path db = dir / "tzq.db";
     const ::mode_t old_umask = ::umask(0);  // even a permissive umask gives 0600
     bool exists = true;
@@ -112,7 +112,7 @@ TEST(CreatePrivateFile, MakesANewFileAndNeverReplacesOne) {
 }
 
 TEST(AppendToFile, KeepsTheContentAndCreatesAMissingFile) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path games = dir / "games.pgn";
     ASSERT_TRUE(append_to_file(games, "\nfirst").ok());
     EXPECT_EQ(read_file(games), "\nfirst");
@@ -137,7 +137,7 @@ ino_t inode_of(const fs::path& path) {
 }
 
 TEST(AppendToFile, AddsAtTheEndOfTheSameFileWithoutRewritingIt) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path games = dir / "games.pgn";
     const std::string old(300'000, 'o');  // more than a piece, so a rewrite would show
     std::ofstream(games, std::ios::binary) << old;
@@ -175,7 +175,7 @@ int append_in_limited_child(const fs::path& file, const std::string& bytes, rlim
 }
 
 TEST(AppendToFile, AFailedWriteLeavesTheFileAsItWas) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path games = dir / "games.pgn";
     const std::string old = "[Event \"old\"]\n\n1. e4 *\n";
     std::ofstream(games, std::ios::binary) << old;
@@ -194,7 +194,7 @@ TEST(AppendToFile, AFailedWriteLeavesTheFileAsItWas) {
 }
 
 TEST(AppendToFile, AStopLeavesTheOldFileOrTheWholeAppend) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path games = dir / "games.pgn";
     std::ofstream(games, std::ios::binary) << "old";
 
@@ -226,7 +226,7 @@ TEST(AppendToFile, AStopLeavesTheOldFileOrTheWholeAppend) {
 }
 
 TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "data";
     const std::string big(200'000, 'x');  // several pieces
     std::ofstream(file, std::ios::binary) << big;
@@ -242,7 +242,7 @@ TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
 
 // A pipe whose writer stays but writes no more: the reads return once stopped.
 TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path fifo = dir / "fifo";
     const auto pipe = std::make_shared<test::EndlessPipe>(fifo, "first\nsec");
     ASSERT_TRUE(pipe->open());
@@ -277,18 +277,19 @@ TEST(ReadFile, AReadOfAPipeThatNeverEndsReturnsOnceStopped) {
 }
 
 TEST(ReadLines, GivesEachLineAndStopsWhenAsked) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* name;
         std::string text;
         std::vector<std::string> lines;
     };
+    const std::string long_line(100'000, 'y');
     const Case cases[] = {
         {"empty", "", {}},
         {"one line without an end", "abc", {"abc"}},
         {"ended lines and an empty one", "a\n\nb\n", {"a", "", "b"}},
         {"carriage returns kept", "a\r\nb", {"a\r", "b"}},
-        {"a line longer than a piece", std::string(100'000, 'y') + "\nz", {std::string(100'000, 'y'), "z"}},
+        {"a line longer than a piece", long_line + "\nz", {long_line, "z"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +313,7 @@ TEST(ReadLines, GivesEachLineAndStopsWhenAsked) {
 }
 
 TEST(KeepBadCopy, KeepsTheBytesBesideTheFileForTheOwnerOnly) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "settings.json";
     ASSERT_TRUE(keep_bad_copy(file, "{broken"));
     EXPECT_EQ(read_file(dir / "settings.json.bad"), "{broken");

@@ -242,7 +242,7 @@ TEST(HttpErrors, RefusedConnectionGivesAnError) {
 
 TEST(HttpTls, UntrustedCertificateIsRefused) {
     if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "openssl is not installed";
-    testing::TempDir dir;
+    test::TempFolder dir;
     const auto cert = (dir / "cert.pem").string();
     const auto key = (dir / "key.pem").string();
     auto made = spawn("/usr/bin/openssl",

@@ -533,7 +533,7 @@ struct Scanner {
 };
 
 TEST(Loop, ClosingDropsQueuedJobsAndStopsTheRunningOnes) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     Scanner scanner{dir / "puzzles.csv"};
     std::ofstream(scanner.file) << std::string(1 << 16, 'x');
     std::atomic<int> queued_started{0};
@@ -572,7 +572,7 @@ TEST(Loop, ClosingDropsQueuedJobsAndStopsTheRunningOnes) {
 }
 
 TEST(Loop, BlockingJobsAndReadyMessagesNeverWaitBehindBusyJobs) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     Scanner scanner{dir / "puzzles.csv"};
     std::ofstream(scanner.file) << std::string(1 << 16, 'x');
     Runner runner(State{}, functions());

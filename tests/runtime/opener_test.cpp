@@ -19,8 +19,8 @@ namespace velmora::runtime {
 namespace {
 
 using namespace std::chrono_literals;
+using test::read_file;
 using testing::poll_until;
-using testing::read_file;
 
 // Puts a stand-in xdg-open first on PATH; it appends its argument count and arguments to a file.
 class FakeOpener {
@@ -41,7 +41,7 @@ class FakeOpener {
     ~FakeOpener() { ::setenv("PATH", old_path_.c_str(), 1); }
 
     std::filesystem::path record() const { return dir_ / "record"; }
-    const testing::TempDir& dir() const { return dir_; }
+    const test::TempFolder& dir() const { return dir_; }
 
     // Waits for the opener to have written `expected` in all.
     bool recorded(const std::string& expected) const {
@@ -49,7 +49,7 @@ class FakeOpener {
     }
 
   private:
-    testing::TempDir dir_;
+    test::TempFolder dir_;
     std::string old_path_;
 };
 
@@ -99,7 +99,7 @@ TEST(Opener, OpensExistingFilesAsFileUrls) {
 }
 
 TEST(Opener, TheOpenerGetsOnlyItsStandardStreams) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const auto script = dir / "xdg-open";
     const auto pid_file = dir / "pid";
     {
@@ -140,7 +140,7 @@ TEST(Opener, TheOpenerGetsOnlyItsStandardStreams) {
 }
 
 TEST(Opener, NoOpenerOnThePathIsAFailure) {
-    testing::TempDir empty;
+    test::TempFolder empty;
     const char* old = std::getenv("PATH");
     const std::string saved = old ? old : "";
     ::setenv("PATH", empty.path().c_str(), 1);

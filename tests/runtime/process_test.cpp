@@ -46,7 +46,7 @@ bool gone(pid_t pid) {
 
 // Ended: no such process, or one that only waits to be reaped by whoever adopted it.
 bool ended(pid_t pid) {
-    const std::string stat = testing::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
     const auto name_end = stat.rfind(')');
     return stat.empty() || (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0);
 }
@@ -80,7 +80,7 @@ TEST(Process, ChildThatIgnoresQuitIsKilled) {
 }
 
 TEST(Process, DestructorSendsTheStopLinesThenKillsAndReaps) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     pid_t polite = 0;
     pid_t stubborn = 0;
     {
@@ -92,7 +92,7 @@ TEST(Process, DestructorSendsTheStopLinesThenKillsAndReaps) {
         Child other = start("/bin/sleep", {"30"});
         stubborn = other.pid();
     }
-    EXPECT_EQ(testing::read_file(dir / "said"), "stop quit\n");
+    EXPECT_EQ(test::read_file(dir / "said"), "stop quit\n");
     EXPECT_TRUE(gone(polite));
     EXPECT_TRUE(gone(stubborn));
 }
@@ -147,7 +147,7 @@ TEST(Process, AChildHoldsOnlyItsStandardStreams) {
 }
 
 TEST(Process, StartFailuresSayWhy) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     const auto plain = dir / "not-a-program";
     { std::ofstream(plain) << "text\n"; }
     struct Case {

@@ -38,7 +38,7 @@ TEST(Sha256, GivesTheKnownDigestsWhateverThePieces) {
 }
 
 TEST(Sha256, DigestsAFileOrNothingWhenItCannotBeRead) {
-    testing::TempDir dir;
+    test::TempFolder dir;
     for (const auto& v : kVectors) {
         std::ofstream(dir / "f", std::ios::binary) << v.input;
         EXPECT_EQ(sha256_file(dir / "f"), std::optional<std::string>(v.hex));

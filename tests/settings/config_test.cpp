@@ -29,25 +29,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points XDG_DATA_HOME and HOME at a fresh temporary folder while it lives.
+// The settings file of a fresh sandboxed data folder.
 class TempDataDir {
   public:
-    TempDataDir()
-        : data_("XDG_DATA_HOME", folder_.path().string()),
-          home_("HOME", (folder_.path() / "home").string()) {}
-
-    const fs::path& root() const { return folder_.path(); }
-    fs::path folder() const { return root() / "Velmora"; }
+    const fs::path& root() const { return sandbox_.path(); }
+    fs::path folder() const { return sandbox_.data_folder(); }
     fs::path settings_path() const { return folder() / "settings.json"; }
 
     void write(const std::string& text) const {
         fs::create_directories(folder());
-        std::ofstream(settings_path(), std::ios::binary) << text;
+        test::write_file(settings_path(), text);
     }
     std::optional<std::string> read() const {
-        std::ifstream in(settings_path(), std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        if (!std::ifstream(settings_path())) return std::nullopt;
+        return test::read_file(settings_path());
     }
     std::vector<std::string> folder_entries() const {
         std::vector<std::string> names;
@@ -56,46 +51,17 @@ class TempDataDir {
     }
 
   private:
-    test::TempFolder folder_;
-    test::ScopedEnv data_;
-    test::ScopedEnv home_;
+    test::Sandbox sandbox_;
 };
 
-// The file a fresh install writes; DATA stands for the data folder.
-constexpr std::string_view kDefaultFile = R"({
-  "engine_path": null,
-  "pgn_database_path": null,
-  "engine_limit": "depth 40",
-  "window_width": 1010.0,
-  "window_height": 680.0,
-  "maximized": false,
-  "puzzle_db_location": "DATA/lichess_db_puzzle.csv",
-  "piece_theme": "Tamsel",
-  "search_results_limit": 5000,
-  "play_sound": true,
-  "auto_load_next": true,
-  "flip_board": false,
-  "show_coordinates": false,
-  "board_theme": "Blue",
-  "lang": "English",
-  "export_pgs": 50,
-  "last_min_rating": 0,
-  "last_max_rating": 4500,
-  "last_min_popularity": 0,
-  "last_theme": "All",
-  "last_opening": "Any",
-  "last_variation": {
-    "name": "Any_Variation",
-    "family": "Any"
-  },
-  "last_opening_side": "Any",
-  "trainer_book_path": null,
-  "lichess_api_token": ""
-})";
+// The file a fresh install writes; @DATA@ stands for the data folder. The startup test checks the
+// real program against the same file.
+const std::string kDefaultFile =
+    test::read_file(fs::path(VELMORA_SOURCE_DIR) / "tests" / "support" / "default_settings.json");
 
 // The same defaults in the array form, without the token.
 constexpr std::string_view kDefaultArray = R"([null, null, "depth 40", 1010.0, 680.0, false,
-  "DATA/lichess_db_puzzle.csv", "Tamsel", 5000, true, true, false, false, "Blue", "English",
+  "@DATA@/lichess_db_puzzle.csv", "Tamsel", 5000, true, true, false, false, "Blue", "English",
   50, 0, 4500, 0, "All", "Any", {"name": "Any_Variation", "family": "Any"}, "Any", null])";
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
@@ -110,7 +76,7 @@ using Edits = std::vector<std::pair<std::string_view, std::string_view>>;
 
 std::string edited(std::string_view base, const TempDataDir& dir, const Edits& edits) {
     std::string text(base);
-    if (text.find("DATA") != std::string::npos) text = replaced(text, "DATA", dir.folder().string());
+    if (text.find("@DATA@") != std::string::npos) text = replaced(text, "@DATA@", dir.folder().string());
     for (const auto& [from, to] : edits) text = replaced(text, from, to);
     return text;
 }
@@ -580,29 +546,13 @@ TEST(SettingsFile, AStoppedLoadWritesNothing) {
 
 TEST(SettingsFile, EveryFieldSurvivesTheRoundTrip) {
     TempDataDir dir;
-    TessaroConfig sample;
+    // The player's settings with texts that need escaping, awkward numbers and the absent values.
+    TessaroConfig sample = player_settings();
     sample.engine_path = "/opt/engines/stockfish \"16\"";
     sample.pgn_database_path = "C:\\games\\mine.pgn";
-    sample.engine_limit = "movetime 500";
     sample.window_width = 1010.5f;
     sample.window_height = 0.1f;
-    sample.maximized = true;
     sample.puzzle_db_location = "/data/puzzles\n\tcsv é ♞";
-    sample.piece_theme = PieceTheme::FontAlpha;
-    sample.search_results_limit = 300;
-    sample.play_sound = false;
-    sample.auto_load_next = false;
-    sample.flip_board = true;
-    sample.show_coordinates = true;
-    sample.board_theme = BoardTheme::MonochromeGreyDark;
-    sample.lang = Language::Dutch;
-    sample.export_pgs = -3;
-    sample.last_min_rating = 1200;
-    sample.last_max_rating = 2200;
-    sample.last_min_popularity = -50;
-    sample.last_theme = PuzzleTheme::AtackingF2F7;
-    sample.last_opening = OpeningFamily::Sicilian;
-    sample.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
     sample.last_opening_side = std::nullopt;
     sample.trainer_book_path = "";
     sample.lichess_api_token = "lip_0123\x01";

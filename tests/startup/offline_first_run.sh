@@ -94,7 +94,7 @@ mkdir -p "$data"
 printf '#!/bin/sh\n' > "$tmp/engine"
 chmod +x "$tmp/engine"
 sed -e "s|@DATA@|$data|" -e "s|\"engine_path\": null|\"engine_path\": \"$tmp/engine\"|" \
-  "$root/tests/startup/default_settings.json" > "$data/settings.json"
+  "$root/tests/support/default_settings.json" > "$data/settings.json"
 grep -q "\"engine_path\": \"$tmp/engine\"" "$data/settings.json" || { echo "FAIL: no engine in settings"; exit 1; }
 offline_session puzzle-dialog \
   'PASS="-threshold 65%"; wait_for "Download" && click_word Download && wait_for "Download failed" &&

@@ -16,36 +16,16 @@ output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
 rm -f "$output"
 "$root/scripts/stage" "$(dirname "$program")" "$tmp/run" >/dev/null
 : > "$data/lichess_db_puzzle.csv"
-cat > "$data/settings.json" <<JSON
-{
-  "engine_path": "$engine",
-  "pgn_database_path": null,
-  "engine_limit": "depth 40",
-  "window_width": 1100.0,
-  "window_height": 720.0,
-  "maximized": false,
-  "puzzle_db_location": "$data/lichess_db_puzzle.csv",
-  "piece_theme": "Tamsel",
-  "search_results_limit": 5000,
-  "play_sound": false,
-  "auto_load_next": true,
-  "flip_board": false,
-  "show_coordinates": true,
-  "board_theme": "Brown",
-  "lang": "English",
-  "export_pgs": 50,
-  "last_min_rating": 0,
-  "last_max_rating": 4500,
-  "last_min_popularity": 0,
-  "last_theme": "All",
-  "last_opening": "Any",
-  "last_variation": {
-    "name": "Any_Variation",
-    "family": "Any"
-  },
-  "last_opening_side": "Any",
-  "trainer_book_path": null,
-  "lichess_api_token": ""
-}
-JSON
-
+# The default file with the changes named at the top; an edit that finds nothing fails here.
+sed -e "s|@DATA@|$data|" \
+  -e "s|\"engine_path\": null|\"engine_path\": \"$engine\"|" \
+  -e 's|"window_width": 1010.0|"window_width": 1100.0|' \
+  -e 's|"window_height": 680.0|"window_height": 720.0|' \
+  -e 's|"play_sound": true|"play_sound": false|' \
+  -e 's|"show_coordinates": false|"show_coordinates": true|' \
+  -e 's|"board_theme": "Blue"|"board_theme": "Brown"|' \
+  "$root/tests/support/default_settings.json" > "$data/settings.json"
+for edited in "\"engine_path\": \"$engine\"" '"window_width": 1100.0' '"window_height": 720.0' \
+  '"play_sound": false' '"show_coordinates": true' '"board_theme": "Brown"'; do
+  grep -qF "$edited" "$data/settings.json" || { echo "FAIL: settings.json lacks $edited"; exit 1; }
+done

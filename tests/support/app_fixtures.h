@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "board/history.h"
 #include "chess/position.h"
 #include "chess/san.h"
 #include "chess/uci.h"
@@ -57,6 +58,12 @@ inline std::vector<Message> run_jobs(Task task) {
         }
     }
     return out;
+}
+
+// Success while the move history's stacks agree; else the fault, as history_fault tells it.
+inline ::testing::AssertionResult history_consistent(const App& app) {
+    if (const auto fault = history_fault(app)) return ::testing::AssertionFailure() << *fault;
+    return ::testing::AssertionSuccess();
 }
 
 template <class M>

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,11 +42,6 @@ inline std::string uci_engine_body(const std::filesystem::path& log, const std::
            "    quit) exit 0 ;;\n"
            "  esac\n"
            "done\n";
-}
-
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A file of /proc, empty when it cannot be read: its process may end while we read it (the stream

@@ -45,9 +45,5 @@ inline std::string book_bytes(const std::vector<PolyglotEntry>& entries) {
     return bytes;
 }
 
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 }  // namespace test
 }  // namespace velmora

@@ -29,4 +29,19 @@ inline const Puzzle kWhiteSolves = make_puzzle("W", kAfterE4, "e7e5 g1f3 b8c6 f1
 // The opponent is White: Black solves with e5, White replies Nf3, Black ends with Nc6.
 inline const Puzzle kBlackSolves = make_puzzle("B", kStart, "e2e4 e7e5 g1f3 b8c6");
 
+// A puzzle as the puzzle file gives it, every field filled and a long theme list.
+inline Puzzle sample_puzzle() {
+    Puzzle p = make_puzzle("0009B", "r2qr1k1/b1p2ppp/pp4n1/P1P1p3/4P1n1/B2P2Pb/3NBP1P/RN1QR1K1 b - - 1 16",
+                           "b6c5 e2g4 h3g4 d1g4");
+    p.rating = 1112;
+    p.rd = 74;
+    p.popularity = -83;
+    p.nb_plays = 569;
+    p.themes =
+        "advantage middlegame short discoveredAttack hangingPiece kingsideAttack sacrifice attraction "
+        "deflection exposedKing";
+    p.game_url = "https://lichess.org/4MWQCxQ6/black#31";
+    return p;
+}
+
 }  // namespace velmora::test
