@@ -12,11 +12,12 @@
 
 #include "support.h"
 #include "support/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace velmora::runtime {
 namespace {
 
-using testing::TempDir;
+using test::TempFolder;
 
 DownloadTexts texts(std::string no_length = {}) {
     return {
@@ -46,7 +47,7 @@ class Download : public ::testing::Test {
 
     static constexpr const char* kBody = "the body of a download, long enough to be a body";
     static inline test::FileServer* web_ = nullptr;
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(Download, TheWholeBodyLandsInTheFileAndEachPieceIsReported) {
@@ -70,7 +71,7 @@ TEST_F(Download, TheWholeBodyLandsInTheFileAndEachPieceIsReported) {
         ASSERT_FALSE(r.failure) << *r.failure;
         ASSERT_TRUE(r.file);
         r.file.reset();
-        EXPECT_EQ(testing::read_file(dir_ / "out"), kBody);
+        EXPECT_EQ(test::read_file(dir_ / "out"), kBody);
         EXPECT_EQ(pieces, kBody);
         EXPECT_EQ(r.received, std::string_view(kBody).size());
         EXPECT_EQ(last_received, r.received);
