@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
-#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
