@@ -97,19 +97,32 @@ OpeningNames opening_names_from_table(std::string_view table) {
     for_each_line(table, [&](const OpeningLine& line) {
         const auto pos = play_line(line.moves);
         if (!pos) return;
-        const std::string fen = fix_fen_en_passant(pos->to_fen());
-        const auto fields = text::split_whitespace(fen);
-        if (fields.size() < 4) return;
+        // Our FEN writer already names the en-passant target and parts its fields with one space, so
+        // the keys are prefixes of its text.
+        const std::string fen = pos->to_fen();
+        std::size_t ends[4];
+        std::size_t at = 0;
+        for (std::size_t& end : ends) {
+            end = fen.find(' ', at);
+            if (end == std::string::npos) end = fen.size();
+            at = end + 1;
+        }
+        if (ends[2] == fen.size()) return;  // fewer than four fields
         const std::string label = names_label(line);
-        names[first_words(fields, 4)] = label;
-        names[key3_of(fields)] = label;
-        names.try_emplace(first_words(fields, 2), label);
+        names[fen.substr(0, ends[3])] = label;
+        names[fen.substr(0, ends[2]) + " -"] = label;
+        names.try_emplace(fen.substr(0, ends[1]), label);
     });
     return names;
 }
 
+const runtime::Shared<OpeningNames>& embedded_opening_names() {
+    static const runtime::Shared<OpeningNames> names(opening_names_from_table(opening_table_text()));
+    return names;
+}
+
 void build_opening_names(App& app) {
-    app.opening_names = opening_names_from_table(opening_table_text());
+    app.opening_names = embedded_opening_names();
 }
 
 std::string table_move_text(std::string_view english_move) {

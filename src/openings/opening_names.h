@@ -10,6 +10,7 @@
 #include "app/message.h"
 #include "chess/position.h"
 #include "chess/types.h"
+#include "runtime/shared.h"
 
 namespace velmora {
 
@@ -43,6 +44,9 @@ std::optional<OpeningLine> match_opening_line(std::string_view table, std::strin
 // Each playable line of the table under the FEN of its final position: the first four fields and the
 // first three plus " -" (later lines replace earlier ones), the first two (the first line keeps it).
 OpeningNames opening_names_from_table(std::string_view table);
+
+// The names of the embedded table, built on first use and then shared by every App of the process.
+const runtime::Shared<OpeningNames>& embedded_opening_names();
 
 // Fills app.opening_names from the embedded table; called once at start.
 void build_opening_names(App& app);
