@@ -110,7 +110,7 @@ function(velmora_tests folder)
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${VELMORA_TEST_ENV}")
+    PROPERTIES ENVIRONMENT "${VELMORA_TEST_ENV}" ENVIRONMENT_MODIFICATION "${VELMORA_TEST_ENV_CHANGES}")
 endfunction()
 
 # velmora_pick_pch(<target> <family> <qt family>): the family's precompiled header or, when the target
