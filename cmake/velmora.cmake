@@ -87,6 +87,8 @@ endfunction()
 
 # How many test files compile as one.
 set(VELMORA_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together (unity build)")
+# The most tests one ctest entry runs; a larger suite is cut into parts.
+set(VELMORA_TEST_PART_SIZE 20 CACHE STRING "Most tests of one ctest entry")
 
 # velmora_tests(<folder> <library>...): one GoogleTest program of every .cpp in the calling folder.
 function(velmora_tests folder)
@@ -100,17 +102,31 @@ function(velmora_tests folder)
   # its neighbours: a few files compiled as one take less than half the time.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                           UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
-  # ctest starts the program once for every test: a position-dependent program starts in about half
+  # ctest starts the program once for every entry: a position-dependent program starts in about half
   # the time, having almost no relocations to apply.
   target_link_options(${exe} PRIVATE -no-pie)
   target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_property(GLOBAL APPEND PROPERTY velmora_test_programs ${exe})
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${VELMORA_TEST_ENV}" ENVIRONMENT_MODIFICATION "${VELMORA_TEST_ENV_CHANGES}")
+  # The ctest entries, one a test suite (cmake/test_suites.cmake), listed once the program is built.
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${exe}_entries.cmake)
+  add_custom_command(
+    TARGET ${exe} POST_BUILD
+    BYPRODUCTS ${entries}
+    COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${exe}> -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -D CTEST_FILE=${entries} -D PART_SIZE=${VELMORA_TEST_PART_SIZE} -D LABEL=${folder}
+            -P ${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include_file}
+       "set(velmora_test_env [==[${VELMORA_TEST_ENV}]==])\n"
+       "if(EXISTS [==[${entries}]==])\n"
+       "  include([==[${entries}]==])\n"
+       "else()\n"
+       "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # velmora_pick_pch(<target> <family> <qt family>): the family's precompiled header or, when the target
