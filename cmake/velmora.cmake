@@ -109,6 +109,10 @@ function(velmora_tests folder)
   target_compile_definitions(${exe} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_property(GLOBAL APPEND PROPERTY velmora_test_programs ${exe})
+  # The program's working folder sees the translations, as the program's run folder does: the
+  # bundles are read once a process, so the first test to translate decides for all that follow.
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources/translations ${CMAKE_CURRENT_BINARY_DIR}/translations
+       SYMBOLIC)
   # The ctest entries, one a test suite (cmake/test_suites.cmake), listed once the program is built.
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${exe}_entries.cmake)
   add_custom_command(
