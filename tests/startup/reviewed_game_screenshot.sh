@@ -13,12 +13,23 @@ source "$root/tests/startup/screenshot_setup.sh"
 cat > "$tmp/steps.sh" <<STEPS
 set -eu
 click() { xdotool mousemove --window "\$WINDOW" "\$1" "\$2" click 1; sleep "\${3:-0.7}"; }
+screen() { import -window root png:- | md5sum; }
+# Runs the step, then waits until the screen has changed and, unless told "moving", holds still:
+# on a busy machine the page the next click aims at may not be drawn yet after a fixed pause.
+drawn() {
+  local mode="\$1" before now last; shift
+  before="\$(screen)"
+  "\$@"
+  for _ in \$(seq 1 150); do now="\$(screen)"; [ "\$now" != "\$before" ] && break; sleep 0.2; done
+  [ "\$mode" = moving ] && return 0
+  for _ in \$(seq 1 50); do sleep 0.3; last="\$now"; now="\$(screen)"; [ "\$now" = "\$last" ] && break; done
+}
 sleep 2
-click 101 671          # Classroom: analysis on the Notation page
-click 785 503          # the paste box
-xdotool type --delay 20 "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0"
-click 1014 501         # Analyze
-click 527 59 2         # Start Engine
+drawn still click 101 671 0          # Classroom: analysis on the Notation page
+drawn still click 785 503 0          # the paste box
+drawn still xdotool type --delay 20 "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0"
+drawn still click 1014 501 0         # Analyze
+drawn moving click 527 59 2          # Start Engine
 click 233 313          # the board, so the arrow keys reach the game
 for i in 1 2 3 4 5 6; do xdotool key --window "\$WINDOW" Right; sleep 0.5; done
 click 380 59           # Review Game
