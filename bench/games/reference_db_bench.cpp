@@ -24,7 +24,7 @@ App state_after(std::initializer_list<const char*> moves) {
     app.pgn_db_games = g_games;
     for (const char* san : moves) {
         app.board.make_move(*chess::parse_san(app.board, san));
-        app.position_history.push_back(app.board);
+        app.position_history.edit().push_back(app.board);
     }
     return app;
 }

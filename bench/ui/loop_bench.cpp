@@ -2,8 +2,9 @@
 // the last good state, the comparison that decides whether the view pass runs, and the view pass
 // itself (view + lower, without Qt), for a message that changes nothing (a pointer move, a key
 // release) and for one that changes a field (a resize). The App holds 3,000 games in each of its
-// two game lists and 3,000 puzzles. Then one message with a PGN file of 1, 10, 50 and 100 MB opened
-// by "Open File". Last, how long closing the loop takes with long jobs running and queued.
+// two game lists and 3,000 puzzles; a copy and a comparison also with a 300-ply game in its history.
+// Then one message with a PGN file of 1, 10, 50 and 100 MB opened by "Open File". Last, how long
+// closing the loop takes with long jobs running and queued.
 //     loop-bench [MESSAGES]
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "app/update.h"
 #include "app/view.h"
+#include "chess/san.h"
 #include "runtime/headless.h"
 #include "runtime/loop.h"
 #include "support/bench_support.h"
@@ -123,6 +125,25 @@ void opened_file_messages(const bench::ScratchFolder& scratch, int megabytes, in
     fs::remove(file);
 }
 
+// Up to `plies` moves from the start, each the (ply % n)-th legal one, with their SAN, English
+// moves, evaluations and a review label each, as a reviewed game holds them.
+void play_long_game(App& app, int plies) {
+    chess::Position pos = chess::Position::startpos();
+    for (int ply = 0; ply < plies; ++ply) {
+        const chess::MoveList moves = pos.legal_moves();
+        if (moves.empty()) break;
+        const chess::Move move = moves[static_cast<std::size_t>(ply) % moves.size()];
+        const std::string san = chess::to_san(pos, move);
+        pos.make_move(move);
+        app.position_history.edit().push_back(pos);
+        app.san_moves.edit().push_back(san);
+        app.english_moves.edit().push_back(san);
+        app.evals.edit().push_back(0.25f * static_cast<float>(ply % 7));
+        app.review_labels.edit()[static_cast<std::size_t>(ply)] = "Good Move";
+    }
+    app.board = pos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +175,20 @@ int main(int argc, char** argv) {
               static const App copy = app;
               if (!(copy == app)) std::abort();
           }));
+
+    // The game history is kept as plain values: a long game is what makes it big.
+    {
+        App long_game = app;
+        play_long_game(long_game, 300);
+        print("copy of App with a 300-ply game", time_each(count, [&](int) {
+                  App copy = long_game;
+                  if (copy.position_history.size() < 2) std::abort();
+              }));
+        print("comparison of two equal copies of App with a 300-ply game", time_each(count, [&](int) {
+                  static const App copy = long_game;
+                  if (!(copy == long_game)) std::abort();
+              }));
+    }
 
     runtime::FakeHost host;
     runtime::Loop<App, Message> loop(std::move(app), {update, {}}, host.host(), [] {});

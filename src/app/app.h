@@ -42,7 +42,7 @@ using SquarePair = std::pair<int, int>;
 
 // The whole application state. The initialisers are the start values where they are constants;
 // `boot` fills in the rest. Only `update` changes it afterwards. The runtime copies and compares it
-// around every message, so big collections are runtime::Shared.
+// around every message, so big collections and the game's lines are runtime::Shared.
 struct App {
     // Shell, layout and window.
     std::optional<std::uint64_t> window_id;
@@ -62,17 +62,17 @@ struct App {
 
     // Board and game history.
     chess::Position board = chess::Position::startpos();
-    std::vector<chess::Position> position_history{chess::Position::startpos()};
-    std::vector<chess::Position> redo_positions;
-    std::vector<std::string> san_moves;  // the user's language
-    std::vector<std::string> san_redo;
-    std::vector<std::string> english_moves;
-    std::vector<std::string> english_redo;
-    std::vector<float> evals{0.0f};
-    std::vector<float> redo_evals;
+    PositionLine position_history{chess::Position::startpos()};
+    PositionLine redo_positions;
+    MoveLine san_moves;  // the user's language
+    MoveLine san_redo;
+    MoveLine english_moves;
+    MoveLine english_redo;
+    EvalLine evals{0.0f};
+    EvalLine redo_evals;
     std::optional<MainLine> main_line_snapshot;
-    SideLines side_lines;
-    PlyTexts review_labels;
+    runtime::Shared<SideLines> side_lines;
+    SharedPlyTexts review_labels;
     runtime::Shared<std::string> pasted_pgn_text;
     // What the last "➕ Update" did; a request's answer counts only while it is the last one.
     std::string pgn_append_status;

@@ -19,17 +19,20 @@ namespace velmora {
 namespace {
 
 template <class T>
-void move_last(std::vector<T>& from, std::vector<T>& to) {
+void move_last(runtime::Shared<std::vector<T>>& from, runtime::Shared<std::vector<T>>& to) {
     if (from.empty()) return;
-    to.push_back(std::move(from.back()));
-    from.pop_back();
+    std::vector<T>& source = from.edit();
+    to.edit().push_back(std::move(source.back()));
+    source.pop_back();
 }
 
 // `past` followed by `future` taken from its end (the redo stacks keep the next ply last).
 template <class T>
-std::vector<T> whole_line(const std::vector<T>& past, const std::vector<T>& future) {
+runtime::Shared<std::vector<T>> whole_line(const runtime::Shared<std::vector<T>>& past,
+                                           const runtime::Shared<std::vector<T>>& future) {
+    if (future.empty()) return past;
     std::vector<T> line = past;
-    line.insert(line.end(), future.rbegin(), future.rend());
+    line.insert(line.end(), future->rbegin(), future->rend());
     return line;
 }
 
@@ -71,13 +74,13 @@ void play_explorer_best_move(App& app) {
     MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(app.explorer_best_move),
                     uci_move_text(app.board, uci, Language::English).value_or(app.explorer_best_move)};
     record_move(app, *move, std::move(texts));
-    app.evals.push_back(app.eval_score);
+    app.evals.edit().push_back(app.eval_score);
     refresh_last_move_and_opening(app);
 }
 
 void play_first_book_move(App& app) {
     if (app.trainer_book_moves.empty() || !play_book_move(app, app.trainer_book_moves.front().uci)) return;
-    app.evals.push_back(app.eval_score);
+    app.evals.edit().push_back(app.eval_score);
     refresh_last_move_and_opening(app);
 }
 
@@ -149,9 +152,9 @@ MoveTexts uci_texts(const App& app, std::string_view uci) {
 
 void record_move(App& app, chess::Move move, MoveTexts texts) {
     app.board.make_move(move);
-    app.position_history.push_back(app.board);
-    app.san_moves.push_back(std::move(texts.san));
-    app.english_moves.push_back(std::move(texts.english));
+    app.position_history.edit().push_back(app.board);
+    app.san_moves.edit().push_back(std::move(texts.san));
+    app.english_moves.edit().push_back(std::move(texts.english));
     app.last_move_from = chess::index(move.from());
     app.last_move_to = chess::index(move.to());
     app.redo_positions.clear();
@@ -163,7 +166,7 @@ PushOutcome leave_main_line(App& app, chess::Move move) {
     if (app.redo_positions.empty() || !app.board.is_legal(move)) return PushOutcome::Recorded;
     if (app.board.play(move) == app.redo_positions.back()) return PushOutcome::FollowsRecord;
     if (!app.main_line_snapshot) app.main_line_snapshot = whole_game(app);
-    app.side_lines[app.san_moves.size()] = side_line_text(app.san_moves.size(), app.english_redo);
+    app.side_lines.edit()[app.san_moves.size()] = side_line_text(app.san_moves.size(), app.english_redo);
     return PushOutcome::Recorded;
 }
 
@@ -291,7 +294,8 @@ Task on_restore_main_line(App& app) {
     app.san_redo.clear();
     app.english_redo.clear();
     app.redo_evals.clear();
-    std::erase_if(app.side_lines, [&](const auto& entry) { return entry.first >= app.san_moves.size(); });
+    std::erase_if(app.side_lines.edit(),
+                  [&](const auto& entry) { return entry.first >= app.san_moves.size(); });
     app.board = app.position_history.back();
 
     refresh_trainer_book(app);

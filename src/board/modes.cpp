@@ -56,7 +56,7 @@ bool engine_file_exists(const App& app) {
 // move it ends whatever was taken back, or stepping forward would replay a foreign line.
 void play_trainer_entry_move(App& app) {
     if (app.user_color == app.board.side_to_move() || app.trainer_book_moves.empty()) return;
-    if (play_book_move(app, app.trainer_book_moves.front().uci)) app.evals.push_back(app.eval_score);
+    if (play_book_move(app, app.trainer_book_moves.front().uci)) app.evals.edit().push_back(app.eval_score);
 }
 
 }  // namespace

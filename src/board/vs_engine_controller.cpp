@@ -47,7 +47,7 @@ std::optional<Task> play_engine_move(App& app, const std::string& uci, SquarePai
     const SoundEffect sound = move_sound(app.board, *move);
     record_move(app, *move, uci_texts(app, uci));
     app.redo_evals.clear();
-    app.evals.push_back(app.eval_score);
+    app.evals.edit().push_back(app.eval_score);
     refresh_last_move_and_opening(app);
     play_sound(app, sound);
     send_position_to_engine(app);

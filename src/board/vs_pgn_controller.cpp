@@ -42,7 +42,7 @@ void replay_onto_redo_stacks(App& app, const PgnGame& game) {
         MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(san),
                         uci_move_text(app.board, uci, Language::English).value_or(san)};
         record_move(app, *move, std::move(texts));
-        app.evals.push_back(0.0f);
+        app.evals.edit().push_back(0.0f);
     }
     app.board = chess::Position::startpos();
     while (take_back_step(app)) {
@@ -142,7 +142,7 @@ void open_game_from_list(App& app, std::size_t index) {
     app.side_lines = on_their_moves(game.variations);
     if (app.review_labels.empty()) {
         for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
-            app.review_labels[k] = std::string(kBookLabel);
+            app.review_labels.edit()[k] = std::string(kBookLabel);
     }
     app.engine_eval_text.clear();
     app.engine_best_move.clear();
@@ -177,7 +177,7 @@ Task check_and_make_pgn_move(App& app) {
     record_move(app, *move, std::move(texts));
     app.best_move_arrow.reset();
     app.user_arrows.clear();
-    app.evals.push_back(app.eval_score);
+    app.evals.edit().push_back(app.eval_score);
     app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
     play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);

@@ -94,9 +94,9 @@ void play_puzzle_move(App& app, Move move, std::string_view uci) {
     std::string san = uci_move_text(before, uci, app.current_language).value_or(std::string(uci));
     std::string english = uci_move_text(before, uci, Language::English).value_or(std::string(uci));
     app.puzzle_board.make_move(move);
-    app.position_history.push_back(app.puzzle_board);
-    app.san_moves.push_back(std::move(san));
-    app.english_moves.push_back(std::move(english));
+    app.position_history.edit().push_back(app.puzzle_board);
+    app.san_moves.edit().push_back(std::move(san));
+    app.english_moves.edit().push_back(std::move(english));
 }
 
 namespace {

@@ -45,9 +45,9 @@ void set_up(App& app, const PuzzleStart& start) {
     app.position_history = {p};
     if (p.side_to_move() == chess::Color::Black) {
         // Numbers the opponent's move as Black's reply; the history keeps one entry more than the lists.
-        app.san_moves.push_back("...");
-        app.english_moves.push_back("...");
-        app.position_history.push_back(p);
+        app.san_moves.edit().push_back("...");
+        app.english_moves.edit().push_back("...");
+        app.position_history.edit().push_back(p);
     }
     const std::string& first = start.moves.front();
     if (const auto squares = uci_move_squares(first)) {

@@ -44,6 +44,8 @@ class Shared {
     bool empty() const { return get().empty(); }
     const_iterator begin() const { return get().begin(); }
     const_iterator end() const { return get().end(); }
+    auto rbegin() const { return get().rbegin(); }
+    auto rend() const { return get().rend(); }
     decltype(auto) front() const { return get().front(); }
     decltype(auto) back() const { return get().back(); }
     template <class K>

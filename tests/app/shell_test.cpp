@@ -331,7 +331,7 @@ TEST_F(Shell, ToolbarFollowsTheState) {
         {"a move in analysis",
          [](App& a) {
              a.mode = BoardMode::Analysis;
-             a.position_history.push_back(a.board);
+             a.position_history.edit().push_back(a.board);
          },
          "⬅ Takeback", true, true},
         {"empty list", [](App&) {}, "⏮ Prev", true, false},

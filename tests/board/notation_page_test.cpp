@@ -36,7 +36,7 @@ class NotationPage : public ::testing::Test {
             const auto move = chess::parse_san(app.board, san);
             ASSERT_TRUE(move) << san;
             push_move(app, *move);
-            app.evals.push_back(0.0f);
+            app.evals.edit().push_back(0.0f);
         }
     }
 

@@ -75,7 +75,7 @@ App played_game(const std::vector<const char*>& sans, const std::string& engine,
         EXPECT_TRUE(move) << san;
         if (!move) break;
         push_move(app, *move);
-        app.evals.push_back(0.0f);
+        app.evals.edit().push_back(0.0f);
     }
     return app;
 }

@@ -406,11 +406,12 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
 
     // A puzzle's game, from Black's move with its repeated start, appended to the same file.
-    r->state().position_history = history(test::black_first().fen, {});
-    r->state().position_history.push_back(r->state().position_history.back());
+    std::vector<chess::Position> positions = history(test::black_first().fen, {});
+    positions.push_back(positions.back());
     const auto rest =
         history(test::black_first().fen, {"d7d5", "e5d6", "c7d6", "g1f3", "b8c6", "f1e2", "e7e5", "e1g1"});
-    r->state().position_history.insert(r->state().position_history.end(), rest.begin() + 1, rest.end());
+    positions.insert(positions.end(), rest.begin() + 1, rest.end());
+    r->state().position_history = std::move(positions);
     r->state().user_color = chess::Color::White;
     r->click(msg::AppendGamePgn{});
     ASSERT_EQ(r->host().dialogs.size(), 2u);

@@ -38,7 +38,7 @@ App looked_up(std::vector<PgnGame> games, std::initializer_list<const char*> mov
         EXPECT_TRUE(move) << san;
         if (!move) break;
         app.board.make_move(*move);
-        app.position_history.push_back(app.board);
+        app.position_history.edit().push_back(app.board);
     }
     pgn_db_explorer(app);
     return app;
@@ -96,7 +96,7 @@ TEST(ReferenceDb, NothingFoundLeavesTheFieldsAlone) {
 
     app.pgn_db_games = {game("Ann", "1-0", "1. e4")};
     app.board.make_move(*chess::parse_san(app.board, "d4"));
-    app.position_history.push_back(app.board);
+    app.position_history.edit().push_back(app.board);
     pgn_db_explorer(app);
     EXPECT_EQ(app.explorer_best_move, "kept");
     EXPECT_EQ(app.explorer_summary, "kept");

@@ -26,8 +26,8 @@ App game(std::initializer_list<const char*> moves, chess::Color user_color = che
         EXPECT_TRUE(move) << text;
         if (!move) break;
         app.board = app.board.play(*move);
-        app.position_history.push_back(app.board);
-        app.english_moves.emplace_back(text);
+        app.position_history.edit().push_back(app.board);
+        app.english_moves.edit().emplace_back(text);
     }
     return app;
 }

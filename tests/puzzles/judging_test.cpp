@@ -56,15 +56,15 @@ class Judging : public ::testing::Test {
         chess::Position pos = test::position(p.fen);
         restart_history(app, pos);
         if (pos.side_to_move() == Color::Black) {
-            app.san_moves.push_back("...");
-            app.english_moves.push_back("...");
-            app.position_history.push_back(pos);
+            app.san_moves.edit().push_back("...");
+            app.english_moves.edit().push_back("...");
+            app.position_history.edit().push_back(pos);
         }
         const std::string first = p.moves.substr(0, p.moves.find(' '));
-        app.san_moves.push_back(first);
-        app.english_moves.push_back(first);
+        app.san_moves.edit().push_back(first);
+        app.english_moves.edit().push_back(first);
         pos.make_move(*chess::parse_uci(pos, first));
-        app.position_history.push_back(pos);
+        app.position_history.edit().push_back(pos);
         app.puzzle_board = pos;
         app.puzzle_side = pos.side_to_move();
         app.next_move_index = 1;

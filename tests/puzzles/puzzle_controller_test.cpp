@@ -91,8 +91,8 @@ TEST_F(PuzzleFlow, StartPlaysTheOpponentsFirstMoveForEitherColour) {
         app.engine_lines = {"0.3 | e2e4"};
         app.san_redo = app.english_redo = {"Nf3"};
         app.redo_positions = {chess::Position()};
-        app.review_labels[1] = "Best";
-        app.side_lines[1] = "1. d4";
+        app.review_labels.edit()[1] = "Best";
+        app.side_lines.edit()[1] = "1. d4";
         app.mode = BoardMode::Analysis;
 
         found({c.puzzle});
