@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
               if (!(copy == app)) std::abort();
           }));
 
-    // The game history is kept as plain values: a long game is what makes it big.
+    // A long reviewed game: its lines are shared, so the copy and the comparison stay as above.
     {
         App long_game = app;
         play_long_game(long_game, 300);

@@ -1,7 +1,8 @@
 #include "openings/opening_names.h"
 
+#include <array>
 #include <cstddef>
-#include <span>
+#include <optional>
 #include <utility>
 
 #include "board/engine_commands.h"
@@ -26,11 +27,6 @@ void for_each_line(std::string_view table, F&& f) {
         if (auto parsed = parse_opening_line(line)) f(*parsed);
 }
 
-// The first `count` parts, joined by spaces.
-std::string first_words(const std::vector<std::string_view>& parts, std::size_t count) {
-    return text::join(std::span(parts).first(count), " ");
-}
-
 std::string names_label(const OpeningLine& line) {
     std::string label = clean_opening_name(std::string(line.name));
     if (!line.variation.empty()) label += " | " + std::string(line.variation);
@@ -47,8 +43,21 @@ std::optional<chess::Position> play_line(std::string_view moves) {
     return pos;
 }
 
-std::string key3_of(const std::vector<std::string_view>& fields) {
-    return first_words(fields, 3) + " -";
+// A position's keys in the names table: its first four FEN fields, the first three plus " -", the
+// first two. Our FEN writer already names the en-passant target and parts its fields with one space,
+// so the keys are prefixes of its text. None for a FEN of fewer than four fields.
+std::optional<std::array<std::string, 3>> name_keys(const chess::Position& pos) {
+    const std::string fen = pos.to_fen();
+    std::size_t ends[4];
+    std::size_t at = 0;
+    for (std::size_t& end : ends) {
+        end = fen.find(' ', at);
+        if (end == std::string::npos) end = fen.size();
+        at = end + 1;
+    }
+    if (ends[2] == fen.size()) return std::nullopt;
+    return std::array<std::string, 3>{fen.substr(0, ends[3]), fen.substr(0, ends[2]) + " -",
+                                      fen.substr(0, ends[1])};
 }
 
 }  // namespace
@@ -97,21 +106,12 @@ OpeningNames opening_names_from_table(std::string_view table) {
     for_each_line(table, [&](const OpeningLine& line) {
         const auto pos = play_line(line.moves);
         if (!pos) return;
-        // Our FEN writer already names the en-passant target and parts its fields with one space, so
-        // the keys are prefixes of its text.
-        const std::string fen = pos->to_fen();
-        std::size_t ends[4];
-        std::size_t at = 0;
-        for (std::size_t& end : ends) {
-            end = fen.find(' ', at);
-            if (end == std::string::npos) end = fen.size();
-            at = end + 1;
-        }
-        if (ends[2] == fen.size()) return;  // fewer than four fields
+        auto keys = name_keys(*pos);
+        if (!keys) return;
         const std::string label = names_label(line);
-        names[fen.substr(0, ends[3])] = label;
-        names[fen.substr(0, ends[2]) + " -"] = label;
-        names.try_emplace(fen.substr(0, ends[1]), label);
+        names[std::move((*keys)[0])] = label;
+        names[std::move((*keys)[1])] = label;
+        names.try_emplace(std::move((*keys)[2]), label);
     });
     return names;
 }
@@ -204,10 +204,9 @@ void refresh_last_move_and_opening(App& app, std::string_view table) {
 
 Task opening_name_for_game(App& app) {
     const auto known_label = [&](const chess::Position& pos) -> const std::string* {
-        const std::string fen = fix_fen_en_passant(pos.to_fen());
-        const auto fields = text::split_whitespace(fen);
-        if (fields.size() < 4) return nullptr;
-        for (const std::string& key : {first_words(fields, 4), key3_of(fields), first_words(fields, 2)}) {
+        const auto keys = name_keys(pos);
+        if (!keys) return nullptr;
+        for (const std::string& key : *keys) {
             const auto it = app.opening_names.find(key);
             if (it != app.opening_names.end() && !it->second.empty()) return &it->second;
         }
