@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <random>
@@ -56,50 +57,104 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
 }
 
 constexpr std::size_t kPiece = 64 * 1024;
+// The most a whole-file read takes between looks at the stop token: a few milliseconds of copying.
+constexpr std::size_t kSizedPiece = 4 * 1024 * 1024;
 constexpr int kPipeWaitMs = 100;
+
+// Non-blocking, so that neither the open nor a read of a pipe without a writer can hang.
+int open_for_reading(const fs::path& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) error = errno;
+    return fd;
+}
+
+// One read of at most `size` bytes, `stop` looked at first; a pipe with nothing to read is waited
+// on in steps of kPipeWaitMs. The byte count (0 at the end), or -1 with `error` set.
+ssize_t read_once(int fd, char* into, std::size_t size, const std::stop_token& stop, int& error) {
+    for (;;) {
+        if (stop.stop_requested()) {
+            error = ECANCELED;
+            return -1;
+        }
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+            error = errno;
+            return -1;
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, kPipeWaitMs);
+    }
+}
+
+// The rest of the open file for `take`; the errno of what ended it before the end, or 0.
+int read_rest_in_pieces(int fd, const std::function<bool(std::string_view)>& take,
+                        const std::stop_token& stop) {
+    std::string buffer(kPiece, '\0');
+    for (int error = 0;;) {
+        const ssize_t n = read_once(fd, buffer.data(), buffer.size(), stop, error);
+        if (n <= 0) return error;
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return EFBIG;
+    }
+}
+
+// Up to `size` bytes of the open file into `text`, sized once; shorter when the file ended sooner.
+int read_sized(int fd, std::size_t size, std::string& text, const std::stop_token& stop) {
+    text.resize(size);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < size) {
+        const ssize_t n = read_once(fd, text.data() + got, std::min(kSizedPiece, size - got), stop, error);
+        if (n < 0) return error;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return 0;
+}
 
 }  // namespace
 
 bool read_in_pieces(const fs::path& path, const std::function<bool(std::string_view)>& take,
                     std::stop_token stop, int* error) {
     int failure = 0;
-    // Non-blocking, so that neither the open nor a read of a pipe without a writer can hang.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) failure = errno;
-    std::string buffer(fd < 0 ? 0 : kPiece, '\0');
-    while (fd >= 0 && failure == 0) {
-        if (stop.stop_requested()) {
-            failure = ECANCELED;
-            break;
-        }
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLIN, 0};
-            ::poll(&p, 1, kPipeWaitMs);
-            continue;
-        }
-        if (n < 0) failure = errno;
-        if (n <= 0) break;
-        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) failure = EFBIG;
+    const int fd = open_for_reading(path, failure);
+    if (fd >= 0) {
+        failure = read_rest_in_pieces(fd, take, stop);
+        ::close(fd);
     }
-    if (fd >= 0) ::close(fd);
     if (error) *error = failure;
     return failure == 0;
 }
 
 std::optional<std::string> read_file(const fs::path& path, int* open_error, std::stop_token stop,
                                      std::size_t limit) {
+    int failure = 0;
     std::string text;
-    const bool read = read_in_pieces(
-        path,
-        [&](std::string_view piece) {
-            if (piece.size() > limit - text.size()) return false;
-            text.append(piece);
-            return true;
-        },
-        stop, open_error);
-    if (!read) return std::nullopt;
+    const int fd = open_for_reading(path, failure);
+    if (fd >= 0) {
+        // A plain file goes into storage of its length, so its bytes are copied once; whatever it
+        // grew by meanwhile, and anything else (a pipe), is added in pieces.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            failure = size > limit ? EFBIG : read_sized(fd, size, text, stop);
+        }
+        if (failure == 0) {
+            failure = read_rest_in_pieces(
+                fd,
+                [&](std::string_view piece) {
+                    if (piece.size() > limit - text.size()) return false;
+                    text.append(piece);
+                    return true;
+                },
+                stop);
+        }
+        ::close(fd);
+    }
+    if (open_error) *open_error = failure;
+    if (failure != 0) return std::nullopt;
     return text;
 }
 

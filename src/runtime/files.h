@@ -28,7 +28,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool read_in_pieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take,
                     std::stop_token stop = {}, int* error = nullptr);
 
-// The whole file, read by read_in_pieces, or nothing; `open_error` (when given) gets the errno of a
+// The whole file, or nothing. A plain file is read into storage sized once to its length, in pieces
+// of at most 4 MiB with `stop` looked at before each; what it grew by meanwhile, and anything that is
+// not a plain file, is read as read_in_pieces reads. `open_error` (when given) gets the errno of a
 // failed open or read, ECANCELED after a stop, EFBIG when the file holds more than `limit` bytes.
 std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr,
                                      std::stop_token stop = {},
