@@ -162,7 +162,10 @@ Element paste_box(const App& app) {
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })
                          .id("pgn-paste"),
-                     action("🚀 Analyze", msg::LoadPgnText{}).padding(8).width(ui::FillPortion(1))})
+                     action("🚀 Analyze", msg::LoadPgnText{})
+                         .padding(8)
+                         .width(ui::FillPortion(1))
+                         .id("pgn-analyze")})
                     .spacing(10),
                 row({action("📥 Save", msg::SaveGamePgn{}).padding(6, 15, 6, 15),
                      action("➕ Update", msg::AppendGamePgn{}).padding(6, 15, 6, 15).id("pgn-append")})

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ui/qt/convert.h"
 
@@ -13,6 +14,9 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
     // Only a click gives it the focus: neither the window's activation, nor Tab, nor the removal of a
     // focused widget on a page change moves the keys (and the board's arrow keys) into a box.
     setFocusPolicy(Qt::ClickFocus);
+    // A box takes the whole text typed or pasted into it: a pasted game, a path or a FEN is never cut
+    // at QLineEdit's default of 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (auto f = on_input_) f(t.toStdString());
     });
