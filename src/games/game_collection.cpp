@@ -45,11 +45,12 @@ std::string read_pgn_file(const std::filesystem::path& path, std::stop_token sto
     std::string text;
     text.reserve(kLineReaderCapacity);
     std::size_t games = 0;
+    PgnGameStarts starts;
     runtime::read_lines(
         path,
         [&](std::string_view line) {
             if (line.ends_with('\r')) line.remove_suffix(1);
-            if (line.starts_with("[Event ") && ++games > kMaxFileGames) return false;
+            if (starts.begins_game(line) && ++games > kMaxFileGames) return false;
             append_line(text, line);
             text += '\n';
             return true;
