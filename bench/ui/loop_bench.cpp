@@ -106,7 +106,7 @@ void opened_file_messages(const bench::ScratchFolder& scratch, int megabytes, in
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         loop.turn({});
     }
-    if (loop.state().library_pgn_text.size() < bytes || loop.state().loaded_games.empty()) std::abort();
+    if (loop.state().loaded_games.empty()) std::abort();
 
     char what[100];
     std::snprintf(what, sizeof what, "%d MB opened: the Open File message itself", megabytes);

@@ -156,10 +156,16 @@ struct App {
     // Games, explorer lists and reports.
     runtime::Shared<std::vector<PgnGame>> pgn_db_games;
     runtime::Shared<std::vector<PgnGame>> loaded_games;
-    runtime::Shared<std::string> library_pgn_text;
+    runtime::Shared<std::string> library_pgn_text;  // of the last download
+    // The games of the last file opened with Open File, its text not kept; "Paste & Analyze" installs
+    // them again. Empty when a download came after it.
+    runtime::Shared<std::vector<PgnGame>> library_games;
     std::uint64_t pgn_file_request =
-        0;                        // counts the files chosen with Open File; only the last one's answer counts
-    std::string pgn_file_status;  // why the last file chosen with Open File could not be read
+        0;  // counts the files chosen with Open File; only the last one's answer counts
+    // What the last file chosen with Open File gave when it was not all its games, and whether it
+    // gave none.
+    std::string pgn_file_status;
+    bool pgn_file_failed = false;
     // The database file the collection was loaded from (or is being loaded from); none when it came
     // from elsewhere.
     std::optional<DatabaseFile> database_file;

@@ -388,8 +388,9 @@ struct PgnFileChosen {
 struct PgnFileRead {
     std::uint64_t request = 0;
     std::string path;
-    std::optional<runtime::Shared<std::string>> text;
+    bool read = false;  // false: the file could not be read
     std::vector<PgnGame> games;
+    std::size_t games_in_file = 0;  // the games past the parser's cut too
     bool operator==(const PgnFileRead&) const = default;
 };
 struct LoadPgnPath {

@@ -327,7 +327,12 @@ Element browser_page(const App& app) {
     auto page = column({text("Library").size(22), row({load_button("📁 Open File", msg::OpenPgnFile{}),
                                                        load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
                                                       .spacing(10)});
-    if (!app.pgn_file_status.empty()) page.push(text(app.pgn_file_status).size(13).color(kFailedText));
+    if (!app.pgn_file_status.empty()) {
+        page.push(text(app.pgn_file_status)
+                      .size(13)
+                      .color_maybe(app.pgn_file_failed ? std::optional(kFailedText) : std::nullopt)
+                      .id("pgn-file-status"));
+    }
     page.push(library_card(app));
     page.push(text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
                   .id("game-search")

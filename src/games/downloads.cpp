@@ -180,6 +180,7 @@ namespace {
 // opens unless the player went on to another page while the games came.
 Task install_downloaded(App& app, std::string pgn, std::optional<std::string> path) {
     app.library_pgn_text = std::move(pgn);
+    app.library_games.clear();
     if (path) {
         app.settings_page.pgn_path = *path;
         app.settings_page.working_config.pgn_database_path = *path;

@@ -62,6 +62,7 @@ Task parse_games_task(runtime::Shared<std::string> text);
 Task pick_pgn_file();
 
 // Installs a collection: the reference database and the browser's list, then the position refresh.
+void set_pgn_games(App& app, runtime::Shared<std::vector<PgnGame>> games);
 void set_pgn_games(App& app, std::vector<PgnGame> games);
 
 // The handlers of the collection messages.

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/update.h"
 #include "games/screen_fixture.h"
 #include "ui/ui.h"
 
@@ -296,6 +299,53 @@ TEST(GameBrowserOnScreen, NamesOnOneLineInLinedUpColumns) {
         }
         EXPECT_EQ(columns[0], columns[1]);
         EXPECT_EQ(columns[0], columns[2]);
+    }
+}
+
+// What "📁 Open File" tells (a file without games, a collection cut at its limit) stands whole in view
+// right under the buttons, at both window sizes.
+TEST(GameBrowserOnScreen, OpenFileTellsWhatTheFileGave) {
+    test::Sandbox sandbox;
+    std::string collection;
+    for (int i = 1; i <= 4798; ++i)
+        collection +=
+            fmt::format("[Event \"Game {}\"]\n[White \"W{}\"]\n[Black \"B\"]\n\n1. e4 e5 *\n\n", i, i);
+    const auto l2016 = sandbox.path() / "l2016.pgn";
+    const auto month = sandbox.path() / "month.json";
+    std::ofstream(l2016) << collection;
+    std::ofstream(month) << R"({"games": []})";
+    struct Case {
+        std::filesystem::path file;
+        const char* status;
+        std::size_t games;
+    };
+    const Case cases[] = {
+        {l2016, "Loaded 3,000 of the 4,798 games in l2016.pgn.", 3000},
+        {month, "No games in month.json.", 3000},  // the collection opened before stays
+    };
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::Explorer;
+        app.explorer_on = false;
+        ui::test::Harness<Message> h(size.width, size.height);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.status);
+            Task task = update(app, msg::PgnFileChosen{c.file.string()});
+            auto* job = std::get_if<Task::Job>(&task.kind());
+            ASSERT_NE(job, nullptr);
+            update(app, job->work({}));
+            EXPECT_EQ(app.loaded_games.size(), c.games);
+            test::render_screen(
+                h, app, fmt::format("open-file-{}-{}", c.file.stem().string(), test::size_name(size)));
+            const ui::qt::TextView* status = nullptr;
+            for (const auto* t : test::shown_texts(h.window()))
+                if (t->text() == QString::fromUtf8(c.status)) status = t;
+            ASSERT_NE(status, nullptr);
+            EXPECT_TRUE(test::visible_area(status).contains(test::window_rect(status)));
+            EXPECT_LE(status->painted_size().width(), status->width() + 0.5);
+            EXPECT_LE(status->painted_size().height(), status->height() + 0.5);
+        }
     }
 }
 
