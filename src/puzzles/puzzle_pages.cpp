@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
@@ -127,14 +128,30 @@ Element context_filters(const SearchTabState& tab) {
     return filters;
 }
 
+// A promotion button's picture: the set's image, or for the glyph set the piece in the glyph font.
+Element promotion_icon(const SearchTabState& tab, std::uint8_t piece) {
+    constexpr float kSize = 40;
+    const std::string path = piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
+    if (!path.empty()) return svg(ui::SvgHandle::from_path(path)).width(kSize).height(kSize);
+    static constexpr chess::PieceType kinds[] = {chess::PieceType::Pawn, chess::PieceType::Knight,
+                                                 chess::PieceType::Bishop, chess::PieceType::Rook,
+                                                 chess::PieceType::Queen};
+    const chess::PieceType kind = piece < std::size(kinds) ? kinds[piece] : chess::PieceType::Queen;
+    return text(piece_glyph(chess::make_piece(chess::Color::White, kind), true))
+        .size(kSize)
+        .line_height(ui::LineHeight::absolute(kSize))
+        .family(std::string(kGlyphFontFamily))
+        .align_x(ui::Align::Center)
+        .width(kSize)
+        .height(kSize);
+}
+
 // Queen, knight, rook, bishop; the chosen piece's button drawn in the highlight style.
 Element promotion_buttons(const SearchTabState& tab) {
     auto buttons = row().spacing(8);
     for (std::uint8_t piece : {std::uint8_t(4), std::uint8_t(1), std::uint8_t(3), std::uint8_t(2)}) {
-        const std::string path =
-            piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
         buttons.push(
-            button(svg(ui::SvgHandle::from_path(path)).width(40).height(40))
+            button(promotion_icon(tab, piece))
                 .width(50)
                 .height(50)
                 .padding(5)
@@ -173,9 +190,8 @@ Element progress(const SearchTabState& tab) {
     return column(
                {progress_bar(0, 100, static_cast<float>(percent)),
                 text("🔍 Database Analytics Active").size(kHeading),
-                text(tab.total_count == 0
-                         ? std::string("Scanned 0%")
-                         : fmt::format("Scanned {}% of {}", percent, format_byte_size(tab.total_count))),
+                text(fmt::format("Scanned: {} / {}", format_byte_size(tab.scanned_count),
+                                 format_byte_size(tab.total_count))),
                 text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
                 text("Background query execution running safely. You can browse other features concurrently.")
                     .size(13)})
