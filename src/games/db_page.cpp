@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -327,7 +328,10 @@ Element browser_page(const App& app) {
     auto page = column({text("Library").size(22), row({load_button("📁 Open File", msg::OpenPgnFile{}),
                                                        load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
                                                       .spacing(10)});
-    if (!app.pgn_file_status.empty()) page.push(text(app.pgn_file_status).size(13).color(kFailedText));
+    if (!app.pgn_file_status.empty()) {
+        const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
+        page.push(text(app.pgn_file_status).size(13).color(styles::status_text(kFailedText, behind)));
+    }
     page.push(library_card(app));
     page.push(text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
                   .id("game-search")

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
@@ -19,8 +20,6 @@ namespace velmora {
 namespace {
 
 constexpr float kHeading = 18;
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 std::vector<ThemeChoice> theme_choices(Language language) {
     std::vector<ThemeChoice> choices;
@@ -262,12 +261,22 @@ Element appearance(const SettingsPage& page) {
         .spacing(10);
 }
 
-// What the last Save did, under its button; a failure in the error colour.
-Element save_status(const SettingsPage& page) {
-    if (page.settings_status.empty()) return space().height(0);
-    return text(page.settings_status)
-        .color(page.settings_status_failed ? kFailureText : kSuccessText)
-        .id("settings-status");
+// The Save button with what the last Save did beside it; a failure in the error colour.
+Element save_row(const SettingsPage& page) {
+    auto save = row({button(translate(page.language, "save"))
+                         .padding(8, 20)
+                         .style(styles::themed_button)
+                         .on_press(sm::SaveSettings{})
+                         .id("settings-save")})
+                    .spacing(12)
+                    .align_y(ui::Align::Center);
+    if (page.settings_status.empty()) return save;
+    const ui::Color behind = theme_palette(page.board_theme).background;
+    return std::move(save).push(
+        text(page.settings_status)
+            .color(page.settings_status_failed ? styles::failure_text(behind) : styles::success_text(behind))
+            .width(ui::Fill)
+            .id("settings-status"));
 }
 
 Element preferences(const SettingsPage& page) {
@@ -299,12 +308,7 @@ Element preferences(const SettingsPage& page) {
                             .id("puzzle-count"),
                         text(translate(lang, "get_first_puzzles2"))})
                        .spacing(8)
-                       .align_y(ui::Align::Center),
-                   button(translate(lang, "save"))
-                       .padding(8, 20)
-                       .style(styles::themed_button)
-                       .on_press(sm::SaveSettings{}),
-                   save_status(page)})
+                       .align_y(ui::Align::Center)})
         .spacing(10);
 }
 
@@ -366,7 +370,12 @@ ui::Element<SearchTabMessage> search_page(const SearchTabState& tab) {
 
 ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
     using namespace settings_view;
-    return scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+    // The sections scroll above the Save row, which stays in view with what the last Save did.
+    return column(
+               {scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+                    .height(ui::Fill)
+                    .id("settings-page"),
+                container(save_row(page)).width(ui::Fill).padding(8, 10, 10, 10)})
         .height(ui::Fill);
 }
 
