@@ -327,6 +327,7 @@ TEST_F(PuzzlePagesQt, PromotionButtonsShowAPieceInEverySet) {
     if (!fs::exists(assets / "pieces") || !fs::exists(assets / "font" / "Alpha.ttf"))
         GTEST_SKIP() << "build/assets is missing: run scripts/fetch-assets";
     fs::create_directory_symlink(assets / "pieces", sandbox.path() / "pieces");
+    ui::test::qt_app();  // fonts are added to a running application
     ASSERT_GE(
         QFontDatabase::addApplicationFont(QString::fromStdString((assets / "font" / "Alpha.ttf").string())),
         0);
