@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,6 +206,13 @@ TEST_P(StatusContrast, TheLineReadsOnEveryBoardTheme) {
         const auto colors = text_colors(root, scene.shown);
         ASSERT_EQ(colors.size(), 1u) << "the line has no colour of its own";
         const ui::Color back = behind(h.grab(), QRect(line->mapTo(h.window(), QPoint(0, 0)), line->size()));
+        if (board_theme == BoardTheme::GreenDark) {  // kept for looking at
+            std::filesystem::create_directories(VELMORA_SCREENSHOT_DIR);
+            std::string name = fmt::format("status-{}-green-dark.png", scene.name);
+            std::replace(name.begin(), name.end(), ' ', '-');
+            h.grab().save(
+                QString::fromStdString((std::filesystem::path(VELMORA_SCREENSHOT_DIR) / name).string()));
+        }
         EXPECT_GE(ui::contrast(colors[0], back), styles::kTextContrast)
             << fmt::format("({:.2f}, {:.2f}, {:.2f}) on ({:.2f}, {:.2f}, {:.2f})", colors[0].r, colors[0].g,
                            colors[0].b, back.r, back.g, back.b);
