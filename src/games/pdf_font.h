@@ -12,7 +12,9 @@
 namespace velmora::pdf {
 
 // A text font for what WinAnsi cannot hold (Chinese): one face of an OpenType file with CFF outlines,
-// embedded as a CID font with only the glyphs its texts used. Codes are two-byte glyph ids.
+// embedded as a CID font with only the glyphs its texts used. Codes are two-byte glyph ids, which a
+// reader takes as CIDs: right for CID-keyed faces in the Adobe-Identity ordering, such as Noto Sans
+// CJK, whose CID is the glyph id.
 class UnicodeFont {
   public:
     // The face named `family` in the font or font collection at `path`; none when the file does not
