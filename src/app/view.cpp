@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "app/version.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
@@ -29,6 +30,11 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr ui::Color kErrorText = rgb(0.9f, 0.3f, 0.3f);
+
+// A failure line in an error box over `below`, its red made readable on the box.
+ui::Color error_box_text(const App& app, ui::Color below) {
+    return styles::status_text(kErrorText, styles::seen_through(styles::error_box(theme(app)), below));
+}
 
 constexpr std::string_view kChannelUrl = "https://www.youtube.com/@velmora-chess";
 
@@ -57,14 +63,18 @@ Element download_progress(const EngineDownloadState& d) {
         .width(450);
 }
 
-Element engine_actions(const EngineDownloadState& d) {
+Element engine_actions(const App& app) {
+    const EngineDownloadState& d = app.engine_download;
     auto actions = column().spacing(12).align_x(ui::Align::Center);
     if (d.error_text) {
-        actions.push(
-            container(
-                text(fmt::format("❌ Verification failure: {}", *d.error_text)).size(14).color(kErrorText))
-                .padding(12)
-                .style(styles::error_box));
+        const ui::Theme t = theme(app);
+        const ui::Color card =
+            styles::seen_through(styles::engine_dialog_card(t), *styles::engine_dialog_page(t).background);
+        actions.push(container(text(fmt::format("❌ Verification failure: {}", *d.error_text))
+                                   .size(14)
+                                   .color(error_box_text(app, card)))
+                         .padding(12)
+                         .style(styles::error_box));
     }
     actions.push(button(text("🔍 Repair Integrity & Install Engine").size(15))
                      .padding(14, 32)
@@ -89,7 +99,7 @@ Element engine_dialog(const App& app) {
                             .width(550)
                             .align_x(ui::Align::Center)
                             .color(rgb(0.5f, 0.6f, 0.7f)),
-                        space().height(25), d.downloading ? download_progress(d) : engine_actions(d)})
+                        space().height(25), d.downloading ? download_progress(d) : engine_actions(app)})
                     .align_x(ui::Align::Center);
     return container(container(std::move(card)).padding(30).style(styles::engine_dialog_card))
         .width(ui::Fill)
@@ -134,7 +144,8 @@ Element puzzle_db_dialog(const App& app) {
     }
     // A failed download keeps its reason on screen and offers the button again.
     if (!app.download_status_text.empty()) {
-        content.push(container(text(app.download_status_text).size(14).color(kErrorText))
+        const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
+        content.push(container(text(app.download_status_text).size(14).color(error_box_text(app, behind)))
                          .max_width(640)
                          .padding(8, 12)
                          .style(styles::error_box));

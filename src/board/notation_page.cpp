@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "board/overlay.h"
 #include "ui/ui.h"
 
@@ -30,8 +31,6 @@ constexpr ui::Color kCurrentBackground = ui::rgba(0.5f, 0.7f, 0.3f, 0.15f);
 constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 // A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
 constexpr float kMoveRowPitch = 19 + 8 + 2;
@@ -174,10 +173,12 @@ Element paste_box(const App& app) {
             .spacing(15);
     // What the last "➕ Update" did, under its button; a failure in the error colour.
     if (!app.pgn_append_status.empty()) {
-        box.push(text(app.pgn_append_status)
-                     .size(12)
-                     .color(app.pgn_append_failed ? kFailureText : kSuccessText)
-                     .id("pgn-append-status"));
+        const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
+        box.push(
+            text(app.pgn_append_status)
+                .size(12)
+                .color(app.pgn_append_failed ? styles::failure_text(behind) : styles::success_text(behind))
+                .id("pgn-append-status"));
     }
     return box;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -328,9 +329,12 @@ Element browser_page(const App& app) {
                                                        load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
                                                       .spacing(10)});
     if (!app.pgn_file_status.empty()) {
+        const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
         page.push(text(app.pgn_file_status)
                       .size(13)
-                      .color_maybe(app.pgn_file_failed ? std::optional(kFailedText) : std::nullopt)
+                      .color_maybe(app.pgn_file_failed
+                                       ? std::optional(styles::status_text(kFailedText, behind))
+                                       : std::nullopt)
                       .id("pgn-file-status"));
     }
     page.push(library_card(app));

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "chess/pgn.h"
 #include "games/game_collection.h"
 #include "runtime/data_folder.h"
@@ -263,6 +264,7 @@ struct CardProps {
     std::function<Message(std::string)> on_name;
     std::function<Message(std::uint8_t)> on_color;
     ui::ButtonStyleFn button_style;
+    ui::Color behind;  // the card's background, which its status lines are read against
 };
 
 Element fetcher_card(CardProps p) {
@@ -281,7 +283,8 @@ Element fetcher_card(CardProps p) {
     // The status line stands beside the button the player pressed, so it is in view with it.
     auto action = row().spacing(12).align_y(ui::Align::Center);
     if (p.fetching)
-        action.push(text(p.waiting).color(p.waiting_color).width(ui::FillPortion(1)));
+        action.push(
+            text(p.waiting).color(styles::status_text(p.waiting_color, p.behind)).width(ui::FillPortion(1)));
     else
         action.push(button(text(p.button))
                         .padding(8, 16)
@@ -290,7 +293,7 @@ Element fetcher_card(CardProps p) {
                         .id(std::string(p.id) + "-fetch"));
     if (!p.status.empty())
         action.push(text(p.status)
-                        .color(p.status_failed ? kFailed : kDone)
+                        .color(styles::status_text(p.status_failed ? kFailed : kDone, p.behind))
                         .width(ui::FillPortion(1))
                         .id(std::string(p.id) + "-status"));
     card.push(std::move(action));
@@ -300,6 +303,8 @@ Element fetcher_card(CardProps p) {
 }  // namespace
 
 ui::Element<Message> download_games_page(const App& app) {
+    const ui::Color card = styles::seen_through(styles::panel_card(theme(app)),
+                                                theme_palette(app.settings_page.board_theme).background);
     auto lichess = fetcher_card(CardProps{
         "🌐", "Lichess Game Fetcher", "Download Lichess games directly into your local PGN library database.",
         "Lichess Username:", "e.g. DrNykterstein", "lichess-username", app.lichess_username,
@@ -307,7 +312,7 @@ ui::Element<Message> download_games_page(const App& app) {
         "⏳ Fetching games from Lichess APIs... Please wait...", kLichessBlue, "📥 Fetch & Analyze Games",
         msg::FetchLichessGames{},
         [](std::string t) -> Message { return msg::LichessUsernameChanged{std::move(t)}; },
-        [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button});
+        [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button, card});
     auto chesscom = fetcher_card(CardProps{
         "♟", "Chess.com Game Fetcher",
         "Download your historical Chess.com games instantly into custom PGN structures.",
@@ -316,7 +321,7 @@ ui::Element<Message> download_games_page(const App& app) {
         "⏳ Connecting to Chess.com server pipelines...", kChessComGreen, "📥 Fetch Chess.com Games",
         msg::FetchChessComGames{},
         [](std::string t) -> Message { return msg::ChessComUsernameChanged{std::move(t)}; },
-        [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button});
+        [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button, card});
     return scrollable(
                column({std::move(lichess), std::move(chesscom)}).spacing(20).padding(10).width(ui::Fill))
         .width(ui::Fill)

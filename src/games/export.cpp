@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "chess/san.h"
 #include "games/pdf.h"
+#include "games/pdf_font.h"
 #include "l10n/lang.h"
 #include "puzzles/judging.h"
 #include "runtime/files.h"
@@ -66,14 +67,6 @@ std::string move_text(const Position& pos, std::string_view uci, Language langua
     return *text;
 }
 
-// The text in WinAnsi as `make` gives it in `language`; in English when WinAnsi cannot hold that.
-template <class Make>
-std::string winansi_text(Language language, Make make) {
-    if (auto text = pdf::to_winansi(make(language))) return *text;
-    if (auto text = pdf::to_winansi(make(Language::English))) return *text;
-    throw ExportError("text outside WinAnsi");
-}
-
 // Puzzle sheet layout, in PDF units.
 constexpr int kPageWidth = 600;
 constexpr int kPageHeight = 850;
@@ -116,32 +109,73 @@ std::string diagram_operations(const Position& pos, Color solver, Origin at) {
     return ops + "ET\n";
 }
 
-std::string diagram_slot(const Puzzle& puzzle, std::size_t number, Origin at, Language language) {
+// A puzzle as the sheet shows it: its diagram with a caption, and its solution line.
+struct SheetPuzzle {
+    Position diagram;  // after the opponent's first move
+    Color solver;
+    std::string caption;
+    std::string solution;
+};
+
+SheetPuzzle sheet_puzzle(const Puzzle& puzzle, std::size_t number, Language language) {
     const PuzzleLine line = read_puzzle_line(puzzle, number);
     const Position& start = line.positions[0];
     const Color opponent = start.side_to_move();
+    SheetPuzzle out{line.positions[1], ~opponent, {}, {}};
     const char* key = opponent == Color::Black ? "pdf_white_to_move" : "pdf_black_to_move";
-    const std::string caption = winansi_text(language, [&](Language lang) {
-        return std::to_string(number) + translate(lang, key) + move_text(start, line.ucis[0], lang);
-    });
-    return text_operations(kTextFont, kCaptionSize, at.x, at.y + kCaptionRise, caption) +
-           diagram_operations(line.positions[1], ~opponent, at);
+    out.caption =
+        std::to_string(number) + translate(language, key) + move_text(start, line.ucis[0], language);
+    out.solution = std::to_string(number) + ") ";
+    const bool black_first = line.positions[1].side_to_move() == Color::Black;
+    if (black_first) out.solution += " 1. ... ";
+    int k = black_first ? 2 : 1;
+    for (std::size_t i = 1; i < line.ucis.size(); ++i) {
+        out.solution += ' ';
+        if (line.positions[i].side_to_move() == Color::White) out.solution += std::to_string(k++) + ". ";
+        out.solution += move_text(line.positions[i], line.ucis[i], language);
+    }
+    return out;
 }
 
-std::string solution_line(const Puzzle& puzzle, std::size_t number, Language language) {
-    const PuzzleLine line = read_puzzle_line(puzzle, number);
-    return winansi_text(language, [&](Language lang) {
-        std::string text = std::to_string(number) + ") ";
-        const bool black_first = line.positions[1].side_to_move() == Color::Black;
-        if (black_first) text += " 1. ... ";
-        int k = black_first ? 2 : 1;
-        for (std::size_t i = 1; i < line.ucis.size(); ++i) {
-            text += ' ';
-            if (line.positions[i].side_to_move() == Color::White) text += std::to_string(k++) + ". ";
-            text += move_text(line.positions[i], line.ucis[i], lang);
-        }
-        return text;
-    });
+std::vector<SheetPuzzle> sheet_puzzles(std::span<const Puzzle> puzzles, Language language) {
+    std::vector<SheetPuzzle> out;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) out.push_back(sheet_puzzle(puzzles[i], i + 1, language));
+    return out;
+}
+
+// The sheet's texts in the bytes its text font takes: WinAnsi for the standard font, or the glyph
+// codes of the embedded Unicode font when WinAnsi cannot hold them. Without that font they are
+// written in English.
+struct SheetTexts {
+    std::vector<SheetPuzzle> puzzles;
+    std::optional<pdf::UnicodeFont> font;
+};
+
+using Encode = std::function<std::optional<std::string>(std::string_view)>;
+
+std::optional<std::vector<SheetPuzzle>> encoded(std::vector<SheetPuzzle> puzzles, const Encode& encode) {
+    for (SheetPuzzle& p : puzzles) {
+        auto caption = encode(p.caption), solution = encode(p.solution);
+        if (!caption || !solution) return std::nullopt;
+        p.caption = std::move(*caption);
+        p.solution = std::move(*solution);
+    }
+    return puzzles;
+}
+
+SheetTexts sheet_texts(std::span<const Puzzle> puzzles, Language language, const std::string& unicode_font) {
+    const std::vector<SheetPuzzle> utf8 = sheet_puzzles(puzzles, language);
+    if (auto winansi = encoded(utf8, pdf::to_winansi)) return {std::move(*winansi), std::nullopt};
+    if (auto font = pdf::UnicodeFont::open(unicode_font, kPdfUnicodeFontFamily)) {
+        if (auto codes = encoded(utf8, [&](std::string_view t) { return font->encode(t); }))
+            return {std::move(*codes), std::move(font)};
+    }
+    fmt::print(stderr,
+               "The puzzle PDF is written in English: {} cannot be read or lacks a glyph of its texts\n",
+               unicode_font);
+    auto english = encoded(sheet_puzzles(puzzles, Language::English), pdf::to_winansi);
+    if (!english) throw ExportError("text outside WinAnsi");
+    return {std::move(*english), std::nullopt};
 }
 
 // "1. e4 e5 2. Nf3 *", or from Black's move "1... e5 2. Nf3 *": White's moves numbered from `number`.
@@ -233,8 +267,11 @@ std::uint32_t pdf_page_count(std::string_view text) {
 }
 
 ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
-                        std::string_view font) {
+                        std::string_view font, const std::string& unicode_font) {
     try {
+        const std::uint64_t most = std::uint64_t{kDiagramsPerPage} * pages;
+        const std::size_t used = puzzles.size() < most ? puzzles.size() : static_cast<std::size_t>(most);
+        SheetTexts texts = sheet_texts(puzzles.first(used), language, unicode_font);
         pdf::Document doc;
         const int font_program = doc.add_stream(Dict().add("Length1", std::to_string(font.size())), font);
         const int descriptor = doc.add(Dict()
@@ -256,11 +293,12 @@ ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
                                            .add("FontDescriptor", pdf::ref(descriptor))
                                            .add("Encoding", pdf::ref(encoding)));
         const int page_tree = doc.reserve();
-        const int text_font = doc.add(Dict()
-                                          .add("Type", pdf::name("Font"))
-                                          .add("Subtype", pdf::name("TrueType"))
-                                          .add("BaseFont", pdf::name("Arial"))
-                                          .add("Encoding", pdf::name("WinAnsiEncoding")));
+        const int text_font = texts.font ? doc.reserve()
+                                         : doc.add(Dict()
+                                                       .add("Type", pdf::name("Font"))
+                                                       .add("Subtype", pdf::name("TrueType"))
+                                                       .add("BaseFont", pdf::name("Arial"))
+                                                       .add("Encoding", pdf::name("WinAnsiEncoding")));
         const int resources = doc.add(Dict().add(
             "Font", Dict().add(kChessFont, pdf::ref(chess_font)).add(kTextFont, pdf::ref(text_font)).text()));
 
@@ -273,12 +311,13 @@ ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
                                                 .add("Contents", pdf::ref(content)))));
         };
 
-        const std::uint64_t most = std::uint64_t{kDiagramsPerPage} * pages;
-        const std::size_t used = puzzles.size() < most ? puzzles.size() : static_cast<std::size_t>(most);
         for (std::size_t first = 0; first < used; first += kDiagramsPerPage) {
             std::string ops;
             for (std::size_t slot = 0; slot < kDiagramsPerPage && first + slot < used; ++slot) {
-                ops += diagram_slot(puzzles[first + slot], first + slot + 1, kSlots[slot], language);
+                const SheetPuzzle& p = texts.puzzles[first + slot];
+                const Origin at = kSlots[slot];
+                ops += text_operations(kTextFont, kCaptionSize, at.x, at.y + kCaptionRise, p.caption) +
+                       diagram_operations(p.diagram, p.solver, at);
             }
             add_page(ops);
         }
@@ -286,12 +325,13 @@ ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
             std::string ops;
             for (std::size_t i = first; i < used && i < first + kSolutionLines; ++i) {
                 const int y = kSolutionTop - static_cast<int>(i - first) * kSolutionStep;
-                ops += text_operations(kTextFont, kSolutionSize, kSolutionX, y,
-                                       solution_line(puzzles[i], i + 1, language));
+                ops += text_operations(kTextFont, kSolutionSize, kSolutionX, y, texts.puzzles[i].solution);
             }
             add_page(ops);
         }
         if (kids.empty()) add_page("");  // a document has at least one page
+        if (texts.font && !texts.font->write(doc, text_font))
+            throw ExportError(fmt::format("no subset of the font {}", unicode_font));
 
         doc.put(page_tree, Dict()
                                .add("Type", pdf::name("Pages"))
@@ -361,7 +401,7 @@ bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
         fmt::print(stderr, "Unable to export PDF: cannot read {}\n", kPdfFontPath);
         return false;
     }
-    const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, *font);
+    const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, *font, std::string(kPdfUnicodeFontPath));
     if (!pdf.bytes) {
         fmt::print(stderr, "Unable to export PDF: {}\n", pdf.error);
         return false;

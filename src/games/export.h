@@ -18,6 +18,10 @@ namespace velmora {
 
 // The chess font the puzzle PDF embeds, relative to the working folder.
 inline constexpr std::string_view kPdfFontPath = "font/Alpha.ttf";
+// The text font of puzzle PDFs whose texts WinAnsi cannot hold (Chinese): a face of Noto Sans CJK.
+inline constexpr std::string_view kPdfUnicodeFontPath =
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+inline constexpr std::string_view kPdfUnicodeFontFamily = "Noto Sans CJK SC";
 
 // The settings page's PDF page-count text as an unsigned 32-bit number; 50 when it is none.
 std::uint32_t pdf_page_count(std::string_view text);
@@ -30,9 +34,12 @@ struct ExportBytes {
 
 // The puzzle sheet: pages of six diagrams (at most `pages` pages), each captioned with the side to move
 // and the opponent's first move, then the solutions of the puzzles shown, 44 lines a page; at least one
-// page. `font` is the TrueType chess font's file. Text that WinAnsi cannot hold is written in English.
+// page. `font` is the TrueType chess font's file. Texts that WinAnsi cannot hold are written with the
+// face `kPdfUnicodeFontFamily` of the font file at `unicode_font`, embedded with the glyphs they use;
+// in English when that file has no such face or lacks a glyph.
 ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
-                        std::string_view font);
+                        std::string_view font,
+                        const std::string& unicode_font = std::string(kPdfUnicodeFontPath));
 
 // One game per puzzle from its FEN in standard SAN, the puzzle's data in tags, "Player" the side that
 // solves; `today` gives each puzzle's Date tag ("2024.05.31").

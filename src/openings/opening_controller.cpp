@@ -10,6 +10,7 @@
 
 #include "app/sound.h"
 #include "app/styles.h"
+#include "app/theme.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/polyglot.h"
@@ -103,6 +104,11 @@ std::mt19937& reply_generator() {
 
 // Trainer panel.
 
+// The trainer's status lines, grey but readable on the window's background.
+ui::Color status_grey(const App& app) {
+    return styles::status_text(kGrey, theme_palette(app.settings_page.board_theme).background);
+}
+
 ui::Color share_color(float share) {
     if (share >= 50.0f) return rgb(0.1f, 0.6f, 0.1f);
     if (share >= 15.0f) return rgb(0.7f, 0.5f, 0.0f);
@@ -114,7 +120,7 @@ Element candidate_rows(const App& app) {
     rows.push(text("🧭 Candidate Moves"));
     rows.push(row({text("Moves").width(80), text("Weight").width(70), text("Play %").width(70)}));
     if (app.trainer_book_moves.empty()) {
-        rows.push(text("🏁 End of theory / No moves found.").color(kGrey));
+        rows.push(text("🏁 End of theory / No moves found.").color(status_grey(app)));
         return rows;
     }
     // Moves the position does not allow (a damaged book, a colliding key) get no row but count.
@@ -163,7 +169,8 @@ Element panel(const App& app) {
                       [](const std::string& label) { return label; })
                       .id("book-list")})
                  .spacing(8));
-    out.push(text(fmt::format("Total variations loaded: {}", app.trainer_book_moves.size())).color(kGrey));
+    out.push(text(fmt::format("Total variations loaded: {}", app.trainer_book_moves.size()))
+                 .color(status_grey(app)));
     out.push(candidate_rows(app));
     out.push(text("📍 Current Position"));
     out.push(text(moves_played(app.san_moves)));

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "app/theme.h"
+#include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
@@ -18,8 +20,6 @@ namespace velmora {
 namespace {
 
 constexpr float kHeading = 18;
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 std::vector<ThemeChoice> theme_choices(Language language) {
     std::vector<ThemeChoice> choices;
@@ -127,14 +127,30 @@ Element context_filters(const SearchTabState& tab) {
     return filters;
 }
 
+// A promotion button's picture: the set's image, or for the glyph set the piece in the glyph font.
+Element promotion_icon(const SearchTabState& tab, std::uint8_t piece) {
+    constexpr float kSize = 40;
+    const std::string path = piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
+    if (!path.empty()) return svg(ui::SvgHandle::from_path(path)).width(kSize).height(kSize);
+    static constexpr chess::PieceType kinds[] = {chess::PieceType::Pawn, chess::PieceType::Knight,
+                                                 chess::PieceType::Bishop, chess::PieceType::Rook,
+                                                 chess::PieceType::Queen};
+    const chess::PieceType kind = piece < std::size(kinds) ? kinds[piece] : chess::PieceType::Queen;
+    return text(piece_glyph(chess::make_piece(chess::Color::White, kind), true))
+        .size(kSize)
+        .line_height(ui::LineHeight::absolute(kSize))
+        .family(std::string(kGlyphFontFamily))
+        .align_x(ui::Align::Center)
+        .width(kSize)
+        .height(kSize);
+}
+
 // Queen, knight, rook, bishop; the chosen piece's button drawn in the highlight style.
 Element promotion_buttons(const SearchTabState& tab) {
     auto buttons = row().spacing(8);
     for (std::uint8_t piece : {std::uint8_t(4), std::uint8_t(1), std::uint8_t(3), std::uint8_t(2)}) {
-        const std::string path =
-            piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
         buttons.push(
-            button(svg(ui::SvgHandle::from_path(path)).width(40).height(40))
+            button(promotion_icon(tab, piece))
                 .width(50)
                 .height(50)
                 .padding(5)
@@ -173,9 +189,8 @@ Element progress(const SearchTabState& tab) {
     return column(
                {progress_bar(0, 100, static_cast<float>(percent)),
                 text("🔍 Database Analytics Active").size(kHeading),
-                text(tab.total_count == 0
-                         ? std::string("Scanned 0%")
-                         : fmt::format("Scanned {}% of {}", percent, format_byte_size(tab.total_count))),
+                text(fmt::format("Scanned: {} / {}", format_byte_size(tab.scanned_count),
+                                 format_byte_size(tab.total_count))),
                 text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
                 text("Background query execution running safely. You can browse other features concurrently.")
                     .size(13)})
@@ -246,12 +261,22 @@ Element appearance(const SettingsPage& page) {
         .spacing(10);
 }
 
-// What the last Save did, under its button; a failure in the error colour.
-Element save_status(const SettingsPage& page) {
-    if (page.settings_status.empty()) return space().height(0);
-    return text(page.settings_status)
-        .color(page.settings_status_failed ? kFailureText : kSuccessText)
-        .id("settings-status");
+// The Save button with what the last Save did beside it; a failure in the error colour.
+Element save_row(const SettingsPage& page) {
+    auto save = row({button(translate(page.language, "save"))
+                         .padding(8, 20)
+                         .style(styles::themed_button)
+                         .on_press(sm::SaveSettings{})
+                         .id("settings-save")})
+                    .spacing(12)
+                    .align_y(ui::Align::Center);
+    if (page.settings_status.empty()) return save;
+    const ui::Color behind = theme_palette(page.board_theme).background;
+    return std::move(save).push(
+        text(page.settings_status)
+            .color(page.settings_status_failed ? styles::failure_text(behind) : styles::success_text(behind))
+            .width(ui::Fill)
+            .id("settings-status"));
 }
 
 Element preferences(const SettingsPage& page) {
@@ -283,12 +308,7 @@ Element preferences(const SettingsPage& page) {
                             .id("puzzle-count"),
                         text(translate(lang, "get_first_puzzles2"))})
                        .spacing(8)
-                       .align_y(ui::Align::Center),
-                   button(translate(lang, "save"))
-                       .padding(8, 20)
-                       .style(styles::themed_button)
-                       .on_press(sm::SaveSettings{}),
-                   save_status(page)})
+                       .align_y(ui::Align::Center)})
         .spacing(10);
 }
 
@@ -350,7 +370,12 @@ ui::Element<SearchTabMessage> search_page(const SearchTabState& tab) {
 
 ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
     using namespace settings_view;
-    return scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+    // The sections scroll above the Save row, which stays in view with what the last Save did.
+    return column(
+               {scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+                    .height(ui::Fill)
+                    .id("settings-page"),
+                container(save_row(page)).width(ui::Fill).padding(8, 10, 10, 10)})
         .height(ui::Fill);
 }
 

@@ -33,7 +33,7 @@ SettingsPage filled_page() {
     return page;
 }
 
-// The page shows `status` on the line right under its Save button, red for a failure, else green.
+// The page shows `status` right after its Save button, red for a failure, else green.
 void expect_status_under_save(const SettingsPage& page, const std::string& status, bool failure) {
     const auto drawn = settings_page_view(page);
     const auto texts = ui::texts(drawn);

@@ -770,12 +770,24 @@ TEST_F(BoardView, CapturedPiecesAndMaterialLead) {
     app.page = Page::CurrentPuzzle;  // a side page without images of its own
     const auto root = view(app);
     EXPECT_TRUE(ui::has_text(root, " +43"));
-    // The bottom bar (White) shows Black's fifteen missing pieces as 16-pixel images, queen first.
-    const auto images = ui::find_widgets<ui::node::Svg>(root);
-    ASSERT_EQ(images.size(), 18u);
-    EXPECT_EQ(images[0]->props.handle.path, "pieces/tamsel/wN.svg");  // top bar: White's losses
-    EXPECT_EQ(images[3]->props.handle.path, "pieces/tamsel/bQ.svg");
-    EXPECT_EQ(images[3]->props.width, ui::Length(16));
+    // The images a bar's row draws when it has room for all of them.
+    auto drawn = [&](const char* id) {
+        const auto* row = ui::find_element(root, [&](const ui::Element<Message>& e) { return e.id() == id; });
+        std::vector<ui::draw::Svg> out;
+        if (!row || !row->get<ui::widget::Canvas<Message>>()) return out;
+        const ui::Frame frame = row->get<ui::widget::Canvas<Message>>()->render({400, 16});
+        for (const auto& c : frame.commands())
+            if (const auto* svg = std::get_if<ui::draw::Svg>(&c)) out.push_back(*svg);
+        return out;
+    };
+    // The top bar (Black) shows White's losses; the bottom bar Black's fifteen, queen first, 16 pixels each.
+    const auto top = drawn("captured-top"), bottom = drawn("captured-bottom");
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].handle.path, "pieces/tamsel/wN.svg");
+    ASSERT_EQ(bottom.size(), 15u);
+    EXPECT_EQ(bottom[0].handle.path, "pieces/tamsel/bQ.svg");
+    EXPECT_EQ(bottom[14].handle.path, "pieces/tamsel/bP.svg");
+    EXPECT_EQ(bottom[0].bounds.width, 16);
 }
 
 TEST(PieceTables, ImageIndexOrderAndGlyphs) {

@@ -294,16 +294,15 @@ TEST_F(Downloads, ALateAnswerLeavesWhereThePlayerWent) {
     EXPECT_EQ(app, installed);
 }
 
-// Failures are drawn in the error colour, successes in the success colour.
+// Failures are drawn in red, successes in green (each made readable on the card).
 TEST_F(Downloads, StatusLinesSayFailureInRed) {
-    constexpr ui::Color red = ui::rgb(0.8f, 0.2f, 0.2f);
-    constexpr ui::Color green = ui::rgb(0.41f, 0.65f, 0.31f);
+    constexpr bool red = true, green = false;
     settings_with("old.pgn");
     struct Case {
         const char* name;
         void (*enter)(App&);
         const char* status;
-        ui::Color color;
+        bool failure;
     };
     const Case cases[] = {
         {"Chess.com without games", [](App& a) { a.chesscom_username = "nogames"; },
@@ -330,7 +329,8 @@ TEST_F(Downloads, StatusLinesSayFailureInRed) {
         const auto page = download_games_page(app);
         const auto* shown = ui::find_text(page, c.status);
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->props.color, c.color);
+        ASSERT_TRUE(shown->props.color);
+        EXPECT_EQ(shown->props.color->r > shown->props.color->g, c.failure);
     }
 }
 

@@ -526,7 +526,9 @@ TEST(TrainerPanel, HeadingsLabelAndMovesPlayed) {
     const auto panel = trainer_panel(app);
     EXPECT_EQ(text_color(panel, "📖 Opening: Ruy Lopez"), ui::rgb(0.2f, 0.5f, 0.2f));
     EXPECT_TRUE(ui::has_text(panel, "1. e4 e5 2. Cf3 Cc6 3. Ab5 "));
-    EXPECT_EQ(text_color(panel, "🏁 End of theory / No moves found."), ui::rgb(0.5f, 0.5f, 0.5f));
+    const auto end = text_color(panel, "🏁 End of theory / No moves found.");  // grey, made readable
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->r == end->g && end->g == end->b) << end->r << " " << end->g << " " << end->b;
     EXPECT_EQ(text_color(panel, "🎯 Opening Trainer"), ui::rgb(0.1f, 0.4f, 0.8f));
 }
 

@@ -148,7 +148,7 @@ TEST_F(SearchFlow, ANewSearchTakesTheOldNoPuzzlesFoundAway) {
     EXPECT_FALSE(running.is_none());
     const auto root = view(app);
     EXPECT_FALSE(ui::has_text(root, "No puzzles found."));
-    EXPECT_TRUE(ui::has_text(root, "Scanned 0%"));
+    EXPECT_TRUE(ui::has_text(root, "Scanned: 0 Bytes / 0 Bytes"));
 }
 
 TEST_F(SearchFlow, LimitComesFromTheSettingsFile) {
