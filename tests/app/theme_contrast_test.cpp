@@ -155,6 +155,7 @@ const StatusScene kStatusScenes[] = {
      [](App& a) {
          a.page = Page::Explorer;
          a.pgn_file_status = "No games in month.json.";
+         a.pgn_file_failed = true;
      },
      "No games in month.json."},
     {"setup refused",
