@@ -192,7 +192,7 @@ def lichess(handler, name):
 
 
 def chesscom(handler, rest):
-    base = f"http://{handler.headers['Host']}"
+    base = f"{handler.server.scheme}://{handler.headers['Host']}"
     parts = rest.split("/")
     name = parts[0].lower()
     if parts[1:] == ["games", "archives"]:

@@ -246,6 +246,7 @@ def main():
     server.files = args.files
     server.redirect_all = args.redirect_all
     server.log_all = args.log_all
+    server.scheme = "https" if args.tls else "http"
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(*args.tls)
