@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -192,6 +193,87 @@ TEST_F(Links, TheUpdateBannerOnScreen) {
                 ASSERT_NE(line, nullptr);
                 EXPECT_TRUE(h.window()->rect().contains(test::window_rect(line)));
             }
+        }
+    }
+}
+
+// The text drawn as `content`, or null.
+const ui::qt::TextView* drawn_text(const QWidget* window, const std::string& content) {
+    for (const auto* t : test::shown_texts(window))
+        if (t->text().toStdString() == content) return t;
+    return nullptr;
+}
+
+// Each failure these changes tell, drawn where it can be read at both window sizes.
+TEST_F(Links, FailuresOnScreenAreInView) {
+    struct Case {
+        const char* name;
+        void (*set)(App&);
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"engine download of no size",
+         [](App& a) {
+             a.settings_page.engine_path_text.clear();
+             a.engine_download.downloading = true;
+             a.engine_download.written_bytes = 11397939;
+             a.engine_download.speed_mib_s = 0.0f;
+         },
+         "📥 Data: 10.87 MB"},
+        {"puzzle archive failure",
+         [](App& a) {
+             a.puzzle_db_exists = false;
+             a.download_status_text = "The server did not send a puzzle archive.";
+         },
+         "The server did not send a puzzle archive."},
+        {"Lichess user unknown",
+         [](App& a) {
+             a.page = Page::DownloadGames;
+             a.lichess_status = "No Lichess user thibault.";
+             a.lichess_status_failed = true;
+         },
+         "No Lichess user thibault."},
+        {"About link not opened",
+         [](App& a) {
+             a.page = Page::AboutApp;
+             a.failed_link = "https://www.youtube.com/@velmora-chess";
+             a.link_failure =
+                 "The link could not be opened: xdg-open ended with code 3. Open "
+                 "https://www.youtube.com/@velmora-chess in your browser.";
+         },
+         "The link could not be opened: xdg-open ended with code 3. Open "
+         "https://www.youtube.com/@velmora-chess "
+         "in your browser."},
+        {"puzzle training link not opened",
+         [](App& a) {
+             a.puzzles = std::vector<Puzzle>{test::kWhiteSolves};
+             a.puzzle_index = 0;
+             a.page = Page::CurrentPuzzle;
+             a.failed_link = "https://lichess.org/training/W";
+             a.link_failure = "This link was not opened: only http and https addresses are opened.";
+         },
+         "This link was not opened: only http and https addresses are opened."},
+        {"player_ids.txt with three ids",
+         [](App& a) {
+             a.report_open = true;
+             a.report_status =
+                 "player_ids.txt holds 3 ids where two were expected; the first two were loaded.";
+         },
+         "player_ids.txt holds 3 ids where two were expected; the first two were loaded."},
+    };
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + test::size_name(size));
+            App app = test::booted_app(sandbox, size);
+            c.set(app);
+            ui::test::Harness<Message> h(size.width, size.height);
+            std::string picture = std::string(c.name) + "-" + test::size_name(size);
+            std::replace(picture.begin(), picture.end(), ' ', '-');
+            test::render_screen(h, app, picture);
+            const auto* shown = drawn_text(h.window(), c.shown);
+            ASSERT_NE(shown, nullptr) << "not drawn";
+            EXPECT_TRUE(test::visible_area(shown).contains(test::window_rect(shown)))
+                << "drawn out of view at " << test::window_rect(shown).y();
         }
     }
 }
