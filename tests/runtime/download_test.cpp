@@ -109,7 +109,8 @@ TEST_F(Download, EveryFailureGivesItsCallersText) {
         {"an empty body of no length", "/nolength/files/empty", "", "short 0 of 1"},
         {"a body cut short", "/short/files/body", "",
          "The connection closed before the end (24 bytes missing)."},
-        {"a refused connection", "http://127.0.0.1:1/files/body", "", "failed: "},
+        {"a refused connection", "http://127.0.0.1:1/files/body", "",
+         "The server could not be reached. Check the internet connection."},
         {"a file that cannot be made", "/files/body", "", "not created", false, "missing/out"},
         {"a callback that cancels", "/files/body", "", "", true},
     };
