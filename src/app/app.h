@@ -53,6 +53,9 @@ struct App {
     bool view_option = true;  // the review report shows its per-side details
     SettingsPage settings_page;
     std::optional<VersionInfo> update_info;
+    // The last link that could not be opened and why, told beside the control that has that link.
+    std::string failed_link;
+    std::string link_failure;
     bool setup_open = false;
     bool report_open = false;
     std::string game_search_text;

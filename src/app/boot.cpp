@@ -128,8 +128,12 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
     build_square_ids("editor-", app.board_editor.square_ids, app.board_editor.square_by_id);
     board_editor_reset(app.board_editor);
 
-    if (auto text = read_data_file("player_ids.txt"))
-        std::tie(app.lichess_id, app.chesscom_id) = parse_player_ids(*text);
+    if (auto text = read_data_file("player_ids.txt")) {
+        PlayerIds ids = parse_player_ids(*text);
+        app.lichess_id = std::move(ids.lichess);
+        app.chesscom_id = std::move(ids.chesscom);
+        if (!ids.problem.empty()) app.report_status = std::move(ids.problem);
+    }
     return app;
 }
 

@@ -417,6 +417,15 @@ struct OpenUrl {
     std::string url;
     bool operator==(const OpenUrl&) const = default;
 };
+// What became of an OpenUrl: an empty failure when the link was opened.
+struct LinkOpened {
+    std::string url;
+    std::string failure;
+    bool operator==(const LinkOpened&) const = default;
+};
+struct CloseUpdateBanner {
+    bool operator==(const CloseUpdateBanner&) const = default;
+};
 struct LoadBookClicked {
     bool operator==(const LoadBookClicked&) const = default;
 };
@@ -465,6 +474,7 @@ struct LichessGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     std::uint64_t request = 0;        // the download it answers
+    std::string failure;              // without games: why; with games but no path: why they were not kept
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -478,6 +488,7 @@ struct ChessComGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     std::uint64_t request = 0;        // the download it answers
+    std::string failure;              // without games: why; with games but no path: why they were not kept
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {
@@ -572,7 +583,8 @@ using MessageVariant = std::variant<
     msg::ReviewGame, msg::ReviewFinished, msg::RestoreMainLine, msg::ToggleViewOption,
     msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
     msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled, msg::ExplorerCacheRead,
-    msg::DismissSettingsNotice, msg::GamePgnAppended, msg::PuzzleReplyDue>;
+    msg::DismissSettingsNotice, msg::GamePgnAppended, msg::PuzzleReplyDue, msg::LinkOpened,
+    msg::CloseUpdateBanner>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/closing.h"
+#include "app/links.h"
 #include "app/settings_tab.h"
 #include "app/update_check.h"
 #include "board/board_view.h"
@@ -27,7 +28,6 @@
 #include "puzzles/judging.h"
 #include "puzzles/puzzle_controller.h"
 #include "runtime/match.h"
-#include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
 
@@ -207,7 +207,16 @@ Task on(App& app, msg::GameSearchChanged m) {
 }
 
 Task on(App&, msg::OpenUrl m) {
-    runtime::open_url(m.url);
+    return open_link(std::move(m.url));
+}
+
+Task on(App& app, msg::LinkOpened m) {
+    on_link_opened(app, m);
+    return Task::none();
+}
+
+Task on(App& app, msg::CloseUpdateBanner) {
+    app.update_info.reset();
     return Task::none();
 }
 

@@ -30,6 +30,7 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr ui::Color kErrorText = rgb(0.9f, 0.3f, 0.3f);
+constexpr ui::Color kLinkFailed = rgb(0.8f, 0.2f, 0.2f);
 
 // A failure line in an error box over `below`, its red made readable on the box.
 ui::Color error_box_text(const App& app, ui::Color below) {
@@ -45,11 +46,12 @@ bool engine_file_present(const App& app) {
 }
 
 Element download_progress(const EngineDownloadState& d) {
-    return column({row({text(fmt::format("📥 Data: {} / {}", format_byte_size(d.written_bytes),
-                                         format_byte_size(d.total_bytes)))
-                            .size(14)
-                            .color(rgb(0.7f, 0.75f, 0.8f)),
-                        horizontal_space(),
+    // A server that gives no size leaves only the bytes so far to tell, and no share of a whole.
+    const bool sized = d.total_bytes > 0;
+    const std::string data = sized ? fmt::format("📥 Data: {} / {}", format_byte_size(d.written_bytes),
+                                                 format_byte_size(d.total_bytes))
+                                   : fmt::format("📥 Data: {}", format_byte_size(d.written_bytes));
+    return column({row({text(data).size(14).color(rgb(0.7f, 0.75f, 0.8f)), horizontal_space(),
                         text(fmt::format("⚡ Speed: {:.2f} MB/s", d.speed_mib_s))
                             .size(14)
                             .color(rgb(0.1f, 0.75f, 0.35f))}),
@@ -58,7 +60,9 @@ Element download_progress(const EngineDownloadState& d) {
                                                  : "Initializing link validation...")
                             .size(15),
                         horizontal_space(),
-                        text(fmt::format("{:.1f}%", d.percent)).size(15).color(rgb(0.12f, 0.52f, 0.92f))})})
+                        text(sized ? fmt::format("{:.1f}%", d.percent) : std::string())
+                            .size(15)
+                            .color(rgb(0.12f, 0.52f, 0.92f))})})
         .spacing(8)
         .width(450);
 }
@@ -108,21 +112,36 @@ Element engine_dialog(const App& app) {
         .style(styles::engine_dialog_page);
 }
 
-Element update_banner(const VersionInfo& info) {
-    auto card =
-        container(column({text("🚀 Update Available!").size(24),
-                          text(fmt::format("Version {} is now available for download.", info.latest_version))
-                              .size(16)
-                              .color(rgb(0.4f, 0.4f, 0.4f)),
-                          space().height(10),
-                          button(text("Download Update Now").size(16))
-                              .padding(10, 25)
-                              .width(200)
-                              .style(styles::blue_button)
-                              .on_press(msg::OpenUrl{info.downloads.windows_x64})}))
-            .width(400)
-            .padding(25)
-            .style(styles::update_card);
+// A link that could not be opened, told under the control that has it.
+bool link_not_opened(const App& app, const std::string& url) {
+    return !app.failed_link.empty() && app.failed_link == url;
+}
+
+Element link_failure_line(const App& app) {
+    return text(app.link_failure).size(14).color(kLinkFailed).id("link-failure");
+}
+
+// The banner stays until the player closes it; its link, when it cannot be opened, says so.
+Element update_banner(const App& app, const VersionInfo& info) {
+    const std::string& link = info.downloads.windows_x64;
+    auto content = column(
+        {row({text("🚀 Update Available!").size(24).width(ui::Fill), button(text("✕").size(16))
+                                                                        .padding(2, 8)
+                                                                        .style(styles::plain_button)
+                                                                        .on_press(msg::CloseUpdateBanner{})
+                                                                        .id("close-update-banner")})
+             .align_y(ui::Align::Center),
+         text(fmt::format("Version {} is now available for download.", info.latest_version))
+             .size(16)
+             .color(rgb(0.4f, 0.4f, 0.4f)),
+         space().height(10),
+         button(text("Download Update Now").size(16).wrap(false))
+             .padding(10, 25)
+             .style(styles::blue_button)
+             .on_press(msg::OpenUrl{link})
+             .id("download-update")});
+    if (link_not_opened(app, link)) content.push(link_failure_line(app));
+    auto card = container(std::move(content).spacing(4)).width(400).padding(25).style(styles::update_card);
     return container(std::move(card))
         .width(ui::Fill)
         .height(ui::Fill)
@@ -227,10 +246,11 @@ Element page_content(const App& app) {
                 return msg::SettingsTab{std::move(m)};
             });
         case Page::CurrentPuzzle:
-            return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy})
+            return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy,
+                                        app.failed_link, app.link_failure})
                 .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; });
         case Page::AboutApp:
-            return container(about_page()).width(ui::Fill).padding(10);
+            return container(about_page(app)).width(ui::Fill).padding(10);
         case Page::ReferenceDb:
             return reference_db_panel(app);
         case Page::Explorer:
@@ -324,15 +344,17 @@ ToolbarProps toolbar_props(const App& app) {
     return p;
 }
 
-ui::Element<Message> about_page() {
-    return column({text(std::string(kProgramTitle)).size(28).line_height(1.3f),
-                   text("Velmora is made by the Velmora developers.").size(16), space().height(10),
-                   text("📞 +1 555 0100"), text("✉ hello@velmora.example"),
-                   button(text("▶ Velmora on YouTube"))
-                       .style(styles::plain_button)
-                       .on_press(msg::OpenUrl{std::string(kChannelUrl)})})
-        .spacing(12)
-        .max_width(700);
+ui::Element<Message> about_page(const App& app) {
+    auto page = column({text(std::string(kProgramTitle)).size(28).line_height(1.3f),
+                        text("Velmora is made by the Velmora developers.").size(16), space().height(10),
+                        text("📞 +1 555 0100"), text("✉ hello@velmora.example"),
+                        button(text("▶ Velmora on YouTube"))
+                            .style(styles::plain_button)
+                            .on_press(msg::OpenUrl{std::string(kChannelUrl)})})
+                    .spacing(12)
+                    .max_width(700);
+    if (link_not_opened(app, std::string(kChannelUrl))) page.push(link_failure_line(app));
+    return page;
 }
 
 namespace {
@@ -342,7 +364,7 @@ ui::Element<Message> screen_view(const App& app) {
         case Screen::EngineDialog:
             return engine_dialog(app);
         case Screen::UpdateBanner:
-            return with_toolbar(app, update_banner(*app.update_info));
+            return with_toolbar(app, update_banner(app, *app.update_info));
         case Screen::Setup:
             return with_toolbar(app, setup_page_view(app.board_editor, app.piece_images));
         case Screen::Report:

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/links.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "games/export.h"
@@ -14,7 +15,6 @@
 #include "puzzles/judging.h"
 #include "puzzles/search_tab_update.h"
 #include "runtime/match.h"
-#include "runtime/opener.h"
 #include "text/text.h"
 
 namespace velmora {
@@ -111,11 +111,8 @@ Task current_puzzle_tab(const App& app, PuzzleTabMessage message) {
         // The fields show the puzzle's values again at the next view.
         [](pt::LinkEdited) { return Task::none(); },
         [](pt::CopyLink m) { return runtime::write_clipboard<Message>(m.link); },
-        // Only http and https addresses reach the system opener.
-        [](pt::OpenLink m) {
-            runtime::open_url(m.link);
-            return Task::none();
-        },
+        // Only http and https addresses reach the system opener; a link not opened is told on the page.
+        [](pt::OpenLink m) { return open_link(std::move(m.link)); },
         [&](pt::Screenshot) { return take_board_screenshot(app); },
         [](pt::ExportPdf) { return pick_pdf_path(); }, [](pt::ExportPgn) { return pick_puzzle_pgn_path(); });
 }

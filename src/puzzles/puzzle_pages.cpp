@@ -321,23 +321,34 @@ namespace pt = puzzle_tab_msg;
 
 // Small enough for a whole FEN of a middlegame across the page.
 constexpr float kValueText = 11;
+constexpr ui::Color kLinkFailed = ui::rgb(0.8f, 0.2f, 0.2f);
 
 // A value in a field that cannot be changed, under its label with its copy button and, for
 // addresses, an open button; the field has the page's whole width.
-Element value_field(const char* label, std::string value, std::string id, bool openable, Language lang) {
+// Why the link of a field could not be opened, when it is the one that failed.
+struct LinkNotOpened {
+    const std::string& url;
+    const std::string& why;
+};
+
+Element value_field(const char* label, std::string value, std::string id, bool openable, Language lang,
+                    const LinkNotOpened* failed = nullptr) {
     auto head = row({text(translate(lang, label)).width(ui::Fill),
                      button(translate(lang, "copy")).padding(4, 10).on_press(pt::CopyLink{value})})
                     .spacing(8)
                     .align_y(ui::Align::Center);
     if (openable) head.push(button(translate(lang, "open")).padding(4, 10).on_press(pt::OpenLink{value}));
-    return column({std::move(head), text_input("", value)
-                                        .size(kValueText)
-                                        .padding(4)
-                                        .on_input([](std::string t) -> PuzzleTabMessage {
-                                            return pt::LinkEdited{std::move(t)};
-                                        })
-                                        .id(std::move(id))})
-        .spacing(4);
+    const bool not_opened = openable && failed && !failed->url.empty() && failed->url == value;
+    auto field =
+        column({std::move(head),
+                text_input("", value)
+                    .size(kValueText)
+                    .padding(4)
+                    .on_input([](std::string t) -> PuzzleTabMessage { return pt::LinkEdited{std::move(t)}; })
+                    .id(id)})
+            .spacing(4);
+    if (not_opened) field.push(text(failed->why).size(12).color(kLinkFailed).id(id + "-failure"));
+    return field;
 }
 
 // Narrow enough that the three export buttons of the longest translations share the page's width.
@@ -345,15 +356,15 @@ Element action_button(std::string label, PuzzleTabMessage message) {
     return button(text(std::move(label)).size(14)).padding(5, 8).on_press(std::move(message));
 }
 
-Element details(const Puzzle& puzzle, const std::string& fen, Language lang) {
+Element details(const Puzzle& puzzle, const std::string& fen, Language lang, const LinkNotOpened& failed) {
     auto line = [&](const char* key, std::int32_t value) -> Element {
         return text(translate(lang, key) + std::to_string(value));
     };
-    return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang),
+    return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang, &failed),
                    value_field("fen", fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
                    line("rd", puzzle.rd), line("popularity", puzzle.popularity),
                    line("times_played", puzzle.nb_plays), text(translate(lang, "themes")),
-                   text(puzzle.themes), value_field("url", puzzle.game_url, "game-url", true, lang),
+                   text(puzzle.themes), value_field("url", puzzle.game_url, "game-url", true, lang, &failed),
                    row({action_button(translate(lang, "screenshot"), pt::Screenshot{}),
                         action_button(translate(lang, "export_pdf_btn"), pt::ExportPdf{}),
                         action_button(translate(lang, "export_pgn"), pt::ExportPgn{})})
@@ -381,7 +392,8 @@ ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
 
 ui::Element<PuzzleTabMessage> current_puzzle_page(const CurrentPuzzleProps& props) {
     if (!props.puzzle) return puzzle_view::text(translate(props.language, "no_puzzle"));
-    return puzzle_view::scrollable(puzzle_view::details(*props.puzzle, props.fen, props.language))
+    const puzzle_view::LinkNotOpened failed{props.failed_link, props.link_failure};
+    return puzzle_view::scrollable(puzzle_view::details(*props.puzzle, props.fen, props.language, failed))
         .height(ui::Fill);
 }
 

@@ -27,6 +27,8 @@ struct CurrentPuzzleProps {
     const Puzzle* puzzle = nullptr;  // none: no current puzzle
     std::string fen;
     Language language = Language::English;
+    std::string failed_link;   // a link that could not be opened, told under its field
+    std::string link_failure;  // why
 };
 
 // Current Puzzle: its link, position, numbers, themes and game link, with copy and open buttons and

@@ -196,7 +196,10 @@ FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileM
     const bool keep_mode = mode == FileMode::Usual && ::stat(target.c_str(), &existing) == 0;
     std::string temp;
     const int fd = create_beside(target, mode == FileMode::Private ? 0600 : 0666, temp);
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) {
+        const int error = errno;
+        return {Status::CreateFailed, error_text(error), error};
+    }
 
     int error = 0;
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
@@ -206,7 +209,7 @@ FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileM
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        return {Status::WriteFailed, error_text(error)};
+        return {Status::WriteFailed, error_text(error), error};
     }
     return {};
 }

@@ -47,6 +47,7 @@ enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
 struct FileWriteResult {
     FileWriteStatus status = FileWriteStatus::Written;
     std::string error;  // system error text when not written
+    int code = 0;       // its errno, where the writer gives it (replace_file)
 
     bool ok() const { return status == FileWriteStatus::Written; }
 };

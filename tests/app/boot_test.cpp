@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/update.h"
+#include "games/dashboard.h"
 #include "l10n/lang.h"
 #include "openings/explorer_controller.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -68,23 +70,33 @@ TEST_F(BootTest, FirstStartWithAnEmptyDataFolder) {
     EXPECT_EQ(app.evals, std::vector<float>{0.0f});
 }
 
-TEST(PlayerIds, NeedExactlyTwoParts) {
+TEST(PlayerIds, AreTrimmedAndTheFirstTwoAreTaken) {
     struct Case {
         const char* name;
-        std::string text, lichess, chesscom;
+        std::string text, lichess, chesscom, problem;
     };
+    const std::string three =
+        "player_ids.txt holds 3 ids where two were expected; the first two were loaded.";
+    const std::string one =
+        "player_ids.txt holds one id where a Lichess and a Chess.com id were expected; none was loaded.";
     const Case cases[] = {
-        {"empty", "", "", ""},
-        {"no comma", "magnus", "", ""},
-        {"two commas", "a,b,c", "", ""},
-        {"name and a comma", "name,", "name", ""},
-        {"comma and a name", ",name", "", "name"},
-        {"two names", "a,b", "a", "b"},
-        {"not trimmed", " a, b\n", " a", " b\n"},
+        {"empty", "", "", "", ""},
+        {"only a line break", "\n", "", "", ""},
+        {"no comma", "magnus", "", "", one},
+        {"three ids", "a,b,c", "a", "b", three},
+        {"three ids with spaces", " a , b ,c\n", "a", "b", three},
+        {"name and a comma", "name,", "name", "", ""},
+        {"comma and a name", ",name", "", "name", ""},
+        {"two names", "a,b", "a", "b", ""},
+        {"white space and line breaks around", " a,\tb\n", "a", "b", ""},
+        {"Windows line end", "bob,alice\r\n", "bob", "alice", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parse_player_ids(c.text), std::pair(c.lichess, c.chesscom));
+        const PlayerIds ids = parse_player_ids(c.text);
+        EXPECT_EQ(ids.lichess, c.lichess);
+        EXPECT_EQ(ids.chesscom, c.chesscom);
+        EXPECT_EQ(ids.problem, c.problem);
     }
 }
 
@@ -93,6 +105,36 @@ TEST_F(BootTest, PlayerIdsComeFromTheDataFolder) {
     const App app = boot_with_defaults();
     EXPECT_EQ(app.lichess_id, "DrNykterstein");
     EXPECT_EQ(app.chesscom_id, "");
+    EXPECT_EQ(app.report_status, "Ready to analyze your chess profile.");
+}
+
+// What the dashboard shows of the file: the ids without what surrounds them, and what was wrong.
+TEST_F(BootTest, PlayerIdsFileIsReadAsTheDashboardShowsIt) {
+    struct Case {
+        const char* text;
+        const char* lichess;
+        const char* chesscom;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"bob\n,alice\n", "bob", "alice", "Ready to analyze your chess profile."},
+        {"bob,alice,carol\n", "bob", "alice",
+         "player_ids.txt holds 3 ids where two were expected; the first two were loaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_data("player_ids.txt", c.text);
+        App app = boot_with_defaults();
+        app.report_open = true;
+        const auto screen = report_dashboard(app);
+        EXPECT_TRUE(ui::has_text(screen, c.status));
+        const auto* lichess = ui::find_text_input(screen, "Enter Lichess ID");
+        const auto* chesscom = ui::find_text_input(screen, "Enter Chess.com ID");
+        ASSERT_NE(lichess, nullptr);
+        ASSERT_NE(chesscom, nullptr);
+        EXPECT_EQ(lichess->props.value, c.lichess);
+        EXPECT_EQ(chesscom->props.value, c.chesscom);
+    }
 }
 
 TEST_F(BootTest, EngineSettingsFromTheSettings) {
