@@ -151,11 +151,7 @@ Json script_of(const std::map<std::string, LichessBookResponse>& answers, double
 
 std::function<Task(App&, Message)> update_with(const ExplorerHosts& hosts) {
     return [hosts](App& app, Message m) -> Task {
-        if (std::holds_alternative<msg::RefreshExplorer>(m)) return refresh_explorer(app, hosts);
-        if (auto* loaded = std::get_if<msg::ExplorerLoaded>(&m))
-            return on_explorer_loaded(app, std::move(*loaded), hosts);
-        if (auto* read = std::get_if<msg::ExplorerCacheRead>(&m))
-            return on_explorer_cache_read(app, std::move(*read), hosts);
+        if (auto task = explorer_update(app, m, hosts)) return std::move(*task);
         return update(app, std::move(m));
     };
 }

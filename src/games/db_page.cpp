@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "openings/explorer_controller.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -305,6 +306,11 @@ Element reference_db_page(const App& app) {
                   .align_y(ui::Align::Center)
                   .padding(0, 10));
 
+    if (const std::string failure = explorer_failure_shown(app); !failure.empty()) {
+        page.push(text(failure).size(13).color(kFailedText));
+    } else if (explorer_waiting_shown(app)) {
+        page.push(text("⏳ Asking the masters explorer...").size(13).color(rgb(0.4f, 0.4f, 0.4f)));
+    }
     if (app.explorer_rows.empty()) {
         page.push(text("No evaluations loaded in active context."));
     } else {
