@@ -8,8 +8,8 @@
 // (target: 0.15 s for 10,000 answers); and what the GUI thread pays for an answer: the cache insert
 // (the map is copied while the loop's last good state shares it) and handing the cache to the writer.
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>

@@ -1332,7 +1332,8 @@ TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
 
     // One request at a time: e4 is asked once the slow answer is in.
     ASSERT_TRUE(runner.wait_until(
-        [&](const App& app) { return app.explorer_cache.contains(kStartFen) && !app.explorer_rows.empty(); }, 10s));
+        [&](const App& app) { return app.explorer_cache.contains(kStartFen) && !app.explorer_rows.empty(); },
+        10s));
     const App& app = runner.state();
     EXPECT_EQ(app.explorer_cache.at(kStartFen), kStartAnswer);
     EXPECT_EQ(app.explorer_rows, (std::vector<ExplorerRow>{{"e5", 3, "W:100% D:0% L:0%"}}));
