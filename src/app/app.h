@@ -24,6 +24,7 @@
 #include "games/database_file.h"
 #include "games/explorer_rows.h"
 #include "games/player_report.h"
+#include "openings/explorer_types.h"
 #include "openings/lichess_book.h"
 #include "openings/opening_library.h"
 #include "openings/polyglot.h"
@@ -151,6 +152,8 @@ struct App {
     bool explorer_cache_reading = false;  // megadatabase.json is read after the window opens
     bool explorer_waiting = false;        // an explorer request waits for that read
     bool explorer_on = true;
+    ExplorerRequests explorer_requests;  // one at a time, the board's position first, then the crawl
+    ExplorerWrites explorer_writes;      // megadatabase.json written a few seconds after new answers
     std::optional<std::string> trainer_book_path;
     std::optional<std::string> selected_book_label;
     std::vector<std::string> book_files;

@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "board/vs_engine_controller.h"
+#include "openings/explorer_controller.h"
 #include "settings/config.h"
 
 namespace velmora {
 
 namespace {
 
-Task save_and_close(const App& app) {
+Task save_and_close(App& app) {
+    flush_explorer_cache(app);
     save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
                          app.settings_page.maximized);
     return runtime::close_window<Message>();

@@ -17,6 +17,7 @@
 #include "chess/pgn.h"
 #include "games/database_file.h"
 #include "games/player_report.h"
+#include "openings/explorer_types.h"
 #include "openings/lichess_book.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
@@ -331,19 +332,29 @@ struct RefreshExplorer {
 };
 struct ExplorerLoaded {
     std::string fen;
-    ExplorerAnswer answer;
+    ExplorerResult answer;
+    std::uint64_t request = 0;  // the request it answers; 0 for an answer of the cache
     bool operator==(const ExplorerLoaded&) const = default;
 };
-// An answer a crawler fetched and already stored in the cache file.
-struct ExplorerCrawled {
-    std::string fen;
-    LichessBookResponse answer;
-    bool operator==(const ExplorerCrawled&) const = default;
+// The crawler's pause or the quiet after a 429 is over.
+struct ExplorerWake {
+    bool operator==(const ExplorerWake&) const = default;
 };
 // megadatabase.json as read after the window opened (empty when it did not read).
 struct ExplorerCacheRead {
     runtime::Shared<ExplorerCache> cache;
+    std::optional<FileStamp> stamp;  // of the file, when the cache holds it whole
     bool operator==(const ExplorerCacheRead&) const = default;
+};
+// The cache file's write is due (its timer ended).
+struct ExplorerStoreDue {
+    bool operator==(const ExplorerStoreDue&) const = default;
+};
+struct ExplorerCacheStored {
+    bool written = false;
+    std::optional<FileStamp> stamp;
+    ExplorerCache extra;  // answers another writer had put in the file
+    bool operator==(const ExplorerCacheStored&) const = default;
 };
 struct ToggleExplorer {
     bool operator==(const ToggleExplorer&) const = default;
@@ -582,9 +593,9 @@ using MessageVariant = std::variant<
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched,
     msg::ReviewGame, msg::ReviewFinished, msg::RestoreMainLine, msg::ToggleViewOption,
     msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
-    msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled, msg::ExplorerCacheRead,
-    msg::DismissSettingsNotice, msg::GamePgnAppended, msg::PuzzleReplyDue, msg::LinkOpened,
-    msg::CloseUpdateBanner>;
+    msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerWake, msg::ExplorerCacheRead,
+    msg::ExplorerStoreDue, msg::ExplorerCacheStored, msg::DismissSettingsNotice, msg::GamePgnAppended,
+    msg::PuzzleReplyDue, msg::LinkOpened, msg::CloseUpdateBanner>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

@@ -187,9 +187,14 @@ Task on(App& app, msg::RefreshExplorer) {
 Task on(App& app, msg::ExplorerLoaded m) {
     return on_explorer_loaded(app, std::move(m));
 }
-Task on(App& app, msg::ExplorerCrawled m) {
-    on_explorer_crawled(app, std::move(m));
-    return Task::none();
+Task on(App& app, msg::ExplorerWake) {
+    return on_explorer_wake(app);
+}
+Task on(App& app, msg::ExplorerStoreDue) {
+    return on_explorer_store_due(app);
+}
+Task on(App& app, msg::ExplorerCacheStored m) {
+    return on_explorer_cache_stored(app, std::move(m));
 }
 Task on(App& app, msg::ExplorerCacheRead m) {
     return on_explorer_cache_read(app, std::move(m));

@@ -11,6 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "openings/explorer_controller.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -306,6 +307,14 @@ Element reference_db_page(const App& app) {
                   .align_y(ui::Align::Center)
                   .padding(0, 10));
 
+    const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
+    if (const std::string failure = explorer_failure_shown(app); !failure.empty()) {
+        page.push(text(failure).size(13).color(styles::status_text(kFailedText, behind)));
+    } else if (explorer_waiting_shown(app)) {
+        page.push(text("⏳ Asking the masters explorer...")
+                      .size(13)
+                      .color(styles::status_text(rgb(0.4f, 0.4f, 0.4f), behind)));
+    }
     if (app.explorer_rows.empty()) {
         page.push(text("No evaluations loaded in active context."));
     } else {

@@ -190,6 +190,12 @@ bool keep_bad_copy(const fs::path& file, std::string_view bytes) {
 }
 
 FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+    return replace_file_from(
+        path, [bytes](const ByteSink& write) { return write(bytes); }, mode);
+}
+
+FileWriteResult replace_file_from(const fs::path& path, const std::function<bool(const ByteSink&)>& fill,
+                                  FileMode mode) {
     using Status = FileWriteStatus;
     const fs::path target = followed(path);
     struct stat existing {};
@@ -203,7 +209,13 @@ FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileM
 
     int error = 0;
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-    if (error == 0) error = write_all(fd, bytes);
+    if (error == 0) {
+        const bool filled = fill([&](std::string_view bytes) {
+            if (error == 0) error = write_all(fd, bytes);
+            return error == 0;
+        });
+        if (!filled && error == 0) error = ECANCELED;
+    }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

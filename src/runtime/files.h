@@ -64,6 +64,15 @@ enum class FileMode {
 FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
                              FileMode mode = FileMode::Private);
 
+// Takes the bytes of a file being written, piece by piece; false once a write failed.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+// replace_file with the bytes handed to the sink by `fill` as it makes them, so they are never all
+// in memory at once. A `fill` that returns false leaves the old file as it was (WriteFailed).
+FileWriteResult replace_file_from(const std::filesystem::path& target,
+                                  const std::function<bool(const ByteSink&)>& fill,
+                                  FileMode mode = FileMode::Private);
+
 // NAME.bad beside `file`, holding `bytes` (the file as it was read before anything replaced it),
 // owner-only and replaced whole; false when it could not be written.
 bool keep_bad_copy(const std::filesystem::path& file, std::string_view bytes);

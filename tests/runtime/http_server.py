@@ -28,7 +28,8 @@ query; [--log-all] logs every request (path, query, headers) where /_log of game
 them; [--script FILE]
 names a JSON object read anew on every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
 else. Each value: {"status": n (200), "body": text, "delay": seconds before answering, "drop": true
-(close without an answer), "truncate": true (announce more bytes than the body has)}.
+(close without an answer), "truncate": true (announce more bytes than the body has), "headers": {name:
+value} sent besides}.
 """
 import argparse
 import json
@@ -76,6 +77,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(step.get("status", 200))
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data) + (100 if step.get("truncate") else 0)))
+        for name, value in step.get("headers", {}).items():
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(data)
         self.wfile.flush()
