@@ -152,6 +152,7 @@ struct App {
     std::optional<std::string> selected_book_label;
     std::vector<std::string> book_files;
     std::vector<BookMove> trainer_book_moves;
+    std::optional<BookCheck> trainer_book_check;  // what the first look at the book found
 
     // Games, explorer lists and reports.
     runtime::Shared<std::vector<PgnGame>> pgn_db_games;
