@@ -216,7 +216,8 @@ Element page_content(const App& app) {
                 return msg::SettingsTab{std::move(m)};
             });
         case Page::CurrentPuzzle:
-            return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy})
+            return current_puzzle_page(
+                       {current_puzzle(app), app.puzzle_fen, app.language_copy, app.puzzle_export_status})
                 .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; });
         case Page::AboutApp:
             return container(about_page()).width(ui::Fill).padding(10);

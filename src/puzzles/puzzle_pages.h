@@ -27,6 +27,7 @@ struct CurrentPuzzleProps {
     const Puzzle* puzzle = nullptr;  // none: no current puzzle
     std::string fen;
     Language language = Language::English;
+    std::string export_status{};  // what the last export could not do, under the export buttons
 };
 
 // Current Puzzle: its link, position, numbers, themes and game link, with copy and open buttons and

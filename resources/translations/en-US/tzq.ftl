@@ -41,6 +41,10 @@ error_saving = Error saving the settings.
 settings_saved = Settings saved.
 settings_file_kept_bad = The settings file could not be read in full; it was kept as settings.json.bad.
 settings_file_unreadable = The settings file could not be read; it is left as it is, and settings are not saved to it.
+folder_read_only = The folder { $folder } is read-only.
+no_space_left = No space left on the device.
+folder_missing = The folder { $folder } does not exist.
+settings_not_saved = The settings were not saved: { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Screenshot
 export_pdf_btn = Export PDF
 export_pgn = Export PGN
 no_puzzle = No puzzle loaded.
+export_not_written = { $file } was not written.
+pdf_font_unreadable = The chess font { $file } could not be read.
+pdf_puzzle_unplayable = Puzzle { $number } ({ $id }) cannot be drawn: its moves do not replay.
+pgn_puzzles_left_out = { $file }: { $written } of { $total } puzzles written. Left out because their moves do not replay: { $puzzles }
 
 ## Puzzle solving and search results
 
