@@ -98,6 +98,7 @@ struct App {
     std::string engine_best_move;
     std::optional<SquarePair> best_move_arrow;
     std::array<std::optional<SquarePair>, 3> pv_arrows;
+    std::string engine_failure;  // why the engine last stopped by itself; shown beside the board
     EngineDownloadState engine_download;
 
     // Board marks and input.
