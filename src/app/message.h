@@ -224,6 +224,7 @@ struct PdfPathChosen {
 };
 struct SearchFinished {
     std::optional<std::vector<Puzzle>> puzzles;
+    std::optional<FavoritesFailure> failure{};  // a favourites search that could not read the database
     bool operator==(const SearchFinished&) const = default;
 };
 struct PuzzlePgnPathChosen {

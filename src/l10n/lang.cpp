@@ -107,6 +107,9 @@ constexpr std::string_view kMessageIds[] = {
     "wrong_move_black_play",
     "no_puzzle_found",
     "use_search",
+    "favorites_unreadable",
+    "favorites_locked",
+    "favorites_damaged",
     // Puzzle-database dialog
     "db_not_found",
     "do_you_wanna_download",

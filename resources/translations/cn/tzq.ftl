@@ -87,6 +87,9 @@ wrong_move_white_play = 走法错误。白方走棋，请再试一次。
 wrong_move_black_play = 走法错误。黑方走棋，请再试一次。
 no_puzzle_found = 未找到谜题。
 use_search = 请使用搜索标签页查找谜题。
+favorites_unreadable = 无法读取收藏文件 { $file }。
+favorites_locked = 收藏文件 { $file } 被其他程序锁定。
+favorites_damaged = 收藏文件 { $file } 已损坏。
 
 ## Puzzle-database dialog
 

@@ -87,6 +87,9 @@ wrong_move_white_play = Wrong move. White to play, try again.
 wrong_move_black_play = Wrong move. Black to play, try again.
 no_puzzle_found = No puzzles found.
 use_search = Use the search tab to find puzzles.
+favorites_unreadable = The favourites file { $file } cannot be read.
+favorites_locked = The favourites file { $file } is locked by another program.
+favorites_damaged = The favourites file { $file } is damaged.
 
 ## Puzzle-database dialog
 

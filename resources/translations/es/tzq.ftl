@@ -87,6 +87,9 @@ wrong_move_white_play = Jugada incorrecta. Juegan las blancas, inténtalo de nue
 wrong_move_black_play = Jugada incorrecta. Juegan las negras, inténtalo de nuevo.
 no_puzzle_found = No se encontraron ejercicios.
 use_search = Usa la pestaña de búsqueda para encontrar ejercicios.
+favorites_unreadable = No se puede leer el archivo de favoritos { $file }.
+favorites_locked = Otro programa bloquea el archivo de favoritos { $file }.
+favorites_damaged = El archivo de favoritos { $file } está dañado.
 
 ## Puzzle-database dialog
 

@@ -87,6 +87,9 @@ wrong_move_white_play = Mauvais coup. Trait aux Blancs, réessayez.
 wrong_move_black_play = Mauvais coup. Trait aux Noirs, réessayez.
 no_puzzle_found = Aucun problème trouvé.
 use_search = Utilisez l'onglet de recherche pour trouver des problèmes.
+favorites_unreadable = Impossible de lire le fichier des favoris { $file }.
+favorites_locked = Un autre programme verrouille le fichier des favoris { $file }.
+favorites_damaged = Le fichier des favoris { $file } est endommagé.
 
 ## Puzzle-database dialog
 

@@ -87,6 +87,9 @@ wrong_move_white_play = Verkeerde zet. Wit aan zet, probeer het opnieuw.
 wrong_move_black_play = Verkeerde zet. Zwart aan zet, probeer het opnieuw.
 no_puzzle_found = Geen puzzels gevonden.
 use_search = Gebruik het zoektabblad om puzzels te vinden.
+favorites_unreadable = Het favorietenbestand { $file } kan niet worden gelezen.
+favorites_locked = Het favorietenbestand { $file } is vergrendeld.
+favorites_damaged = Het favorietenbestand { $file } is beschadigd.
 
 ## Puzzle-database dialog
 

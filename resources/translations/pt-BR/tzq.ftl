@@ -87,6 +87,9 @@ wrong_move_white_play = Lance errado. As brancas jogam, tente de novo.
 wrong_move_black_play = Lance errado. As pretas jogam, tente de novo.
 no_puzzle_found = Nenhum problema encontrado.
 use_search = Use a aba de busca para encontrar problemas.
+favorites_unreadable = Não foi possível ler o arquivo de favoritos { $file }.
+favorites_locked = Outro programa bloqueou o arquivo de favoritos { $file }.
+favorites_damaged = O arquivo de favoritos { $file } está danificado.
 
 ## Puzzle-database dialog
 
