@@ -897,6 +897,7 @@ TEST_F(RealEngine, WhatAnEngineStartsInASessionOfItsOwnEndsWithIt) {
              r->send(msg::StartEngine{});
              ASSERT_TRUE(ready());
              r->send(msg::Toolbar{toolbar_msg::StopEngine{}});
+             EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
          }},
         {"a game, window closed",
          [this] {
@@ -912,6 +913,7 @@ TEST_F(RealEngine, WhatAnEngineStartsInASessionOfItsOwnEndsWithIt) {
              r->send(msg::ReviewGame{});
              ASSERT_TRUE(wait([](const App& a) { return !a.reviewing; }));
              EXPECT_TRUE(state().status_text.starts_with("Review Complete!")) << state().status_text;
+             EXPECT_TRUE(ui::has_text(view(state()), state().status_text));
          }},
     };
     for (const Case& c : cases) {
