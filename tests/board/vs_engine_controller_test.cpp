@@ -774,7 +774,7 @@ TEST_F(RealEngine, AnEngineThatDiesTurnsTheEngineOff) {
     EXPECT_NE(errors.find("The engine's output ended"), std::string::npos) << errors;
 }
 
-// What the toolbar tells under the engine controls, once the worker has turned the engine off.
+// What is told beside the board, under the toolbar, once the worker has turned the engine off.
 std::string engine_failure_drawn(const App& app) {
     const auto root = view(app);
     const auto* line = ui::find_by_id(root, "engine-failure");
@@ -783,9 +783,9 @@ std::string engine_failure_drawn(const App& app) {
     return texts.empty() ? std::string() : texts.front();
 }
 
-// Every way an engine fails tells what happened under the engine controls, which offer the start
+// Every way an engine fails tells what happened beside the board, while the toolbar offers the start
 // again; the next start takes the line away.
-TEST_F(RealEngine, AnEngineFailureIsToldUnderTheEngineControls) {
+TEST_F(RealEngine, AnEngineFailureIsToldBesideTheBoard) {
     const auto log = sandbox.path() / "engine.log";
     const auto plain = sandbox.path() / "plain";
     test::write_file(plain, "uci\n");
