@@ -102,6 +102,7 @@ struct App {
     std::string engine_best_move;
     std::optional<SquarePair> best_move_arrow;
     std::array<std::optional<SquarePair>, 3> pv_arrows;
+    std::string engine_failure;  // why the engine last stopped by itself; shown beside the board
     EngineDownloadState engine_download;
 
     // Board marks and input.
@@ -140,6 +141,8 @@ struct App {
     PuzzleStatus puzzle_status = PuzzleStatus::NoMorePuzzles;
     std::string status_text;
     std::string puzzle_number_text = "1";
+    std::optional<FavoriteToggleFailure> favorite_failure;  // why the last "☆ Fav" changed nothing
+    std::string puzzle_export_status;  // what the last puzzle export could not do; empty when it did all
     SearchTabState search_tab;
     bool puzzle_db_downloading = false;
     std::string download_status_text;
@@ -158,6 +161,7 @@ struct App {
     std::optional<std::string> selected_book_label;
     std::vector<std::string> book_files;
     std::vector<BookMove> trainer_book_moves;
+    std::optional<BookCheck> trainer_book_check;  // what the first look at the book found
 
     // Games, explorer lists and reports.
     runtime::Shared<std::vector<PgnGame>> pgn_db_games;

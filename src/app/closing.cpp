@@ -42,7 +42,10 @@ Task on(App& app, msg::StopEngine m) {
         stop_engine_game(app);
         return save_and_close(app);
     }
-    if (from_current_engine(app, m.worker)) stop_engine_game(app);
+    if (from_current_engine(app, m.worker)) {
+        stop_engine_game(app);
+        if (!m.failure.empty()) app.engine_failure = std::move(m.failure);
+    }
     return app.close_pending ? on_close_request(app) : Task::none();
 }
 

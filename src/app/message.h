@@ -225,6 +225,7 @@ struct PdfPathChosen {
 };
 struct SearchFinished {
     std::optional<std::vector<Puzzle>> puzzles;
+    std::optional<FavoritesFailure> failure{};  // a favourites search that could not read the database
     bool operator==(const SearchFinished&) const = default;
 };
 struct PuzzlePgnPathChosen {
@@ -247,6 +248,7 @@ struct StartEngine {
 struct StopEngine {
     bool window_closing = false;          // the worker's answer to "EXIT"
     std::optional<std::uint64_t> worker;  // none: the user's stop
+    std::string failure{};                // why the engine stopped by itself, for the player
     bool operator==(const StopEngine&) const = default;
 };
 struct EngineOutput {
@@ -529,7 +531,7 @@ struct ReviewGame {
 // A review's answer names what it reviewed: the request, the game generation and the positions.
 struct ReviewFinished {
     std::optional<ReviewResult> result;
-    std::optional<int> failed_move;  // the engine started and failed at this move number
+    std::string failure;  // why there is no result, as the status line tells it
     std::uint64_t request = 0;
     std::uint64_t generation = 0;
     std::vector<std::string> fens;  // the reviewed positions in playing order

@@ -89,25 +89,23 @@ TessaroConfig page_record(const SettingsPage& page) {
     return config;
 }
 
+// Why settings.json was not written, in `language`: the cause the player can act on.
+std::string settings_write_failure(Language language, const SettingsWriteResult& result) {
+    if (result.status == SettingsWriteStatus::NotReplaced)
+        return translate(language, "settings_file_unreadable");
+    if (auto cause = write_failure_text(language, settings_file_path().parent_path(), result.error_code))
+        return *cause;
+    return translate(language, "settings_not_saved", {{"reason", result.error}});
+}
+
 // Writes the page to settings.json; the status line tells how it went.
 Task save_settings_page(SettingsPage& page) {
     TessaroConfig config = page_record(page);
     const SettingsWriteResult result = write_settings_file(config);
-    switch (result.status) {
-        case SettingsWriteStatus::CreateFailed:
-            page.settings_status = translate(page.language, "error_reading_config");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::NotReplaced:
-            page.settings_status = translate(page.language, "settings_file_unreadable");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::WriteFailed:
-            page.settings_status = translate(page.language, "error_saving");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::Written:
-            break;
+    if (result.status != SettingsWriteStatus::Written) {
+        page.settings_status = settings_write_failure(page.language, result);
+        page.settings_status_failed = true;
+        return Task::none();
     }
     page.settings_status = translate(page.language, "settings_saved");
     page.settings_status_failed = false;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -186,6 +188,35 @@ constexpr float kToolbarHeight = 100;
 // whose pages scroll, so the board keeps its room; above the screen where no panel shows.
 constexpr float kNoticeLineHeight = 30;
 
+// A failed "☆ Fav" is told while its puzzle is the one the toolbar's button is for.
+std::string shown_favorite_failure(const App& app) {
+    const Puzzle* puzzle = app.puzzle_index < app.puzzles.size() ? &app.puzzles[app.puzzle_index] : nullptr;
+    if (!app.favorite_failure || app.mode != BoardMode::Puzzle || !puzzle ||
+        puzzle->puzzle_id != app.favorite_failure->puzzle_id)
+        return {};
+    return app.favorite_failure->text;
+}
+
+// What the toolbar's commands could not do, each on a line of its own: in red on the panel's
+// background, at the top of the side panel (beside the board where no panel shows), so the board
+// keeps its room. None when all went well.
+std::optional<Element> command_failures(const App& app) {
+    constexpr ui::Color kFailureRed = ui::rgb(0.75f, 0.1f, 0.1f);
+    const ui::Color red =
+        ui::contrasting(kFailureRed, theme_palette(app.settings_page.board_theme).background, 4.5f);
+    auto lines = column().spacing(4).padding(6, 10, 6, 10).width(ui::Fill);
+    bool any = false;
+    auto line = [&](const std::string& told, const char* id) {
+        if (told.empty()) return;
+        lines.push(text(told).size(14).color(red).id(id));
+        any = true;
+    };
+    line(app.engine_failure, "engine-failure");
+    line(shown_favorite_failure(app), "favorite-failure");
+    if (!any) return std::nullopt;
+    return Element(std::move(lines));
+}
+
 bool notice_in_panel(const App& app) {
     return choose_screen(app) == Screen::MainLayout && app.panel_on;
 }
@@ -247,7 +278,7 @@ Element page_content(const App& app) {
             });
         case Page::CurrentPuzzle:
             return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy,
-                                        app.failed_link, app.link_failure})
+                                        app.failed_link, app.link_failure, app.puzzle_export_status})
                 .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; });
         case Page::AboutApp:
             return container(about_page(app)).width(ui::Fill).padding(10);
@@ -268,6 +299,7 @@ Element page_content(const App& app) {
 Element side_panel(const App& app) {
     auto panel = column();
     if (app.settings_notice != SettingsNotice::None) panel.push(settings_notice(app));
+    if (auto failures = command_failures(app)) panel.push(std::move(*failures));
     // The trainer's own panel takes the whole side in its mode; a long candidate list scrolls.
     if (app.mode == BoardMode::OpeningTrainer) {
         return std::move(panel)
@@ -282,9 +314,18 @@ Element side_panel(const App& app) {
 
 // The board column with the side panel, below the toolbar.
 Element main_layout(const App& app) {
-    Element board = board_view(app, app.settings_page.window_width,
-                               app.settings_page.window_height - kToolbarHeight - notice_line_height(app));
-    if (!app.panel_on) return board;
+    const float height = app.settings_page.window_height - kToolbarHeight - notice_line_height(app);
+    if (!app.panel_on) {
+        auto failures = command_failures(app);
+        if (!failures) return board_view(app, app.settings_page.window_width, height);
+        // The board keeps its size; the failures take the room beside it that the panel would.
+        Element board = container(board_view(app, app.settings_page.window_width, height)).width(ui::Shrink);
+        return row({std::move(board), container(std::move(*failures)).width(ui::Fill)})
+            .spacing(kPanelSpacing)
+            .width(ui::Fill)
+            .height(ui::Fill);
+    }
+    Element board = board_view(app, app.settings_page.window_width, height);
     return row({std::move(board), side_panel(app)}).spacing(kPanelSpacing).width(ui::Fill).height(ui::Fill);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "app/sound.h"
 #include "board/eval.h"
 #include "board/history.h"
@@ -14,6 +16,9 @@
 namespace velmora {
 
 namespace {
+
+// More than any UCI move: what an engine's answer is cut to when it is shown.
+constexpr std::size_t kLongestMoveText = 16;
 
 // The legal moves of `board` from the UCI text's first square to its second, whatever promotion.
 std::optional<SquarePair> legal_squares(const chess::Position& board, std::string_view uci) {
@@ -69,6 +74,7 @@ Task start_engine(App& app) {
 }  // namespace
 
 void turn_engine_on(App& app) {
+    app.engine_failure.clear();
     app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
     app.engine_stopped = false;
     ++app.engine_starts;
@@ -111,15 +117,28 @@ Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     for (std::size_t i = 0; i < app.pv_arrows.size() && i < analysis.pv_lines.size(); ++i)
         app.pv_arrows[i] = legal_squares(app.board, line_first_move(analysis.pv_lines[i]));
 
-    if (!analysis.best_move) return Task::none();
-    const std::string& best = *analysis.best_move;
-    const auto squares = legal_squares(app.board, best);
-    if (!squares) return Task::none();
-    app.best_move_arrow = squares;
-    if (engine_to_move(app)) {
-        if (auto task = play_engine_move(app, best, *squares)) return std::move(*task);
+    if (analysis.best_move) {
+        const std::string& best = *analysis.best_move;
+        if (const auto squares = legal_squares(app.board, best)) {
+            app.best_move_arrow = squares;
+            if (engine_to_move(app)) {
+                if (auto task = play_engine_move(app, best, *squares)) return std::move(*task);
+            }
+            app.engine_best_move = best;
+        }
     }
-    app.engine_best_move = best;
+    // The engine's answer ends its search: on its turn it is played, or refused when it is no move
+    // of the position, so the game never waits for a move that cannot come.
+    if (analysis.final_move && engine_to_move(app) && !app.board.legal_moves().empty()) {
+        const std::string& answer = *analysis.final_move;
+        if (const auto squares = legal_squares(app.board, answer)) {
+            if (auto task = play_engine_move(app, answer, *squares)) return std::move(*task);
+        }
+        stop_engine_game(app);
+        app.engine_failure = fmt::format(
+            "The engine answered the illegal move {}: it was not played, and the engine was stopped.",
+            answer.substr(0, kLongestMoveText));
+    }
     return Task::none();
 }
 

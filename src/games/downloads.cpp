@@ -36,7 +36,7 @@ constexpr std::string_view kChessComFallback = "Failed to fetch Chess.com games.
 
 std::string could_not_store(const fs::path& path, int error) {
     return fmt::format("The games could not be stored in {}: {}", path.string(),
-                       file_failure_reason(path, error));
+                       runtime::write_failure_reason(path, error));
 }
 
 std::string no_games_of(std::string_view user) {
@@ -47,7 +47,7 @@ std::string no_games_of(std::string_view user) {
 FetchedGames store(std::string_view name, std::string pgn, std::string_view bytes) {
     const auto path = runtime::data_file_path(name);
     const auto written = runtime::replace_file(path, bytes);
-    if (!written.ok()) return {std::move(pgn), std::nullopt, could_not_store(path, written.code)};
+    if (!written.ok()) return {std::move(pgn), std::nullopt, could_not_store(path, written.error_code)};
     return {std::move(pgn), path.string(), {}};
 }
 
@@ -146,20 +146,6 @@ std::string service_failure_text(std::string_view service, std::string_view user
             return fetched.error;
         default:
             return std::string(fallback);
-    }
-}
-
-std::string file_failure_reason(const fs::path& file, int error) {
-    switch (error) {
-        case EROFS:
-        case EACCES:
-        case EPERM:
-            return fmt::format("The folder {} is read-only.", file.parent_path().string());
-        case ENOSPC:
-        case EDQUOT:
-            return "No space left on the device.";
-        default:
-            return std::system_category().message(error) + ".";
     }
 }
 

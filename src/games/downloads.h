@@ -51,10 +51,6 @@ std::string service_status_text(std::string_view service, std::string_view user,
 std::string service_failure_text(std::string_view service, std::string_view user, const FetchedText& fetched,
                                  std::string_view fallback);
 
-// Why a file could not be written, for the player: "The folder … is read-only.", "No space left on
-// the device.", else the system's text.
-std::string file_failure_reason(const std::filesystem::path& file, int error);
-
 // True when the PGN parser finds at least one game in the text.
 bool has_pgn_game(std::string_view text);
 

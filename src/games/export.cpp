@@ -32,6 +32,9 @@ using pdf::Dict;
 
 struct ExportError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    ExportError(const std::string& what, PuzzleLeftOut puzzle)
+        : std::runtime_error(what), puzzle(std::move(puzzle)) {}
+    std::optional<PuzzleLeftOut> puzzle;  // the puzzle it failed on
 };
 
 // A puzzle's moves played out: positions[i] is the position before ucis[i] (moves[i]), and the last
@@ -44,7 +47,8 @@ struct PuzzleLine {
 
 PuzzleLine read_puzzle_line(const Puzzle& puzzle, std::size_t number) {
     auto fail = [&](const std::string& why) {
-        return ExportError(fmt::format("puzzle {} ({}): {}", number, puzzle.puzzle_id, why));
+        return ExportError(fmt::format("puzzle {} ({}): {}", number, puzzle.puzzle_id, why),
+                           PuzzleLeftOut{number, puzzle.puzzle_id});
     };
     auto start = Position::from_fen(puzzle.fen);
     if (!start) throw fail(fmt::format("FEN \"{}\" refused: {}", puzzle.fen, start.error));
@@ -249,11 +253,23 @@ std::string puzzle_game(const Puzzle& puzzle, std::size_t number, const std::str
     return out + movetext(sans, opponent, 1) + "\n\n";
 }
 
-bool write_whole(const fs::path& path, std::string_view bytes, std::string_view kind) {
+runtime::FileWriteResult write_whole(const fs::path& path, std::string_view bytes, std::string_view kind) {
     const auto written = runtime::replace_file(path, bytes, runtime::FileMode::Usual);
     if (!written.ok())
         fmt::print(stderr, "Unable to write {} file: {}: {}\n", kind, path.string(), written.error);
-    return written.ok();
+    return written;
+}
+
+// "puzzles.pdf was not written." and why, in `language`.
+std::string not_written(Language language, const fs::path& path, const std::string& why) {
+    return translate(language, "export_not_written", {{"file", path.string()}}) + " " + why;
+}
+
+std::string write_failure(Language language, const fs::path& path, const runtime::FileWriteResult& written) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    return not_written(
+        language, path,
+        write_failure_text(language, folder, written.error_code).value_or(written.error + "."));
 }
 
 }  // namespace
@@ -341,20 +357,30 @@ ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
                                .add("MediaBox", fmt::format("[0 0 {} {}]", kPageWidth, kPageHeight)));
         const int catalog =
             doc.add(Dict().add("Type", pdf::name("Catalog")).add("Pages", pdf::ref(page_tree)));
-        return {doc.bytes(catalog), {}};
+        return {doc.bytes(catalog), {}, {}};
+    } catch (const ExportError& e) {
+        ExportBytes failed{std::nullopt, e.what(), {}};
+        if (e.puzzle) failed.left_out.push_back(*e.puzzle);
+        return failed;
     } catch (const std::exception& e) {
-        return {std::nullopt, e.what()};
+        return {std::nullopt, e.what(), {}};
     }
 }
 
 ExportBytes puzzles_pgn(std::span<const Puzzle> puzzles, const std::function<std::string()>& today) {
-    try {
-        std::string out;
-        for (std::size_t i = 0; i < puzzles.size(); ++i) out += puzzle_game(puzzles[i], i + 1, today());
-        return {std::move(out), {}};
-    } catch (const std::exception& e) {
-        return {std::nullopt, e.what()};
+    ExportBytes made{std::string(), {}, {}};
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        try {
+            *made.bytes += puzzle_game(puzzles[i], i + 1, today());
+        } catch (const ExportError& e) {
+            if (!made.error.empty()) made.error += "; ";
+            made.error += e.what();
+            made.left_out.push_back(e.puzzle.value_or(PuzzleLeftOut{i + 1, puzzles[i].puzzle_id}));
+        }
     }
+    // Nothing to write when no puzzle of the list could be made.
+    if (!puzzles.empty() && made.left_out.size() == puzzles.size()) made.bytes.reset();
+    return made;
 }
 
 std::string local_date_text() {
@@ -394,28 +420,49 @@ std::optional<std::string> game_pgn(std::span<const Position> positions, Color u
     return out + movetext(sans, start.side_to_move(), start.fullmove_number()) + "\n\n";
 }
 
-bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
-                        const fs::path& path) {
+ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                                 const fs::path& path) {
     const auto font = runtime::read_file(std::string(kPdfFontPath));
     if (!font) {
         fmt::print(stderr, "Unable to export PDF: cannot read {}\n", kPdfFontPath);
-        return false;
+        return {false, not_written(language, path,
+                                   translate(language, "pdf_font_unreadable",
+                                             {{"file", std::string(kPdfFontPath)}}))};
     }
     const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, *font, std::string(kPdfUnicodeFontPath));
     if (!pdf.bytes) {
         fmt::print(stderr, "Unable to export PDF: {}\n", pdf.error);
-        return false;
+        if (pdf.left_out.empty()) return {false, not_written(language, path, pdf.error + ".")};
+        const PuzzleLeftOut& puzzle = pdf.left_out.front();
+        return {false, not_written(
+                           language, path,
+                           translate(language, "pdf_puzzle_unplayable",
+                                     {{"number", std::to_string(puzzle.number)}, {"id", puzzle.puzzle_id}}))};
     }
-    return write_whole(path, *pdf.bytes, "PDF");
+    const auto written = write_whole(path, *pdf.bytes, "PDF");
+    if (!written.ok()) return {false, write_failure(language, path, written)};
+    return {true, {}};
 }
 
-bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const fs::path& path) {
+ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language language, const fs::path& path) {
     const ExportBytes pgn = puzzles_pgn(puzzles, local_date_text);
-    if (!pgn.bytes) {
-        fmt::print(stderr, "Unable to export PGN: {}\n", pgn.error);
-        return false;
+    if (!pgn.left_out.empty()) fmt::print(stderr, "Unable to export PGN: {}\n", pgn.error);
+    if (pgn.bytes) {
+        const auto written = write_whole(path, *pgn.bytes, "PGN");
+        if (!written.ok()) return {false, write_failure(language, path, written)};
     }
-    return write_whole(path, *pgn.bytes, "PGN");
+    if (pgn.left_out.empty()) return {true, {}};
+    std::string named;
+    for (const PuzzleLeftOut& puzzle : pgn.left_out) {
+        if (!named.empty()) named += ", ";
+        named += fmt::format("{} ({})", puzzle.number, puzzle.puzzle_id);
+    }
+    return {pgn.bytes.has_value(),
+            translate(language, "pgn_puzzles_left_out",
+                      {{"file", path.string()},
+                       {"written", std::to_string(puzzles.size() - pgn.left_out.size())},
+                       {"total", std::to_string(puzzles.size())},
+                       {"puzzles", named}})};
 }
 
 namespace {
@@ -428,13 +475,16 @@ std::optional<std::string> whole_game_pgn(const App& app, GamePgnForm form) {
 
 }  // namespace
 
-bool save_game_pgn(const App& app, const fs::path& path) {
+std::string save_game_pgn(const App& app, const fs::path& path) {
     const auto text = whole_game_pgn(app, GamePgnForm::Save);
     if (!text) {
         fmt::print(stderr, "{}\n", kNoLegalMoveText);
-        return false;
+        return std::string(kNoLegalMoveText);
     }
-    return write_whole(path, *text, "PGN");
+    const auto written = write_whole(path, *text, "PGN");
+    if (written.ok()) return {};
+    return fmt::format("The game was not saved to {}. {}", path.string(),
+                       runtime::write_failure_reason(path, written));
 }
 
 Task pick_puzzles_file(std::string extension, std::function<Message(std::optional<std::string>)> answer) {
@@ -476,18 +526,23 @@ Task pick_pgn_to_append() {
     });
 }
 
-void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path) {
+void on_pdf_path_chosen(App& app, const std::optional<std::string>& path) {
     if (!path) return;
-    export_puzzles_pdf(app.puzzles.get(), pdf_page_count(app.settings_page.pdf_pages_text),
-                       app.current_language, *path);
+    app.puzzle_export_status =
+        export_puzzles_pdf(app.puzzles.get(), pdf_page_count(app.settings_page.pdf_pages_text),
+                           app.current_language, *path)
+            .told;
 }
 
-void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
-    if (path) export_puzzles_pgn(app.puzzles.get(), *path);
+void on_puzzle_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
+    if (path)
+        app.puzzle_export_status = export_puzzles_pgn(app.puzzles.get(), app.current_language, *path).told;
 }
 
-void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path) {
-    if (path) save_game_pgn(app, *path);
+void on_game_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
+    if (!path) return;
+    app.pgn_append_status = save_game_pgn(app, *path);
+    app.pgn_append_failed = !app.pgn_append_status.empty();
 }
 
 Task on_append_pgn_path_chosen(App& app, const std::optional<std::string>& path) {

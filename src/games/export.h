@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "app/message.h"
@@ -26,10 +27,18 @@ inline constexpr std::string_view kPdfUnicodeFontFamily = "Noto Sans CJK SC";
 // The settings page's PDF page-count text as an unsigned 32-bit number; 50 when it is none.
 std::uint32_t pdf_page_count(std::string_view text);
 
-// What an export made: the file's bytes, or why they could not be made.
+// A puzzle an export could not take: its number in the list (from 1) and its id.
+struct PuzzleLeftOut {
+    std::size_t number = 0;
+    std::string puzzle_id;
+    bool operator==(const PuzzleLeftOut&) const = default;
+};
+
+// What an export made: the file's bytes, or why they could not be made; the puzzles it left out.
 struct ExportBytes {
     std::optional<std::string> bytes;
     std::string error;
+    std::vector<PuzzleLeftOut> left_out{};
 };
 
 // The puzzle sheet: pages of six diagrams (at most `pages` pages), each captioned with the side to move
@@ -42,7 +51,8 @@ ExportBytes puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, La
                         const std::string& unicode_font = std::string(kPdfUnicodeFontPath));
 
 // One game per puzzle from its FEN in standard SAN, the puzzle's data in tags, "Player" the side that
-// solves; `today` gives each puzzle's Date tag ("2024.05.31").
+// solves; `today` gives each puzzle's Date tag ("2024.05.31"). A puzzle whose moves do not replay is
+// left out (and listed); with none left the text is absent.
 ExportBytes puzzles_pgn(std::span<const Puzzle> puzzles, const std::function<std::string()>& today);
 
 // Today's local date as "%Y.%m.%d".
@@ -59,13 +69,24 @@ enum class GamePgnForm {
 std::optional<std::string> game_pgn(std::span<const chess::Position> positions, chess::Color user_color,
                                     GamePgnForm form);
 
-// The exports as the program runs them: the file is replaced whole or left as it was; a failure is one
-// line on the error stream. True when written.
-bool export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
-                        const std::filesystem::path& path);
-bool export_puzzles_pgn(std::span<const Puzzle> puzzles, const std::filesystem::path& path);
-// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`.
-bool save_game_pgn(const App& app, const std::filesystem::path& path);
+// What an export did: whether it wrote the file, and what the player is told (in the export's
+// language; empty when every puzzle was written).
+struct ExportOutcome {
+    bool written = false;
+    std::string told;
+    explicit operator bool() const { return written; }
+};
+
+// The exports as the program runs them: the file is replaced whole or left as it was; a failure is also
+// one line on the error stream. The puzzle PGN leaves out the puzzles whose moves do not replay and
+// names them.
+ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
+                                 const std::filesystem::path& path);
+ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language language,
+                                 const std::filesystem::path& path);
+// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`; why
+// not, for the player, or empty when it was saved.
+std::string save_game_pgn(const App& app, const std::filesystem::path& path);
 
 // The native save dialog for the puzzle exports: one filter named after `extension` listing only it,
 // the suggested name "puzzles." + extension, no title.
@@ -75,10 +96,11 @@ Task pick_puzzle_pgn_path();  // answers PuzzlePgnPathChosen
 Task pick_game_save_path();   // "game.pgn"; answers GamePgnPathChosen
 Task pick_pgn_to_append();    // an open dialog; answers AppendPgnPathChosen
 
-// The answers of the dialogs; a cancelled dialog (no path) does nothing. None returns a task.
-void on_pdf_path_chosen(const App& app, const std::optional<std::string>& path);
-void on_puzzle_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
-void on_game_pgn_path_chosen(const App& app, const std::optional<std::string>& path);
+// The answers of the dialogs; a cancelled dialog (no path) does nothing. The puzzle exports tell
+// their failures on the current-puzzle page, the game's save under its buttons. None returns a task.
+void on_pdf_path_chosen(App& app, const std::optional<std::string>& path);
+void on_puzzle_pgn_path_chosen(App& app, const std::optional<std::string>& path);
+void on_game_pgn_path_chosen(App& app, const std::optional<std::string>& path);
 
 // "➕ Update" with its file chosen: the whole game's text is made at once and appended by a job on a
 // thread of its own (`runtime::append_to_file`), which answers GamePgnAppended with this request's

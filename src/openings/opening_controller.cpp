@@ -33,6 +33,7 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr ui::Color kGrey = rgb(0.5f, 0.5f, 0.5f);
+constexpr ui::Color kRefusedBook = rgb(0.7f, 0.15f, 0.15f);
 
 std::optional<chess::PieceType> promotion_of(char letter) {
     switch (letter) {
@@ -115,17 +116,31 @@ ui::Color share_color(float share) {
     return rgb(0.7f, 0.2f, 0.2f);
 }
 
+// The check of the book in use, when it is of that book.
+const BookCheck* book_check(const App& app) {
+    if (!app.trainer_book_path || !app.trainer_book_check) return nullptr;
+    return app.trainer_book_check->path == *app.trainer_book_path ? &*app.trainer_book_check : nullptr;
+}
+
 Element candidate_rows(const App& app) {
     auto rows = column().spacing(5);
     rows.push(text("🧭 Candidate Moves"));
     rows.push(row({text("Moves").width(80), text("Weight").width(70), text("Play %").width(70)}));
+    const BookCheck* check = book_check(app);
+    if (check && check->order == BookCheck::Order::Refused) {
+        rows.push(text("⚠ " + check->problem)
+                      .color(styles::status_text(kRefusedBook, theme_palette(app.settings_page.board_theme).background))
+                      .id("book-problem"));
+        return rows;
+    }
     if (app.trainer_book_moves.empty()) {
         rows.push(text("🏁 End of theory / No moves found.").color(status_grey(app)));
         return rows;
     }
-    // Moves the position does not allow (a damaged book, a colliding key) get no row but count.
+    // A move the position does not allow (a damaged book, a colliding key) neither shows nor counts.
     std::uint64_t total = 0;
-    for (const BookMove& m : app.trainer_book_moves) total += m.weight;
+    for (const BookMove& m : app.trainer_book_moves)
+        if (book_move(app.board, m.uci)) total += m.weight;
     bool first = true;
     for (std::size_t i = 0; i < app.trainer_book_moves.size(); ++i) {
         const BookMove& m = app.trainer_book_moves[i];
@@ -171,6 +186,11 @@ Element panel(const App& app) {
                  .spacing(8));
     out.push(text(fmt::format("Total variations loaded: {}", app.trainer_book_moves.size()))
                  .color(status_grey(app)));
+    if (const BookCheck* check = book_check(app); check && check->order == BookCheck::Order::SortedInMemory)
+        out.push(text("The book's entries were not in key order; they were sorted on loading.")
+                     .size(13)
+                     .color(status_grey(app))
+                     .id("book-sorted"));
     out.push(candidate_rows(app));
     out.push(text("📍 Current Position"));
     out.push(text(moves_played(app.san_moves)));
@@ -245,7 +265,13 @@ void update_trainer_book_moves(App& app) {
 
 void load_moves_from_bin_book(App& app, const fs::path& path) {
     app.trainer_book_moves.clear();
-    app.trainer_book_moves = get_book_moves(app.board, path);
+    if (!app.trainer_book_check || !still_checked(*app.trainer_book_check, path))
+        app.trainer_book_check = check_book(path);
+    std::vector<BookMove> moves = checked_book_moves(app.board, *app.trainer_book_check);
+    // An entry whose move this position does not allow (a damaged book, a colliding key) is no book
+    // move of it: it is neither offered, nor counted, nor drawn for the reply.
+    std::erase_if(moves, [&](const BookMove& m) { return !book_move(app.board, m.uci); });
+    app.trainer_book_moves = std::move(moves);
     trace_lookup(app, path);
 }
 

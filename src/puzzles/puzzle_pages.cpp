@@ -356,10 +356,14 @@ Element action_button(std::string label, PuzzleTabMessage message) {
     return button(text(std::move(label)).size(14)).padding(5, 8).on_press(std::move(message));
 }
 
-Element details(const Puzzle& puzzle, const std::string& fen, Language lang, const LinkNotOpened& failed) {
+Element details(const Puzzle& puzzle, const std::string& fen, Language lang, const LinkNotOpened& failed,
+                const std::string& export_status) {
     auto line = [&](const char* key, std::int32_t value) -> Element {
         return text(translate(lang, key) + std::to_string(value));
     };
+    auto export_line = export_status.empty()
+                           ? Element(space().height(0))
+                           : Element(text(export_status).size(14).color(kFailureText).id("export-status"));
     return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang, &failed),
                    value_field("fen", fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
                    line("rd", puzzle.rd), line("popularity", puzzle.popularity),
@@ -368,7 +372,8 @@ Element details(const Puzzle& puzzle, const std::string& fen, Language lang, con
                    row({action_button(translate(lang, "screenshot"), pt::Screenshot{}),
                         action_button(translate(lang, "export_pdf_btn"), pt::ExportPdf{}),
                         action_button(translate(lang, "export_pgn"), pt::ExportPgn{})})
-                       .spacing(8)})
+                       .spacing(8),
+                   std::move(export_line)})
         .spacing(8)
         .padding(10, 12, 10, 10);
 }
@@ -393,7 +398,8 @@ ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
 ui::Element<PuzzleTabMessage> current_puzzle_page(const CurrentPuzzleProps& props) {
     if (!props.puzzle) return puzzle_view::text(translate(props.language, "no_puzzle"));
     const puzzle_view::LinkNotOpened failed{props.failed_link, props.link_failure};
-    return puzzle_view::scrollable(puzzle_view::details(*props.puzzle, props.fen, props.language, failed))
+    return puzzle_view::scrollable(
+               puzzle_view::details(*props.puzzle, props.fen, props.language, failed, props.export_status))
         .height(ui::Fill);
 }
 

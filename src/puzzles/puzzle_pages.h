@@ -27,8 +27,9 @@ struct CurrentPuzzleProps {
     const Puzzle* puzzle = nullptr;  // none: no current puzzle
     std::string fen;
     Language language = Language::English;
-    std::string failed_link;   // a link that could not be opened, told under its field
-    std::string link_failure;  // why
+    std::string failed_link;      // a link that could not be opened, told under its field
+    std::string link_failure;     // why
+    std::string export_status{};  // what the last export could not do, under the export buttons
 };
 
 // Current Puzzle: its link, position, numbers, themes and game link, with copy and open buttons and

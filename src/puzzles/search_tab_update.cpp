@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <variant>
 
@@ -58,6 +60,25 @@ Task start_search(SearchTabState& tab) {
     return search_puzzle_file(std::move(filter), settings().puzzle_db_location);
 }
 
+// Why the favourites could not be searched, in `language`.
+std::string favorites_failure_text(Language language, const FavoritesFailure& failure) {
+    const char* key = "favorites_unreadable";
+    switch (failure.problem) {
+        case FavoritesProblem::Locked:
+            key = "favorites_locked";
+            break;
+        case FavoritesProblem::Damaged:
+            key = "favorites_damaged";
+            break;
+        case FavoritesProblem::Unreadable:
+        case FavoritesProblem::ReadOnly:
+        case FavoritesProblem::NoSpace:
+            break;
+    }
+    // The file's name fits the line under the board; the error stream has its whole path.
+    return translate(language, key, {{"file", std::filesystem::path(failure.file).filename().string()}});
+}
+
 }  // namespace
 
 Task search_tab_update(SearchTabState& tab, SearchTabMessage message) {
@@ -98,7 +119,10 @@ Task on_search_finished(App& app, msg::SearchFinished finished) {
         app.last_move_from.reset();
         app.last_move_to.reset();
         app.puzzle_status = PuzzleStatus::NoMorePuzzles;
-        app.status_text = translate(app.current_language, "no_puzzle_found");
+        if (finished.failure)
+            fmt::print(stderr, "Favourites search failed: {}\n", favorites_problem_text(*finished.failure));
+        app.status_text = finished.failure ? favorites_failure_text(app.current_language, *finished.failure)
+                                           : translate(app.current_language, "no_puzzle_found");
         return Task::none();
     }
     app.puzzles = std::move(*finished.puzzles);

@@ -46,11 +46,25 @@ enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
 
 struct FileWriteResult {
     FileWriteStatus status = FileWriteStatus::Written;
-    std::string error;  // system error text when not written
-    int code = 0;       // its errno, where the writer gives it (replace_file)
+    std::string error;   // system error text when not written
+    int error_code = 0;  // its errno
 
     bool ok() const { return status == FileWriteStatus::Written; }
 };
+
+// What kept a file from being written, as the player can act on it.
+enum class WriteProblem {
+    ReadOnlyFolder,  // the folder does not take new files (a read-only mount, no write permission)
+    NoSpace,         // the device (or the user's quota) is full
+    NoFolder,        // the folder is not there
+    Other,
+};
+WriteProblem write_problem(int error);
+
+// Why `file` was not written, as a sentence for the player: "The folder /x is read-only.", "No space
+// left on the device.", "The folder /x does not exist.", else the system's words.
+std::string write_failure_reason(const std::filesystem::path& file, const FileWriteResult& result);
+std::string write_failure_reason(const std::filesystem::path& file, int error);
 
 enum class FileMode {
     Private,  // 0600, whatever the file had

@@ -12,6 +12,7 @@
 #include "puzzles/puzzle_pages.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
+#include "support/small_mounts.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -75,13 +76,13 @@ TEST(SaveSettings, FileFailuresShowTheirStatusAndChangeNothingElse) {
         const char* key;
     };
     const Case cases[] = {
-        {"the file cannot be created",
+        {"the file cannot be created: a file where the folder belongs",
          [](const fs::path& data) {
              fs::remove_all(data);
              fs::create_directories(data.parent_path());
              std::ofstream(data) << "a file where the folder belongs";
          },
-         "error_reading_config"},
+         "folder_missing"},
         {"a folder in the file's place: it cannot be read, so it is never replaced",
          [](const fs::path& data) { fs::create_directories(data / "settings.json" / "inside"); },
          "settings_file_unreadable"},
@@ -99,10 +100,50 @@ TEST(SaveSettings, FileFailuresShowTheirStatusAndChangeNothingElse) {
         SettingsPage page = filled_page();
         const TessaroConfig before = page.working_config;
         EXPECT_TRUE(settings_update(page, settings_msg::SaveSettings{}).is_none());
-        EXPECT_EQ(page.settings_status, translate(Language::Spanish, c.key));
-        expect_status_under_save(page, translate(Language::Spanish, c.key), true);
+        const std::string told =
+            translate(Language::Spanish, c.key, {{"folder", sandbox.data_folder().string()}});
+        EXPECT_EQ(page.settings_status, told);
+        expect_status_under_save(page, told, true);
         EXPECT_EQ(page.working_config, before);
     }
+}
+
+// A data folder that takes no writes and a device that is full: Save names the cause, in the page's
+// language, and the settings file stays as it was.
+TEST(SaveSettings, AReadOnlyFolderOrAFullDeviceIsNamed) {
+    struct Case {
+        const char* name;
+        bool read_only;  // else full
+        const char* key;
+    };
+    const Case cases[] = {{"read-only", true, "folder_read_only"}, {"full", false, "no_space_left"}};
+    test::Sandbox translations;  // the bundles, for the English texts at the end
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Sandbox sandbox;
+        test::ScratchMount mount;
+        if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+        test::ScopedEnv data_home("XDG_DATA_HOME", mount.path().string());
+        const fs::path data = mount.path() / "Velmora";
+        fs::create_directories(data);
+        const std::string old = settings_json(default_settings());
+        test::write_file(data / "settings.json", old);
+        ASSERT_TRUE(c.read_only ? mount.make_read_only() : mount.fill());
+
+        SettingsPage page = filled_page();
+        EXPECT_TRUE(settings_update(page, settings_msg::SaveSettings{}).is_none());
+        const std::string told = translate(Language::Spanish, c.key, {{"folder", data.string()}});
+        EXPECT_EQ(page.settings_status, told);
+        expect_status_under_save(page, told, true);
+        EXPECT_EQ(test::read_file(data / "settings.json"), old);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"settings.json"}) << "no temporary file is left";
+    }
+    // In English, as the page shows it.
+    EXPECT_EQ(translate(Language::English, "folder_read_only", {{"folder", "/x/Velmora"}}),
+              "The folder /x/Velmora is read-only.");
+    EXPECT_EQ(translate(Language::English, "no_space_left"), "No space left on the device.");
 }
 
 TEST(SaveSettings, TheStatusGoesWithAnAcceptedResultLimit) {

@@ -26,6 +26,7 @@
 #include "board/engine.h"
 #include "chess/pgn.h"
 #include "l10n/lang.h"
+#include "openings/polyglot.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
@@ -323,11 +324,106 @@ void puzzle_download_failed(App& app) {
         "/home/a-rather-long-user-name/.local/share/Velmora/lichess_db_puzzle.csv";
 }
 
-// A failed Save's status line under the button.
+// A failed Save's status line under the button: the data folder is read-only.
 void settings_not_saved(App& app) {
     app.page = Page::Settings;
-    app.settings_page.settings_status = translate(app.settings_page.language, "error_reading_config");
+    app.settings_page.settings_status =
+        translate(app.settings_page.language, "folder_read_only",
+                  {{"folder", "/home/a-rather-long-user-name/.local/share/Velmora"}});
     app.settings_page.settings_status_failed = true;
+}
+
+// The engine could not be started: told beside the board, at the top of the side panel.
+void engine_failed(App& app) {
+    app.engine_failure =
+        "The engine could not be started. The file /home/a-rather-long-user-name/chess/engines/stockfish-17 "
+        "is "
+        "not executable.";
+}
+
+// The same without the side panel: in a column beside the board.
+void engine_failed_no_panel(App& app) {
+    engine_failed(app);
+    app.panel_on = false;
+}
+
+// A game against the engine stopped on an illegal answer.
+void engine_answer_refused(App& app) {
+    busy_game(app);
+    app.reviewing = false;
+    app.engine_stopped = true;
+    app.engine_failure =
+        "The engine answered the illegal move e2e5: it was not played, and the engine was stopped.";
+}
+
+// A review whose engine ended on its way, on the line under the board.
+void review_failed(App& app) {
+    busy_game(app);
+    app.engine_stopped = true;
+    app.reviewing = false;
+    app.status_text = "Game review failed: engine crashed (SIGSEGV) at move 12.";
+}
+
+// A review whose engine kept writing and never answered.
+void review_timed_out(App& app) {
+    busy_game(app);
+    app.engine_stopped = true;
+    app.reviewing = false;
+    app.status_text = "Game review failed: no \"bestmove\" for move 12 in 60 s.";
+}
+
+// "☆ Fav" could not write the favourites file, and a favourites search could not read it.
+void favourite_not_saved(App& app) {
+    update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
+    const std::string file = "/home/a-rather-long-user-name/.local/share/Velmora/tzq.db";
+    app.favorite_failure = FavoriteToggleFailure{
+        test::sample_puzzle().puzzle_id,
+        "The favourite was not saved: " + file + " is locked by another program; try again later."};
+    app.status_text = translate(app.current_language, "favorites_locked", {{"file", "tzq.db"}});
+}
+
+// An export that left a puzzle out, told under the export buttons.
+void puzzle_export_told(App& app) {
+    update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
+    app.page = Page::CurrentPuzzle;
+    app.puzzle_export_status = translate(app.current_language, "pgn_puzzles_left_out",
+                                         {{"file", "/home/a-rather-long-user-name/Documents/puzzles.pgn"},
+                                          {"written", "49"},
+                                          {"total", "50"},
+                                          {"puzzles", "17 (0009X)"}});
+}
+
+// "📥 Save" on a full device, under its button.
+void game_not_saved(App& app) {
+    app.page = Page::Notation;
+    app.pgn_append_status =
+        "The game was not saved to /home/a-rather-long-user-name/Documents/chess/games-2024.pgn. No space "
+        "left "
+        "on the device.";
+    app.pgn_append_failed = true;
+}
+
+// A book the trainer refuses, its reason in place of the candidates.
+void book_refused(App& app) {
+    book_line(app);
+    app.trainer_book_moves.clear();
+    app.trainer_book_path = "/books/my (old) book.bin";
+    BookCheck check;
+    check.path = *app.trainer_book_path;
+    check.problem =
+        "The book my (old) book.bin is not sorted by position key, as a Polyglot book must be, and "
+        "at 120 MB it is too large to sort here.";
+    app.trainer_book_check = check;
+}
+
+// A book sorted on loading: a note under the count.
+void book_sorted(App& app) {
+    book_line(app);
+    app.trainer_book_path = "/books/my (old) book.bin";
+    BookCheck check;
+    check.path = *app.trainer_book_path;
+    check.order = BookCheck::Order::SortedInMemory;
+    app.trainer_book_check = check;
 }
 
 // The trainer's refusal on the line under the board.
@@ -507,6 +603,17 @@ const Scene kScenes[] = {
     {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
     {"puzzle file download failed", BoardMode::Puzzle, puzzle_download_failed},
     {"settings not saved", BoardMode::Puzzle, settings_not_saved},
+    {"engine failure", BoardMode::Analysis, engine_failed},
+    {"engine failure without the panel", BoardMode::Analysis, engine_failed_no_panel},
+    {"engine failure in a puzzle", BoardMode::Puzzle, engine_failed},
+    {"engine answer refused", BoardMode::VsEngine, engine_answer_refused},
+    {"review failed", BoardMode::Analysis, review_failed},
+    {"review timed out", BoardMode::Analysis, review_timed_out},
+    {"favourite not saved", BoardMode::Puzzle, favourite_not_saved},
+    {"puzzle export told", BoardMode::Puzzle, puzzle_export_told},
+    {"game not saved", BoardMode::Analysis, game_not_saved},
+    {"book refused", BoardMode::OpeningTrainer, book_refused},
+    {"book sorted on loading", BoardMode::OpeningTrainer, book_sorted},
     {"course refusal", BoardMode::OpeningTrainer, course_refusal},
     {"engine dialog", BoardMode::Puzzle, no_engine},
     {"game downloads", BoardMode::Analysis, download_page},

@@ -274,46 +274,85 @@ TEST_F(RealEngineReview, NothingToReviewOrNoEngine) {
     App missing = played_game({"e4"}, (sandbox.path() / "no-such-engine").string());
     missing.review_labels = {{0, "📖 Book"}};
     review(missing);
-    EXPECT_EQ(missing.status_text, "Game review failed to start engine.");
+    EXPECT_EQ(missing.status_text, "Game review failed to start engine: no such file.");
     EXPECT_EQ(missing.review_labels, (Labels{{0, "📖 Book"}}));
 }
 
-// Engines that fail: a failed review that says where, labels untouched, no process left behind.
+// Engines that fail: a failed review that says where and how, drawn under the board in one line,
+// labels untouched, no process left behind; what else the engine wrote goes to the error stream.
 TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
     const auto log = sandbox.path() / "engine.log";
+    const auto not_executable = sandbox.path() / "plain-file";
+    test::write_file(not_executable, "uci\n");
     struct Case {
         const char* name;
-        std::string body;
-        const char* status;
+        std::string body;  // empty: the plain file is the engine
+        std::string status;
+        std::string errors;  // the line on the error stream
     };
     const Case cases[] = {
+        {"not executable", "", "Game review failed to start engine: not executable.", ""},
         {"no readyok", "while IFS= read -r line; do case \"$line\" in uci) echo uciok ;; esac; done\n",
-         "Game review failed: the engine stopped at move 1."},
+         "Game review failed: no \"readyok\" within 0.3 s.",
+         "Game review failed: no \"readyok\" within 0.3 s. It wrote 1 other line.\n"},
         {"no bestmove", test::uci_engine_body(log, "echo 'info depth 1 score cp 20 pv e2e4'"),
-         "Game review failed: the engine stopped at move 1."},
+         "Game review failed: no \"bestmove\" for move 1 in 0.3 s.",
+         "Game review failed: no \"bestmove\" for move 1 in 0.3 s. It wrote 1 other line.\n"},
         {"dies at the third position",
          test::uci_engine_body(log,
                                "n=$((n+1)); if [ $n -ge 3 ]; then exit 3; fi; "
                                "echo 'info depth 1 score cp 20 pv e2e4'; echo 'bestmove e2e4'"),
-         "Game review failed: the engine stopped at move 2."},
+         "Game review failed: engine exited (code 3) at move 2.", ""},
+        {"crashes", test::uci_engine_body(log, "kill -SEGV $$"),
+         "Game review failed: engine crashed (SIGSEGV) at move 1.", ""},
+        {"crashes before it is ready", "read -r line; kill -ABRT $$\n",
+         "Game review failed: engine crashed (SIGABRT) at start.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string engine = test::write_script(sandbox.path() / "failing", c.body);
+        const std::string engine =
+            c.body.empty() ? not_executable.string() : test::write_script(sandbox.path() / "failing", c.body);
         App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
         app.review_labels = {{0, "📖 Book"}};
         std::vector<std::string> fens;
         for (const auto& pos : app.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+        testing::internal::CaptureStderr();
         ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {300ms, 300ms});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         EXPECT_FALSE(outcome.result);
         app.reviewing = true;
-        update(app, msg::ReviewFinished{std::move(outcome.result), outcome.failed_move, app.review_request,
-                                        app.game_generation, fens});
+        update(app, msg::ReviewFinished{std::move(outcome.result), std::move(outcome.failure),
+                                        app.review_request, app.game_generation, fens});
         EXPECT_EQ(app.status_text, c.status);
+        EXPECT_TRUE(ui::has_text(view(app), c.status));
         EXPECT_FALSE(app.reviewing);
         EXPECT_EQ(app.review_labels, (Labels{{0, "📖 Book"}}));
         EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
     }
+}
+
+// An engine that floods its output and never finishes a search: the review ends with that reason,
+// counting what the engine wrote instead.
+TEST_F(RealEngineReview, AFloodingEngineEndsTheReviewWithItsReason) {
+    const std::string engine = test::write_script(
+        sandbox.path() / "flood",
+        test::uci_engine_body(sandbox.path() / "engine.log",
+                              "while :; do echo 'info depth 1 score cp 20 nodes 1 pv e2e4 e7e5'; done"));
+    App app = played_game({"e4", "e5"}, engine);
+    std::vector<std::string> fens;
+    for (const auto& pos : app.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+    testing::internal::CaptureStderr();
+    ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {2s, 500ms});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.failure, "Game review failed: no \"bestmove\" for move 1 in 0.5 s.");
+    const std::string counted = "Game review failed: no \"bestmove\" for move 1 in 0.5 s. It wrote ";
+    EXPECT_TRUE(errors.starts_with(counted)) << errors;
+    EXPECT_TRUE(errors.ends_with(" other lines.\n")) << errors;
+    update(app,
+           msg::ReviewFinished{std::nullopt, outcome.failure, app.review_request, app.game_generation, fens});
+    EXPECT_TRUE(ui::has_text(view(app), outcome.failure));
+    EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
 }
 
 // What the board and the notation page draw of a review: badges, move labels, the report's title.
@@ -472,7 +511,7 @@ TEST_F(RealEngineReview, TheHandlersReviewGivesUpOnASilentEngine) {
     const std::string engine = test::write_script(sandbox.path() / "silent", "exec sleep 600\n");
     App app = played_game({"e4", "e5"}, engine);
     review(app);
-    EXPECT_EQ(app.status_text, "Game review failed: the engine stopped at move 1.");
+    EXPECT_EQ(app.status_text, "Game review failed: no \"readyok\" within 7 s.");
 }
 
 // Closing the window stops a review whose engine thinks for ever, and its engine goes.

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/boot.h"
@@ -21,6 +23,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "runtime/headless.h"
+#include "runtime/process.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
@@ -769,6 +772,160 @@ TEST_F(RealEngine, AnEngineThatDiesTurnsTheEngineOff) {
     EXPECT_TRUE(wait([&] { return r->host().closed; }));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("The engine's output ended"), std::string::npos) << errors;
+}
+
+// What is told beside the board, under the toolbar, once the worker has turned the engine off.
+std::string engine_failure_drawn(const App& app) {
+    const auto root = view(app);
+    const auto* line = ui::find_by_id(root, "engine-failure");
+    if (!line) return {};
+    const auto texts = ui::texts(*line);
+    return texts.empty() ? std::string() : texts.front();
+}
+
+// Every way an engine fails tells what happened beside the board, while the toolbar offers the start
+// again; the next start takes the line away.
+TEST_F(RealEngine, AnEngineFailureIsToldBesideTheBoard) {
+    const auto log = sandbox.path() / "engine.log";
+    const auto plain = sandbox.path() / "plain";
+    test::write_file(plain, "uci\n");
+    struct Case {
+        const char* name;
+        std::string engine;
+        std::string told;  // the start of it
+    };
+    const Case cases[] = {
+        {"crash", test::write_script(sandbox.path() / "crash", test::uci_engine_body(log, "kill -SEGV $$")),
+         "The engine crashed (signal 11, Segmentation fault)."},
+        {"exit", test::write_script(sandbox.path() / "exit", test::uci_engine_body(log, "exit 4")),
+         "The engine exited (exit code 4)."},
+        {"no readyok",
+         test::write_script(sandbox.path() / "unready",
+                            "while IFS= read -r line; do [ \"$line\" = uci ] && echo uciok; done\n"),
+         "The engine gave no \"readyok\" within 7 seconds."},
+        {"no uciok, silent", test::write_script(sandbox.path() / "silent", "exec sleep 600\n"),
+         "The engine gave no \"uciok\" within 7 seconds."},
+        {"not executable", plain.string(),
+         "The engine could not be started. The file " + plain.string() + " is not executable."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.engine, BoardMode::Analysis);
+        ::testing::internal::CaptureStderr();
+        r->send(msg::StartEngine{});
+        ASSERT_TRUE(wait([](const App& a) { return a.engine_stopped && !a.engine_failure.empty(); }));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine_failure_drawn(state()), c.told);
+        EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+        r->send(msg::StartEngine{});
+        EXPECT_EQ(engine_failure_drawn(state()), "");
+        ::testing::internal::CaptureStderr();
+        r.reset();
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
+// In a game against the engine, an answer that is no legal move is refused and told, and the engine is
+// stopped, so the game does not wait for a move that never comes; a legal answer without analysis
+// lines is played.
+TEST_F(RealEngine, AnIllegalAnswerInAGameIsRefusedAndTold) {
+    const auto log = sandbox.path() / "engine.log";
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool played;
+    };
+    const Case cases[] = {{"illegal", "e2e5", false}, {"legal, no lines", "e7e5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string engine =
+            test::write_script(sandbox.path() / "answers",
+                               test::uci_engine_body(log, std::string("echo 'bestmove ") + c.answer + "'"));
+        start(engine, BoardMode::Analysis);
+        r->send(msg::SetPlaySide{PlaySide::White});
+        r->send(msg::SetMode{BoardMode::VsEngine});
+        ASSERT_TRUE(ready());
+        r->click(msg::PlayMoveText{"e4"});
+        if (c.played) {
+            ASSERT_TRUE(wait([](const App& a) { return a.san_moves.size() == 2; }));
+            EXPECT_EQ(state().english_moves.back(), "e5");
+            EXPECT_FALSE(state().engine_stopped);
+            EXPECT_EQ(engine_failure_drawn(state()), "");
+        } else {
+            ASSERT_TRUE(wait([](const App& a) { return a.engine_stopped; }));
+            EXPECT_EQ(state().san_moves.size(), 1u);
+            EXPECT_EQ(state().board.side_to_move(), Color::Black);
+            EXPECT_EQ(
+                engine_failure_drawn(state()),
+                "The engine answered the illegal move e2e5: it was not played, and the engine was stopped.");
+            EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+        }
+        r.reset();
+    }
+}
+
+// An engine that starts a process in a session of its own: the process ends with the engine however
+// the engine goes, in analysis, in a game against the engine and in a review.
+TEST_F(RealEngine, WhatAnEngineStartsInASessionOfItsOwnEndsWithIt) {
+    ASSERT_TRUE(runtime::child_host_path()) << "velmora-child-host is not beside the test program";
+    const auto pid_file = sandbox.path() / "escaped.pid";
+    const std::string engine = test::write_script(
+        sandbox.path() / "escaping",
+        // The process is there before the engine answers.
+        "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' '" + pid_file.string() + "' &\n" + "while [ ! -s '" +
+            pid_file.string() + "' ]; do sleep 0.01; done\n" +
+            test::uci_engine_body(sandbox.path() / "engine.log",
+                                  "echo 'info depth 1 score cp 20 pv e2e4'; echo 'bestmove e2e4'"));
+    const auto escaped = [&]() -> pid_t {
+        std::string text;
+        for (int i = 0; i < 2000 && (text = test::read_file(pid_file)).empty(); ++i)
+            std::this_thread::sleep_for(5ms);
+        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    };
+    const auto running = [](pid_t pid) {
+        const std::string stat = test::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+        const auto end = stat.rfind(')');
+        return end != std::string::npos && stat.compare(end, 3, ") Z") != 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"analysis, stopped",
+         [this] {
+             r->send(msg::StartEngine{});
+             ASSERT_TRUE(ready());
+             r->send(msg::Toolbar{toolbar_msg::StopEngine{}});
+             EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+         }},
+        {"a game, window closed",
+         [this] {
+             r->send(msg::SetPlaySide{PlaySide::Black});
+             r->send(msg::SetMode{BoardMode::VsEngine});
+             ASSERT_TRUE(ready());
+             r->event(runtime::event::CloseRequested{});
+             ASSERT_TRUE(wait([&] { return r->host().closed; }));
+         }},
+        {"a review",
+         [this] {
+             r->click(msg::PlayMoveText{"e4"});
+             r->send(msg::ReviewGame{});
+             ASSERT_TRUE(wait([](const App& a) { return !a.reviewing; }));
+             EXPECT_TRUE(state().status_text.starts_with("Review Complete!")) << state().status_text;
+             EXPECT_TRUE(ui::has_text(view(state()), state().status_text));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pid_file);
+        start(engine, BoardMode::Analysis);
+        c.end();
+        const pid_t pid = escaped();
+        ASSERT_NE(pid, 0) << "the engine did not start its process";
+        EXPECT_TRUE(wait([&] { return !running(pid); })) << "pid " << pid << " outlived its engine";
+        r.reset();
+    }
 }
 
 TEST_F(RealEngine, ClosingWorksWhileAnEngineFloods) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/boot.h"
@@ -23,6 +24,7 @@
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/command.h"
+#include "support/small_mounts.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -285,32 +287,6 @@ TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
     }
 }
 
-TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {
-    test::write_file(at("kept.pgn"), "old games");
-    auto r = runner(booted());
-    r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
-    EXPECT_TRUE(fs::exists(at("empty.pgn")));
-    EXPECT_EQ(test::read_file(at("empty.pgn")), "");
-
-    Puzzle broken = test::black_first();
-    broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
-    r->state().puzzles = std::vector{test::white_first(), broken};
-    testing::internal::CaptureStderr();
-    r->send(msg::PuzzlePgnPathChosen{at("kept.pgn").string()});
-    r->send(msg::PuzzlePgnPathChosen{at("new.pgn").string()});
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
-    EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
-    EXPECT_EQ(test::read_file(at("kept.pgn")), "old games");
-    EXPECT_FALSE(fs::exists(at("new.pgn")));
-
-    r->state().puzzles = std::vector{test::white_first()};
-    testing::internal::CaptureStderr();
-    r->send(msg::PuzzlePgnPathChosen{at("no/such/folder.pgn").string()});
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write PGN file"), std::string::npos);
-    r->send(msg::PuzzlePgnPathChosen{std::nullopt});  // cancelled: nothing
-}
-
 // The game as the history holds it: the positions after each UCI move from `fen`.
 std::vector<chess::Position> history(const std::string& fen, const std::vector<const char*>& ucis) {
     std::vector<chess::Position> out{test::position(fen)};
@@ -320,6 +296,141 @@ std::vector<chess::Position> history(const std::string& fen, const std::vector<c
         if (move) out.push_back(out.back().play(*move));
     }
     return out;
+}
+
+// What is drawn under `id`, or nothing when it is not drawn.
+std::string drawn(const App& app, std::string_view id) {
+    const auto root = view(app);
+    const auto* element = ui::find_by_id(root, id);
+    return element ? ui::text_of(*element) : std::string();
+}
+
+// A booted state with the current-puzzle page of `puzzles` on screen (the engine dialog needs an
+// engine file).
+std::unique_ptr<Runner> current_puzzle_shown(const fs::path& engine, std::vector<Puzzle> puzzles,
+                                             Language language = Language::English) {
+    test::write_file(engine, "#!/bin/sh\n");
+    TessaroConfig config = default_settings();
+    config.engine_path = engine.string();
+    config.lang = language;
+    App app = boot(true, config);
+    app.window_id = 1;
+    auto r = test::headless(std::move(app));
+    r->send(msg::SearchFinished{std::move(puzzles)});
+    r->send(msg::SelectPage{Page::CurrentPuzzle});
+    return r;
+}
+
+// A puzzle whose moves do not replay is left out and named under the export buttons; the others are
+// written. With none left, nothing is written and the old file stays.
+TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleIsLeftOutAndNamed) {
+    test::write_file(at("kept.pgn"), "old games");
+    auto r = current_puzzle_shown(at("engine"), {});
+    r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
+    EXPECT_TRUE(fs::exists(at("empty.pgn")));
+    EXPECT_EQ(test::read_file(at("empty.pgn")), "");
+
+    Puzzle broken = test::black_first();
+    broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
+    r->send(msg::SearchFinished{std::vector{test::white_first(), broken}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("kept.pgn").string()});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
+    EXPECT_EQ(read_by_pgn_extract(at("kept.pgn")), std::vector{uci_line(test::white_first())});
+    EXPECT_EQ(drawn(r->state(), "export-status"),
+              at("kept.pgn").string() +
+                  ": 1 of 2 puzzles written. Left out because their moves do not replay: 2 (00002)");
+
+    // In the page's language.
+    r->state().current_language = Language::French;
+    r->send(msg::PuzzlePgnPathChosen{at("new.pgn").string()});
+    EXPECT_EQ(
+        drawn(r->state(), "export-status"),
+        translate(
+            Language::French, "pgn_puzzles_left_out",
+            {{"file", at("new.pgn").string()}, {"written", "1"}, {"total", "2"}, {"puzzles", "2 (00002)"}}));
+    EXPECT_NE(drawn(r->state(), "export-status").find("2 (00002)"), std::string::npos);
+    r->state().current_language = Language::English;
+
+    // Only the broken puzzle: nothing to write, the file stays as it was.
+    r->send(msg::SearchFinished{std::vector{broken}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("none.pgn").string()});
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(at("none.pgn")));
+    EXPECT_EQ(drawn(r->state(), "export-status"),
+              at("none.pgn").string() +
+                  ": 0 of 1 puzzles written. Left out because their moves do not replay: 1 (00002)");
+
+    // A folder that is not there.
+    r->send(msg::SearchFinished{std::vector{test::white_first()}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("no/such/folder.pgn").string()});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write PGN file"), std::string::npos);
+    EXPECT_EQ(drawn(r->state(), "export-status"), at("no/such/folder.pgn").string() +
+                                                      " was not written. The folder " +
+                                                      at("no/such").string() + " does not exist.");
+    r->send(msg::PuzzlePgnPathChosen{std::nullopt});  // cancelled: nothing
+    EXPECT_NE(drawn(r->state(), "export-status"), "");
+
+    // A good export clears the line.
+    r->send(msg::PuzzlePgnPathChosen{at("good.pgn").string()});
+    EXPECT_EQ(drawn(r->state(), "export-status"), "");
+}
+
+// A folder that takes no writes and a device that is full: "Export PDF", "Export PGN" and "📥 Save"
+// each tell the file and the cause where the player pressed, and the old file stays as it was.
+TEST_F(Exports, AReadOnlyFolderOrAFullDeviceIsToldAndTheOldFileKept) {
+    const fs::path font = test::staged_chess_font();
+    if (font.empty()) GTEST_SKIP() << "build/assets/font/Alpha.ttf is missing: run scripts/fetch-assets";
+    fs::create_directory(at("font"));
+    fs::copy_file(font, at("font") / "Alpha.ttf");
+    struct Case {
+        const char* name;
+        bool read_only;  // else full
+    };
+    for (const Case& c : {Case{"read-only", true}, Case{"full", false}}) {
+        SCOPED_TRACE(c.name);
+        test::ScratchMount mount;
+        if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+        const fs::path pdf = mount.path() / "puzzles.pdf";
+        const fs::path pgn = mount.path() / "puzzles.pgn";
+        const fs::path game = mount.path() / "game.pgn";
+        for (const fs::path& file : {pdf, pgn, game})
+            test::write_file(file, "old " + file.filename().string());
+        ASSERT_TRUE(c.read_only ? mount.make_read_only() : mount.fill());
+        const std::string why = c.read_only ? "The folder " + mount.path().string() + " is read-only."
+                                            : std::string("No space left on the device.");
+
+        auto r = current_puzzle_shown(at("engine"), {test::white_first(), test::black_first()});
+        r->host().file_answers = {pdf.string(), pgn.string(), game.string()};
+        testing::internal::CaptureStderr();
+        r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
+        EXPECT_EQ(drawn(r->state(), "export-status"), pdf.string() + " was not written. " + why);
+        r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
+        EXPECT_EQ(drawn(r->state(), "export-status"), pgn.string() + " was not written. " + why);
+
+        r->state().position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5"});
+        r->send(msg::SelectPage{Page::Notation});
+        const auto root = view(r->state());
+        const auto* save = ui::find_button(root, "📥 Save");
+        ASSERT_TRUE(save && save->on_press);
+        r->click(*save->on_press);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+        EXPECT_EQ(drawn(r->state(), "pgn-append-status"),
+                  "The game was not saved to " + game.string() + ". " + why);
+        EXPECT_TRUE(r->state().pgn_append_failed);
+
+        for (const fs::path& file : {pdf, pgn, game})
+            EXPECT_EQ(test::read_file(file), "old " + file.filename().string());
+        for (const auto& e : fs::directory_iterator(mount.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == ".filler" || name[0] != '.') << "a temporary is left: " << e.path();
+        }
+    }
 }
 
 TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {

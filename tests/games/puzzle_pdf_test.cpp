@@ -283,12 +283,22 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         const char* name;
         bool with_font;
         std::vector<Puzzle> puzzles;
+        const char* why;  // told after "… was not written."
     };
     const Case cases[] = {
-        {"no font file", false, {test::white_first()}},
-        {"a move that is not legal", true, {test::white_first(), broken}},
-        {"no moves", true, {Puzzle{"x", test::white_first().fen, "", 0, 0, 0, 0, "", "", ""}}},
-        {"a FEN that does not read", true, {Puzzle{"x", "8/8/8 w - - 0 1", "e2e4", 0, 0, 0, 0, "", "", ""}}},
+        {"no font file", false, {test::white_first()}, "The chess font font/Alpha.ttf could not be read."},
+        {"a move that is not legal",
+         true,
+         {test::white_first(), broken},
+         "Puzzle 2 (00001) cannot be drawn: its moves do not replay."},
+        {"no moves",
+         true,
+         {Puzzle{"x", test::white_first().fen, "", 0, 0, 0, 0, "", "", ""}},
+         "Puzzle 1 (x) cannot be drawn: its moves do not replay."},
+        {"a FEN that does not read",
+         true,
+         {Puzzle{"x", "8/8/8 w - - 0 1", "e2e4", 0, 0, 0, 0, "", "", ""}},
+         "Puzzle 1 (x) cannot be drawn: its moves do not replay."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +306,10 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         if (c.with_font) fs::copy_file(font_path_, sandbox.path() / "font" / "Alpha.ttf");
         testing::internal::CaptureStderr();
         EXPECT_FALSE(export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "kept.pdf"));
-        EXPECT_FALSE(export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf"));
+        const ExportOutcome outcome =
+            export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf");
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(outcome.told, (sandbox.path() / "new.pdf").string() + " was not written. " + c.why);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
         EXPECT_EQ(test::read_file(sandbox.path() / "kept.pdf"), "old sheet");

@@ -462,9 +462,9 @@ TEST(TrainerPanel, RowsAndShares) {
         std::vector<Row> rows;
     };
     const Case cases[] = {
-        {"three bands; an illegal entry counts but shows no row",
-         {{"e2e4", 50}, {"d2d4", 30}, {"g1f3", 10}, {"e2e5", 10}},
-         {{"e4", "50", "50.0%", green}, {"d4", "30", "30.0%", amber}, {"Cf3", "10", "10.0%", red}}},
+        {"three bands; an illegal entry neither shows nor counts",
+         {{"e2e4", 50}, {"d2d4", 30}, {"g1f3", 20}, {"e2e5", 900}},
+         {{"e4", "50", "50.0%", green}, {"d4", "30", "30.0%", amber}, {"Cf3", "20", "20.0%", amber}}},
         {"the edges of the bands",
          {{"e2e4", 15}, {"d2d4", 85}},
          {{"e4", "15", "15.0%", amber}, {"d4", "85", "85.0%", green}}},
@@ -472,7 +472,7 @@ TEST(TrainerPanel, RowsAndShares) {
          {{"e2e4", 65535}, {"d2d4", 1}},
          {{"e4", "65535", "100.0%", green}, {"d4", "1", "0.0%", red}}},
         {"all weights 0", {{"e2e4", 0}, {"d2d4", 0}}, {{"e4", "0", "0.0%", red}, {"d4", "0", "0.0%", red}}},
-        {"an illegal first entry", {{"e2e5", 9}, {"d2d4", 1}}, {{"d4", "1", "10.0%", red}}},
+        {"an illegal first entry", {{"e2e5", 9}, {"d2d4", 1}}, {{"d4", "1", "100.0%", green}}},
         {"duplicates",
          {{"e2e4", 2}, {"e2e4", 2}},
          {{"e4", "2", "50.0%", green}, {"e4", "2", "50.0%", green}}},
@@ -563,11 +563,10 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         {"random bytes", noise, 0, 0},
         {"a PGN file", "[Event \"?\"]\n\n1. e4 e5 2. Nf3 *\n", 0, 0},
         {"only moves the start position does not allow",
-         book_of({{kStart, "e2e5", 9}, {kStart, "e1h1", 8}, {kStart, "e4e5", 7}}), 3, 0},
-        {"a legal move below an illegal one", book_of({{kStart, "e2e5", 9}, {kStart, "g1f3", 1}}), 2, 1},
+         book_of({{kStart, "e2e5", 9}, {kStart, "e1h1", 8}, {kStart, "e4e5", 7}}), 0, 0},
+        {"a legal move below an illegal one", book_of({{kStart, "e2e5", 9}, {kStart, "g1f3", 1}}), 1, 1},
         {"cut inside its last entry", whole.substr(0, whole.size() - 5), kAny, kAny},
-        {"entries out of order", whole.substr(whole.size() - 48) + whole.substr(0, whole.size() - 48), kAny,
-         kAny},
+        {"entries out of order", whole.substr(whole.size() - 48) + whole.substr(0, whole.size() - 48), 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -614,6 +613,75 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         EXPECT_EQ(s.english_moves.size(), plays ? 1u : 0u);
         EXPECT_TRUE(test::history_consistent(s));
     }
+}
+
+// The words the trainer panel shows under its candidate heading: the rows, or what stands instead.
+std::vector<std::string> candidate_texts(const App& app) {
+    std::vector<std::string> out;
+    const auto texts = ui::texts(view(app));
+    const auto heading = std::find(texts.begin(), texts.end(), "🧭 Candidate Moves");
+    const auto end = std::find(texts.begin(), texts.end(), "📍 Current Position");
+    if (heading != texts.end() && heading + 4 <= end) out.assign(heading + 4, end);  // after the header row
+    return out;
+}
+
+// A book whose entries are not in key order is sorted as it is loaded, when it is small enough to be,
+// and refused with its reason when not; either way the trainer never says "End of theory" at move 1
+// for a book that holds the position.
+TEST_F(Trainer, AnUnsortedBookIsSortedOnLoadOrRefused) {
+    std::vector<Line> reversed = small_book();
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<PolyglotEntry> entries;
+    for (const Line& l : reversed)
+        entries.push_back({chess::polyglot_key(l.pos), test::move_bits(l.move), l.weight, 0});
+    write_book("bin/unsorted.bin", test::book_bytes(entries));
+    App app = booted("bin/unsorted.bin");
+    app.user_color = Color::White;
+    app.play_side = PlaySide::White;
+    auto r = runner(std::move(app));
+    r->click(msg::SetMode{BoardMode::OpeningTrainer});
+    // Equal weights keep the file's order: c4 stands before d4 in the reversed file.
+    EXPECT_EQ(candidate_texts(r->state()),
+              (std::vector<std::string>{"c4", "30", "42.9%", "d4", "30", "42.9%", "e4", "10", "14.3%"}));
+    EXPECT_TRUE(ui::has_text(view(r->state()),
+                             "The book's entries were not in key order; they were sorted on loading."));
+    user_move(*r, e2, e4);
+    EXPECT_EQ(r->state().english_moves, (std::vector<std::string>{"e4", "e5"}));  // the book's reply
+
+    // Too large to sort: the sampled keys do not ascend (a high key first, zeros after it).
+    const fs::path big = sandbox.path() / "bin" / "big.bin";
+    {
+        std::vector<PolyglotEntry> first = {{~std::uint64_t{0}, test::move_bits("e2e4"), 1, 0}};
+        std::ofstream(big, std::ios::binary) << test::book_bytes(first);
+    }
+    fs::resize_file(big, kBookSortLimit + 1024 * 1024);  // sparse: the rest reads as zeros
+    // Shorter than one entry.
+    write_book("bin/short.bin", "abc");
+    struct Case {
+        const char* label;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"big",
+         "⚠ The book big.bin is not sorted by position key, as a Polyglot book must be, and at 65 MB it is "
+         "too large to sort here."},
+        {"short", "⚠ The book short.bin holds no moves: it is shorter than one entry of 16 bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        r->click(msg::BookSelected{c.label});
+        EXPECT_EQ(candidate_texts(r->state()), std::vector<std::string>{c.told});
+        EXPECT_FALSE(ui::has_text(view(r->state()), "🏁 End of theory / No moves found."));
+    }
+}
+
+// Entries whose move the position does not allow take no share of the weights: with a heavy illegal
+// entry beside them, the legal moves still share all of it.
+TEST_F(Trainer, IllegalEntriesTakeNoShare) {
+    auto r = training(PlaySide::White, {{kStart, "e2e4", 10}, {kStart, "e2e5", 990}, {kStart, "d2d4", 10}});
+    EXPECT_EQ(candidate_texts(r->state()),
+              (std::vector<std::string>{"e4", "10", "50.0%", "d4", "10", "50.0%"}));
+    EXPECT_TRUE(ui::has_text(view(r->state()), "Total variations loaded: 2"));
 }
 
 }  // namespace
