@@ -129,7 +129,8 @@ Element candidate_rows(const App& app) {
     const BookCheck* check = book_check(app);
     if (check && check->order == BookCheck::Order::Refused) {
         rows.push(text("⚠ " + check->problem)
-                      .color(styles::status_text(kRefusedBook, theme_palette(app.settings_page.board_theme).background))
+                      .color(styles::status_text(kRefusedBook,
+                                                 theme_palette(app.settings_page.board_theme).background))
                       .id("book-problem"));
         return rows;
     }

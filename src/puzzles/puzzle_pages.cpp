@@ -261,15 +261,15 @@ Element appearance(const SettingsPage& page) {
         .spacing(10);
 }
 
-// The Save button with what the last Save did beside it; a failure in the error colour.
+// The Save button with what the last Save did under it; a failure in the error colour. A column,
+// so that a failure naming a long folder wraps onto as many lines as it needs.
 Element save_row(const SettingsPage& page) {
-    auto save = row({button(translate(page.language, "save"))
-                         .padding(8, 20)
-                         .style(styles::themed_button)
-                         .on_press(sm::SaveSettings{})
-                         .id("settings-save")})
-                    .spacing(12)
-                    .align_y(ui::Align::Center);
+    auto save = column({button(translate(page.language, "save"))
+                            .padding(8, 20)
+                            .style(styles::themed_button)
+                            .on_press(sm::SaveSettings{})
+                            .id("settings-save")})
+                    .spacing(6);
     if (page.settings_status.empty()) return save;
     const ui::Color behind = theme_palette(page.board_theme).background;
     return std::move(save).push(
@@ -363,7 +363,7 @@ Element details(const Puzzle& puzzle, const std::string& fen, Language lang, con
     };
     auto export_line = export_status.empty()
                            ? Element(space().height(0))
-                           : Element(text(export_status).size(14).color(kFailureText).id("export-status"));
+                           : Element(text(export_status).size(14).color(kLinkFailed).id("export-status"));
     return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang, &failed),
                    value_field("fen", fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
                    line("rd", puzzle.rd), line("popularity", puzzle.popularity),

@@ -198,7 +198,7 @@ void keep_screenshot(ui::test::Harness<Message>& h, const std::string& name) {
     EXPECT_TRUE(h.grab().save(QString::fromStdString((fs::path(VELMORA_SCREENSHOT_DIR) / name).string())));
 }
 
-// Pressing Save shows what it did where the player looks, beside the button, however far the
+// Pressing Save shows what it did where the player looks, under the button, however far the
 // sections above it are scrolled.
 TEST_F(PuzzlePagesQt, SaveTellsItsOutcomeInViewOfTheButton) {
     struct Case {
