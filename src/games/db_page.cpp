@@ -126,7 +126,7 @@ Element browser_row(const BrowserRow& r) {
 }
 
 Element library_card(const App& app) {
-    const auto& path = app.settings_page.pgn_path;
+    const auto& path = app.settings.pgn_database_path;
     const std::string file = path ? database_file_name(*path) : std::string();
     return container(
                column({text("📋 Event: Game Browser Library").size(12).color(rgb(0.4f, 0.4f, 0.4f)),

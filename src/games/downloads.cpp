@@ -182,7 +182,7 @@ Task install_downloaded(App& app, std::string pgn, std::optional<std::string> pa
     app.library_pgn_text = std::move(pgn);
     if (path) {
         app.settings_page.pgn_path = *path;
-        app.settings_page.working_config.pgn_database_path = *path;
+        app.settings.pgn_database_path = *path;
         change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
     if (app.page == Page::DownloadGames) app.page = Page::Explorer;

@@ -180,6 +180,10 @@ std::string translate(Language language, std::string_view key) {
     return translate(lazy.bundle, key);
 }
 
+std::string shown(const StatusLine& line, Language language) {
+    return line.translated ? translate(language, line.text) : line.text;
+}
+
 std::span<const std::string_view> message_ids() {
     // The interface texts, then the names the puzzle search shows: theme keys, opening tags and
     // variation names, taken from the tables the search matches with.

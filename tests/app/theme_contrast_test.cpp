@@ -41,8 +41,8 @@ class ThemeContrast : public ::testing::Test {
         config.engine_path = test::write_script(sandbox.path() / "engine", "");
         App app = boot(true, config);
         app.mode = BoardMode::Analysis;
-        app.settings_page.board_theme = board_theme;
-        app.board = test::after_san({"e4", "d5", "exd5"});
+        app.settings.board_theme = board_theme;
+        app.game.board = test::after_san({"e4", "d5", "exd5"});
         return app;
     }
 

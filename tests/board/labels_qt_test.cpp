@@ -274,14 +274,15 @@ void nothing(App&) {}
 
 // Moves made (a capture, so the bars show a lead), a review running, a side line and the engine on.
 void busy_game(App& app) {
-    app.board = test::after_san({"e4", "d5", "exd5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
-                            app.board};
-    app.san_moves = app.english_moves = {"e4", "d5", "exd5"};
-    app.main_line_snapshot = MainLine{app.position_history, app.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
+    app.game.board = test::after_san({"e4", "d5", "exd5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
+                                 app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "d5", "exd5"};
+    app.game.main_line_snapshot =
+        MainLine{app.game.position_history, app.game.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
     app.reviewing = true;
     app.engine_stopped = false;
-    app.settings_page.flip_board = true;
+    app.settings.flip_board = true;
 }
 
 // A puzzle with nearly every piece taken: both player bars list many captured pieces.
@@ -294,9 +295,9 @@ void bare_puzzle(App& app) {
 
 // The trainer panel with a long list of candidates and an opening named.
 void book_line(App& app) {
-    app.board = test::after_san({"e4"});
-    app.position_history = {chess::Position(), app.board};
-    app.san_moves = app.english_moves = {"e4"};
+    app.game.board = test::after_san({"e4"});
+    app.game.position_history = {chess::Position(), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4"};
     app.opening_label = "Opening: King's Pawn Game";
     app.book_files = {"gnuchess (2818.09 KB)", "my (old) book (1.25 MB)"};
     app.selected_book_label = app.book_files[1];
@@ -319,21 +320,21 @@ void downloading_puzzles(App& app) {
 void puzzle_download_failed(App& app) {
     app.puzzle_db_exists = false;
     app.download_status_text = "Download failed: Could not resolve host: database.lichess.org";
-    app.settings_page.puzzle_db_path_text =
+    app.settings.puzzle_db_location =
         "/home/a-rather-long-user-name/.local/share/Velmora/lichess_db_puzzle.csv";
 }
 
 // A failed Save's status line under the button.
 void settings_not_saved(App& app) {
     app.page = Page::Settings;
-    app.settings_page.settings_status = translate(app.settings_page.language, "error_reading_config");
+    app.settings_page.settings_status = StatusLine::key("error_reading_config");
     app.settings_page.settings_status_failed = true;
 }
 
 // The trainer's refusal on the line under the board.
 void course_refusal(App& app) {
     book_line(app);
-    app.status_text = "Not in Book!";
+    app.game.status_text = "Not in Book!";
 }
 
 // Both download cards with their status lines, one of them waiting.
@@ -348,11 +349,11 @@ void download_page(App& app) {
 // A failed "➕ Update" told under its button, with a long path and the system's reason.
 void append_failed(App& app) {
     app.page = Page::Notation;
-    app.pgn_append_status =
+    app.game.file_status.text =
         "Unable to append to PGN file: /home/a-rather-long-user-name/Documents/chess/games-2024.pgn: No "
         "space "
         "left on device";
-    app.pgn_append_failed = true;
+    app.game.file_status.failed = true;
 }
 
 // The dashboard with two full reports.
@@ -364,7 +365,7 @@ void report_dashboard(App& app) {
 }
 
 void no_engine(App& app) {
-    app.settings_page.engine_path_text.clear();
+    app.settings.engine_path.reset();
 }
 
 // A puzzle on the board and its page open, with a long theme list.
@@ -435,9 +436,9 @@ void game_browser(App& app) {
 // The next moves with their bars, one of them with a thin draw share, and the games that reached it.
 void reference_db(App& app) {
     app.page = Page::ReferenceDb;
-    app.board = test::after_san({"e4", "c5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), app.board};
-    app.san_moves = app.english_moves = {"e4", "c5"};
+    app.game.board = test::after_san({"e4", "c5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "c5"};
     app.opening_label = "Sicilian Defense";
     app.explorer_rows = {{"Nf3", 1873422, "W:48% D:4% L:48%"},
                          {"Nc3", 402211, "W:51% D:9% L:40%"},
@@ -473,12 +474,12 @@ std::vector<chess::Position> sixty_moves(std::vector<std::string>& sans) {
 void long_game_analysed(App& app) {
     app.page = Page::Notation;
     std::vector<std::string> sans;
-    app.position_history = sixty_moves(sans);
-    app.board = app.position_history.back();
-    app.san_moves = app.english_moves = sans;
+    app.game.position_history = sixty_moves(sans);
+    app.game.board = app.game.position_history.back();
+    app.game.san_moves = app.game.english_moves = sans;
     app.opening_label = "Sicilian Defense: Najdorf Variation, English Attack";
     app.engine_stopped = false;
-    app.engine_fen = analysis_fen(app.board);
+    app.engine_fen = analysis_fen(app.game.board);
     app.engine_eval_text = "0.35";
     app.engine_best_move = "e2e4";
     app.engine_lines = {
@@ -657,9 +658,9 @@ TEST_F(LabelsQt, StartEngineStaysPutWhenTakebackComesAndGoes) {
                 App app = scene_app({"", mode, nothing}, Language::English, static_cast<float>(size.width),
                                     static_cast<float>(size.height));
                 if (moved) {
-                    app.board = test::after_san({"e4"});
-                    app.position_history = {chess::Position(), app.board};
-                    app.san_moves = app.english_moves = {"e4"};
+                    app.game.board = test::after_san({"e4"});
+                    app.game.position_history = {chess::Position(), app.game.board};
+                    app.game.san_moves = app.game.english_moves = {"e4"};
                 }
                 show(h, app);
                 const QWidget* engine = button_starting(h.window(), QString::fromUtf8("▶"));
@@ -720,7 +721,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
         ASSERT_NE(area, nullptr);
         const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
         int whole_rows = 0;
-        for (std::size_t n = 1; n <= (app.san_moves.size() + 1) / 2; ++n) {
+        for (std::size_t n = 1; n <= (app.game.san_moves.size() + 1) / 2; ++n) {
             const QWidget* row = h.find(fmt::format("move-row-{}", n));
             ASSERT_NE(row, nullptr) << n;
             if (view.contains(in_window(row, h.window()))) ++whole_rows;
@@ -729,7 +730,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
             EXPECT_GE(whole_rows, 10)
                 << "the move list shows " << whole_rows << " whole rows in " << box(view);
         }
-        const QWidget* current = h.find(fmt::format("ply-{}", app.san_moves.size() - 1));
+        const QWidget* current = h.find(fmt::format("ply-{}", app.game.san_moves.size() - 1));
         ASSERT_NE(current, nullptr);
         EXPECT_TRUE(view.contains(in_window(current, h.window())))
             << "the current move at " << box(in_window(current, h.window())) << " is outside the list's view "

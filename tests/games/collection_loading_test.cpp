@@ -41,7 +41,7 @@ class CollectionLoading : public ::testing::Test {
         TessaroConfig config = default_settings();
         config.pgn_database_path = std::move(database);
         App app = boot(true, config);
-        app.settings_page.working_config = config;  // as the settings file holds it
+        app.settings = config;  // as the settings file holds it
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
         auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
@@ -149,7 +149,7 @@ TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     write("engine", "#!/bin/sh\n");
     App app = boot(true, default_settings());
     app.mode = BoardMode::Analysis;
-    app.settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    app.settings.engine_path = (sandbox.path() / "engine").string();
     app.page = Page::Explorer;
     const auto answer_of = [](Task& task) {
         auto* job = std::get_if<Task::Job>(&task.kind());
@@ -189,7 +189,7 @@ TEST_F(CollectionLoading, OpenFileThatCannotBeReadIsTold) {
         SCOPED_TRACE(c.name);
         auto r = runner();
         write("engine", "#!/bin/sh\n");
-        r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+        r->state().settings.engine_path = (sandbox.path() / "engine").string();
         r->send(msg::SelectPage{Page::Explorer});
         r->send(msg::PgnFileChosen{file.string()});
         r->send(msg::PgnFileChosen{(sandbox.path() / c.name).string()});
@@ -244,7 +244,7 @@ TEST_F(CollectionLoading, PasteAndAnalyzeWithNothingToParseKeepsTheCollection) {
     const fs::path db = write("l2016.pgn", games_text(3));
     auto r = runner(db.string());
     write("engine", "#!/bin/sh\n");
-    r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    r->state().settings.engine_path = (sandbox.path() / "engine").string();
     r->send(msg::RefreshPositionTasks{});
     r->send(msg::SelectPage{Page::Explorer});
     ASSERT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));

@@ -211,7 +211,7 @@ TEST(GameBrowser, CardNamesTheDatabaseFile) {
     for (const auto& c : cases) EXPECT_EQ(database_file_name(c.path), c.name) << c.path;
 
     App app;
-    app.settings_page.pgn_path = "/data/masters.pgn";
+    app.settings.pgn_database_path = "/data/masters.pgn";  // in force; the settings page may differ
     app.loaded_games = {game("A", "B", "*", "????")};
     const Element view = game_browser(app);
     EXPECT_TRUE(ui::has_text(view, "📂 File Name: masters.pgn"));
