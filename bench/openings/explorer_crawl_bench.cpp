@@ -299,7 +299,7 @@ void cache_writes(bench::ScratchFolder& scratch, double delay) {
 
     const double cpu = cpu_seconds();
     const auto began = Clock::now();
-    runner.state().board = start;
+    runner.state().game.board = start;
     runner.loop().post(msg::RefreshExplorer{});
     std::size_t asked = 0;
     runner.wait_until(

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     }
     App app;
     app.mode = BoardMode::Analysis;
-    app.board = *read.position;
-    const std::string fen = explorer_fen(app.board);
+    app.game.board = *read.position;
+    const std::string fen = explorer_fen(app.game.board);
     const ExplorerResult answer = fetch_masters_explorer_with_token(argv[1], fen, argc == 4 ? argv[3] : "");
     if (const auto* error = std::get_if<ExplorerError>(&answer)) {
         std::printf("error\t%s\n", error->text.c_str());

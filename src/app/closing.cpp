@@ -12,8 +12,7 @@ namespace {
 
 Task save_and_close(App& app) {
     flush_explorer_cache(app);
-    save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
-                         app.settings_page.maximized);
+    save_window_settings(app.settings.window_width, app.settings.window_height, app.settings.maximized);
     return runtime::close_window<Message>();
 }
 
@@ -50,7 +49,7 @@ Task on(App& app, msg::StopEngine m) {
 }
 
 Task on(App& app, msg::SaveAndClose m) {
-    app.settings_page.maximized = m.maximized;
+    app.settings.maximized = m.maximized;
     return save_and_close(app);
 }
 

@@ -12,6 +12,7 @@
 #include "app/version.h"
 #include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
+#include "board/history.h"
 #include "board/notation_page.h"
 #include "board/setup_editor.h"
 #include "games/dashboard.h"
@@ -42,7 +43,7 @@ ui::Color error_box_text(const App& app, ui::Color below) {
 constexpr std::string_view kChannelUrl = "https://www.youtube.com/@velmora-chess";
 
 bool engine_file_present(const App& app) {
-    const std::string& path = app.settings_page.engine_path_text;
+    const std::string path = app.settings.engine_path.value_or("");
     std::error_code ec;
     return !path.empty() && std::filesystem::exists(path, ec);
 }
@@ -165,7 +166,7 @@ Element puzzle_db_dialog(const App& app) {
     }
     // A failed download keeps its reason on screen and offers the button again.
     if (!app.download_status_text.empty()) {
-        const ui::Color behind = theme_palette(app.settings_page.board_theme).background;
+        const ui::Color behind = theme_palette(app.settings.board_theme).background;
         content.push(container(text(app.download_status_text).size(14).color(error_box_text(app, behind)))
                          .max_width(640)
                          .padding(8, 12)
@@ -175,7 +176,7 @@ Element puzzle_db_dialog(const App& app) {
         button(text(translate(lang, "download_btn"))).padding(20).on_press(msg::StartPuzzleDbDownload{}));
     // Without network the player can still put a puzzle file in place by hand.
     content.push(column({text(translate(lang, "puzzle_file_by_hand")).size(14).align_x(ui::Align::Center),
-                         text(app.settings_page.puzzle_db_path_text).size(14)})
+                         text(app.settings.puzzle_db_location).size(14)})
                      .spacing(2)
                      .max_width(640)
                      .align_x(ui::Align::Center));
@@ -203,7 +204,7 @@ std::string shown_favorite_failure(const App& app) {
 std::optional<Element> command_failures(const App& app) {
     constexpr ui::Color kFailureRed = ui::rgb(0.75f, 0.1f, 0.1f);
     const ui::Color red =
-        ui::contrasting(kFailureRed, theme_palette(app.settings_page.board_theme).background, 4.5f);
+        ui::contrasting(kFailureRed, theme_palette(app.settings.board_theme).background, 4.5f);
     auto lines = column().spacing(4).padding(6, 10, 6, 10).width(ui::Fill);
     bool any = false;
     auto line = [&](const std::string& told, const char* id) {
@@ -273,7 +274,7 @@ Element page_content(const App& app) {
                 return msg::SearchTab{std::move(m)};
             });
         case Page::Settings:
-            return settings_page_view(app.settings_page).map([](SettingsMessage m) -> Message {
+            return settings_page_view(app.settings_page, app.settings).map([](SettingsMessage m) -> Message {
                 return msg::SettingsTab{std::move(m)};
             });
         case Page::CurrentPuzzle:
@@ -314,18 +315,18 @@ Element side_panel(const App& app) {
 
 // The board column with the side panel, below the toolbar.
 Element main_layout(const App& app) {
-    const float height = app.settings_page.window_height - kToolbarHeight - notice_line_height(app);
+    const float height = app.settings.window_height - kToolbarHeight - notice_line_height(app);
     if (!app.panel_on) {
         auto failures = command_failures(app);
-        if (!failures) return board_view(app, app.settings_page.window_width, height);
+        if (!failures) return board_view(app, app.settings.window_width, height);
         // The board keeps its size; the failures take the room beside it that the panel would.
-        Element board = container(board_view(app, app.settings_page.window_width, height)).width(ui::Shrink);
+        Element board = container(board_view(app, app.settings.window_width, height)).width(ui::Shrink);
         return row({std::move(board), container(std::move(*failures)).width(ui::Fill)})
             .spacing(kPanelSpacing)
             .width(ui::Fill)
             .height(ui::Fill);
     }
-    Element board = board_view(app, app.settings_page.window_width, height);
+    Element board = board_view(app, app.settings.window_width, height);
     return row({std::move(board), side_panel(app)}).spacing(kPanelSpacing).width(ui::Fill).height(ui::Fill);
 }
 
@@ -342,10 +343,6 @@ Element with_toolbar(const App& app, Element screen) {
         .height(ui::Fill);
 }
 
-bool side_line_active(const App& app) {
-    return app.main_line_snapshot && app.main_line_snapshot->english_moves != app.english_moves;
-}
-
 }  // namespace
 
 Screen choose_screen(const App& app) {
@@ -360,26 +357,26 @@ Screen choose_screen(const App& app) {
 ToolbarProps toolbar_props(const App& app) {
     ToolbarProps p;
     p.puzzle_number_text = app.puzzle_number_text;
-    p.history_len = app.position_history.size();
+    p.history_len = app.game.position_history.size();
     p.puzzle_count = app.puzzles.size();
     p.engine_running = !app.engine_stopped;
-    p.flip_board = app.settings_page.flip_board;
-    p.show_coordinates = app.settings_page.show_coordinates;
+    p.flip_board = app.settings.flip_board;
+    p.show_coordinates = app.settings.show_coordinates;
     p.eval_bar = app.eval_bar_on;
     p.hints = app.hints_on;
     p.training = app.training_on;
     p.course = app.course_on;
     p.panel = app.panel_on;
-    p.play_sound = app.settings_page.working_config.play_sound;
-    p.auto_load_next = app.settings_page.working_config.auto_load_next;
+    p.play_sound = app.settings.play_sound;
+    p.auto_load_next = app.settings.auto_load_next;
     p.reviewing = app.reviewing;
-    p.side_line_active = side_line_active(app);
+    p.side_line_active = on_side_line(app);
     p.has_previous = !app.puzzles.empty() && app.puzzle_index > 0;
     p.has_next = !app.puzzles.empty() && app.puzzle_index < app.puzzles.size() - 1;
     p.puzzle_state = app.puzzle_status;
     p.play_side = app.play_side;
     p.mode = app.mode;
-    p.board_theme = app.settings_page.board_theme;
+    p.board_theme = app.settings.board_theme;
     if (app.puzzle_index < app.puzzles.size())
         p.is_favourite = is_favorite(app.puzzles[app.puzzle_index].puzzle_id);
     return p;

@@ -16,6 +16,7 @@
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "l10n/lang.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -57,7 +58,7 @@ constexpr float kDragThreshold = 4;
 
 // Room beside the board: the evaluation bar and the rank numbers.
 float board_extras(const App& app) {
-    return (app.eval_bar_on ? 20.0f : 0.0f) + (app.settings_page.show_coordinates ? 20.0f : 0.0f);
+    return (app.eval_bar_on ? 20.0f : 0.0f) + (app.settings.show_coordinates ? 20.0f : 0.0f);
 }
 
 struct MaterialRow {
@@ -291,8 +292,9 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
         o.capture_rings = std::move(moves.rings);
     }
     // Labels are the game's: a puzzle move carries none.
-    if (!app.san_moves.empty() && app.mode != BoardMode::Puzzle) {
-        if (auto it = app.review_labels.find(app.san_moves.size() - 1); it != app.review_labels.end()) {
+    if (!app.game.san_moves.empty() && app.mode != BoardMode::Puzzle) {
+        if (auto it = app.game.review_labels.find(app.game.san_moves.size() - 1);
+            it != app.game.review_labels.end()) {
             o.badge_text = it->second;
             o.badge_color = badge_for(it->second).color;
         }
@@ -301,8 +303,9 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
     o.user_arrows = app.user_arrows;
     if (app.drawing_arrow) o.drawing_arrow = SquarePair{app.arrow_start, app.arrow_end};
     o.hint_arrow = app.hint_arrow;
-    const bool refuted = app.status_text.find("Oops") != std::string::npos ||
-                         app.status_text.find("Wrong") != std::string::npos;
+    // After a refused puzzle move the engine's best move would give the solution away.
+    const bool refuted = app.mode == BoardMode::Puzzle && app.status_text.translated &&
+                         app.status_text.text.starts_with("wrong_move");
     if (app.hints_on && engine_output_shown(app, pos)) {
         if (!refuted) o.best_move_arrow = app.best_move_arrow;
         o.pv_arrows = app.pv_arrows;
@@ -316,12 +319,12 @@ BoardCanvas make_board_canvas(const App& app, const chess::Position& pos, float 
     BoardCanvas c;
     c.d = d;
     c.white_at_bottom = !flipped;
-    c.glyphs = app.settings_page.piece_theme == PieceTheme::FontAlpha;
+    c.glyphs = app.settings.piece_theme == PieceTheme::FontAlpha;
     c.drawing_arrow = app.drawing_arrow;
     for (int sq = 0; sq < 64; ++sq)
         c.pieces[static_cast<std::size_t>(sq)] = pos.piece_at(chess::square_at(sq));
     c.highlighted = highlighted_squares(app);
-    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
     c.light = scheme.light_square;
     c.dark = scheme.dark_square;
     c.images.reserve(app.piece_images.size());
@@ -373,8 +376,8 @@ std::pair<std::string, std::string> bar_names(const App& app, bool flipped) {
         case BoardMode::Puzzle:
             return {"Puzzle (Tactics)", "You"};
         case BoardMode::Analysis:
-            return flipped ? std::pair{app.white_player, app.black_player}
-                           : std::pair{app.black_player, app.white_player};
+            return flipped ? std::pair{app.game.white_player, app.game.black_player}
+                           : std::pair{app.game.black_player, app.game.white_player};
         case BoardMode::VsEngine:
             opponent = "Stockfish (3200)";
             break;
@@ -442,12 +445,12 @@ struct CapturedRow {
 // `player` sits on this bar; it lists what it took from the other side.
 Element player_bar(const App& app, const chess::Position& pos, const std::string& name, Color player,
                    float width, const char* id) {
-    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
     const ui::Color background = scheme.background;
     CapturedRow taken{{}, {}, scheme.text, ui::contrasting(kLeadText, background, kSignContrast)};
     for (PieceType kind : captured_pieces(pos, ~player))
         taken.pieces.push_back(chess::make_piece(~player, kind));
-    if (app.settings_page.piece_theme != PieceTheme::FontAlpha)
+    if (app.settings.piece_theme != PieceTheme::FontAlpha)
         for (const std::string& path : app.piece_images)
             taken.images.push_back(ui::SvgHandle::from_path(path));
     const int lead = material(pos, player) - material(pos, ~player);
@@ -519,15 +522,17 @@ Element board_column(const App& app, float d) {
         board_row.push(space().width(5));
     }
     board_row.push(board(app, pos, d, flipped));
-    if (app.settings_page.show_coordinates) board_row.push(rank_labels(d, flipped));
+    if (app.settings.show_coordinates) board_row.push(rank_labels(d, flipped));
 
     auto col =
         column({player_bar(app, pos, top_name, top, width, "captured-top"), std::move(board_row)}).spacing(6);
-    if (app.settings_page.show_coordinates) col.push(file_labels(app, d, flipped));
+    if (app.settings.show_coordinates) col.push(file_labels(app, d, flipped));
     col.push(player_bar(app, pos, bottom_name, ~top, width, "captured-bottom"));
     // Every mode talks to the player through this line: puzzle feedback, the trainer's verdicts, the
     // review's result, the stored game's messages.
-    col.push(text(app.status_text).id("status-text"));
+    col.push(text(app.mode == BoardMode::Puzzle ? shown(app.status_text, app.current_language)
+                                                : app.game.status_text)
+                 .id("status-text"));
     col.push(mode_buttons(app));
     return col;
 }
@@ -541,9 +546,9 @@ constexpr ui::Color kEvalBad = ui::rgb(0.8f, 0.2f, 0.1f);
 
 // A line's button plays the line's first move, when the user may play it now.
 std::optional<Message> line_press(const App& app, std::string_view line) {
-    const auto move = chess::parse_uci(app.board, line_first_move(line));
-    if (!move || !user_may_move(app, app.board.side_to_move())) return std::nullopt;
-    return msg::PlayMoveText{chess::to_san(app.board, *move)};
+    const auto move = chess::parse_uci(app.game.board, line_first_move(line));
+    if (!move || !user_may_move(app, app.game.board.side_to_move())) return std::nullopt;
+    return msg::PlayMoveText{chess::to_san(app.game.board, *move)};
 }
 
 // The engine's evaluation, best move and lines, shown while it has an evaluation. The evaluation is
@@ -582,7 +587,7 @@ Element analysis_display(const App& app) {
 float board_square_size(const App& app, float width, float height) {
     const float extras = board_extras(app);
     float a = height - 130, b = width - 200;
-    if (app.settings_page.show_coordinates) a -= 20;
+    if (app.settings.show_coordinates) a -= 20;
     b -= extras;
     // Beside the panel the board column keeps what the panel leaves, so the two never overlap.
     if (app.panel_on) b = std::min(b, width - kPanelWidth - kPanelSpacing - kColumnPadding - extras);
@@ -592,11 +597,11 @@ float board_square_size(const App& app, float width, float height) {
 }
 
 bool board_flipped(const App& app) {
-    return (app.puzzle_side == Color::Black) != app.settings_page.flip_board;
+    return (app.puzzle_side == Color::Black) != app.settings.flip_board;
 }
 
 const chess::Position& shown_position(const App& app) {
-    return app.mode == BoardMode::Puzzle ? app.puzzle_board : app.board;
+    return app.mode == BoardMode::Puzzle ? app.puzzle_board : app.game.board;
 }
 
 int piece_image_index(PieceType kind, Color color) {

@@ -201,6 +201,7 @@ class EngineTransfer {
 
 void store_engine_path(App& app, const std::string& path) {
     app.settings_page.engine_path_text = path;
+    app.settings.engine_path = path;
     app.engine_settings.engine_path = path;
     change_settings([&](TessaroConfig& config) { config.engine_path = path; });
     app.engine_download.downloading = false;

@@ -225,7 +225,7 @@ std::vector<std::string> game_fens(const App& app) {
 
 // The reviewed positions still begin the game: moves played on after them do not matter.
 bool reviews_this_game(const App& app, const msg::ReviewFinished& finished) {
-    if (finished.generation != app.game_generation) return false;
+    if (finished.generation != app.game.generation) return false;
     const std::vector<std::string> now = game_fens(app);
     return finished.fens.size() <= now.size() &&
            std::equal(finished.fens.begin(), finished.fens.end(), now.begin());
@@ -234,17 +234,17 @@ bool reviews_this_game(const App& app, const msg::ReviewFinished& finished) {
 }  // namespace
 
 Task on_review_game(App& app) {
-    if (app.position_history.size() + app.redo_positions.size() <= 1) {
-        app.status_text = "Not enough moves to review!";
+    if (app.game.position_history.size() + app.game.redo_positions.size() <= 1) {
+        app.game.status_text = "Not enough moves to review!";
         return Task::none();
     }
     app.reviewing = true;
-    app.status_text = "Analyzing full game... Please wait.";
-    msg::ReviewFinished asked{std::nullopt, {}, ++app.review_request, app.game_generation, game_fens(app)};
+    app.game.status_text = "Analyzing full game... Please wait.";
+    msg::ReviewFinished asked{std::nullopt, {}, ++app.review_request, app.game.generation, game_fens(app)};
     msg::ReviewFinished failed = asked;
     // The review waits on its engine for as long as the game takes: a thread of its own.
     return Task::blocking(
-        [path = app.settings_page.engine_path_text,
+        [path = app.settings.engine_path.value_or(""),
          asked = std::move(asked)](std::stop_token stop) mutable -> Message {
             ReviewOutcome outcome = review_game(path, asked.fens, kReviewDepth, std::move(stop));
             asked.result = std::move(outcome.result);
@@ -259,19 +259,20 @@ Task on_review_finished(App& app, msg::ReviewFinished finished) {
     if (finished.request != app.review_request) return Task::none();
     app.reviewing = false;
     if (!reviews_this_game(app, finished)) {
-        app.status_text = "Review discarded: the game changed while it was being analyzed.";
+        app.game.status_text = "Review discarded: the game changed while it was being analyzed.";
         return Task::none();
     }
     if (!finished.result) {
-        app.status_text = finished.failure.empty() ? "Game review failed to start engine." : finished.failure;
+        app.game.status_text =
+            finished.failure.empty() ? "Game review failed to start engine." : finished.failure;
         return Task::none();
     }
     const ReviewResult& result = *finished.result;
-    app.review_labels = result.labels;
-    app.main_line_snapshot = whole_game(app);
-    app.status_text = fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%", result.accuracy_white,
-                                  result.accuracy_black);
-    const auto& history = app.position_history;
+    app.game.review_labels = result.labels;
+    app.game.main_line_snapshot = whole_game(app);
+    app.game.status_text = fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%",
+                                       result.accuracy_white, result.accuracy_black);
+    const auto& history = app.game.position_history;
     if (history.size() > 1) app.last_move_to = last_move_square(history[history.size() - 2], history.back());
     refresh_last_move_and_opening(app);
     return Task::none();

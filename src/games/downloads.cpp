@@ -290,7 +290,7 @@ Task install_downloaded(App& app, std::string pgn, std::optional<std::string> pa
     app.library_games.clear();
     if (path) {
         app.settings_page.pgn_path = *path;
-        app.settings_page.working_config.pgn_database_path = *path;
+        app.settings.pgn_database_path = *path;
         change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
     if (app.page == Page::DownloadGames) app.page = Page::Explorer;
@@ -410,7 +410,7 @@ Element fetcher_card(CardProps p) {
 
 ui::Element<Message> download_games_page(const App& app) {
     const ui::Color card = styles::seen_through(styles::panel_card(theme(app)),
-                                                theme_palette(app.settings_page.board_theme).background);
+                                                theme_palette(app.settings.board_theme).background);
     auto lichess = fetcher_card(CardProps{
         "🌐", "Lichess Game Fetcher", "Download Lichess games directly into your local PGN library database.",
         "Lichess Username:", "e.g. DrNykterstein", "lichess-username", app.lichess_username,

@@ -182,22 +182,12 @@ SheetTexts sheet_texts(std::span<const Puzzle> puzzles, Language language, const
     return {std::move(*english), std::nullopt};
 }
 
-// "1. e4 e5 2. Nf3 *", or from Black's move "1... e5 2. Nf3 *": White's moves numbered from `number`.
-std::string movetext(std::span<const std::string> sans, Color first_mover, int number) {
-    std::string out;
-    Color side = first_mover;
-    for (std::size_t i = 0; i < sans.size(); ++i) {
-        if (side == Color::White) {
-            out += fmt::format("{}. ", number);
-        } else if (i == 0) {
-            out += fmt::format("{}... ", number);
-        }
-        out += sans[i];
-        out += ' ';
-        if (side == Color::Black) ++number;
-        side = ~side;
-    }
-    return out + '*';
+// "1. e4 e5 2. Nf3 *", or from Black's move "1... e5 2. Nf3 *": White's moves numbered from `number`,
+// then the result.
+std::string movetext(std::span<const std::string> sans, Color first_mover, int number,
+                     std::string_view result) {
+    const std::string moves = numbered_moves(sans, first_mover, number);
+    return moves.empty() ? std::string(result) : fmt::format("{} {}", moves, result);
 }
 
 // The length of a control character or line break at the start of `text` (C0, DEL, C1 as UTF-8,
@@ -250,7 +240,7 @@ std::string puzzle_game(const Puzzle& puzzle, std::size_t number, const std::str
     std::vector<std::string> sans;
     for (std::size_t i = 0; i < line.moves.size(); ++i)
         sans.push_back(chess::to_san(line.positions[i], line.moves[i]));
-    return out + movetext(sans, opponent, 1) + "\n\n";
+    return out + movetext(sans, opponent, 1, "*") + "\n\n";
 }
 
 runtime::FileWriteResult write_whole(const fs::path& path, std::string_view bytes, std::string_view kind) {
@@ -392,12 +382,31 @@ std::string local_date_text() {
     return std::string(text, n);
 }
 
-std::optional<std::string> game_pgn(std::span<const Position> positions, Color user_color, GamePgnForm form) {
+PgnTagList engine_game_tags(Color user_color, GamePgnForm form) {
+    return {{"Event", "Vs Engine"},
+            {"Site", form == GamePgnForm::Append ? "Tessaro" : "Velmora"},
+            {"White", user_color == Color::White ? "Human" : "Engine"},
+            {"Black", user_color == Color::White ? "Engine" : "Human"},
+            {"Result", "*"}};
+}
+
+PgnTagList pgn_game_tags(const PgnTags& tags, std::string_view result) {
+    const auto given = [](const std::string& value, std::string_view unknown) {
+        return value.empty() ? std::string(unknown) : value;
+    };
+    PgnTagList list = {{"Event", given(tags.event, "?")},        {"Site", given(tags.site, "?")},
+                       {"Date", given(tags.date, "????.??.??")}, {"White", given(tags.white, "?")},
+                       {"Black", given(tags.black, "?")},        {"Result", given(std::string(result), "*")}};
+    if (!tags.white_elo.empty()) list.emplace_back("WhiteElo", tags.white_elo);
+    if (!tags.black_elo.empty()) list.emplace_back("BlackElo", tags.black_elo);
+    return list;
+}
+
+std::optional<std::string> game_pgn(std::span<const Position> positions, const PgnTagList& tags,
+                                    GamePgnForm form) {
     if (positions.empty()) return std::nullopt;
     std::vector<std::string> sans;
     for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
-        // A puzzle from Black's move keeps its first position twice, for the "..." it numbers with.
-        if (positions[i + 1] == positions[i]) continue;
         std::optional<Move> played;
         for (Move m : positions[i].legal_moves()) {
             if (positions[i].play(m) == positions[i + 1]) played = m;
@@ -407,17 +416,17 @@ std::optional<std::string> game_pgn(std::span<const Position> positions, Color u
     }
     const Position& start = positions.front();
     std::string out = form == GamePgnForm::Append ? "\n" : "";
-    out += tag("Event", "Vs Engine");
-    out += tag("Site", "Velmora");
-    out += tag("White", user_color == Color::White ? "Human" : "Engine");
-    out += tag("Black", user_color == Color::White ? "Engine" : "Human");
-    out += tag("Result", "*");
+    std::string result = "*";
+    for (const auto& [name, value] : tags) {
+        out += tag(name, value);
+        if (name == "Result") result = value;
+    }
     if (!(start == Position::startpos())) {
         out += tag("SetUp", "1");
         out += tag("FEN", fix_fen_en_passant(start.to_fen()));
     }
     out += '\n';
-    return out + movetext(sans, start.side_to_move(), start.fullmove_number()) + "\n\n";
+    return out + movetext(sans, start.side_to_move(), start.fullmove_number(), result) + "\n\n";
 }
 
 ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
@@ -469,20 +478,27 @@ namespace {
 
 constexpr std::string_view kNoLegalMoveText = "Unable to save the game: its positions follow no legal move";
 
+// A game from a PGN keeps its own tags; one made here is a game against the engine.
 std::optional<std::string> whole_game_pgn(const App& app, GamePgnForm form) {
-    return game_pgn(whole_game(app).positions, app.user_color, form);
+    const BoardGame& game = app.game;
+    const PgnTagList tags = game.pgn_tags ? pgn_game_tags(*game.pgn_tags, game.game_result)
+                                          : engine_game_tags(app.user_color, form);
+    return game_pgn(whole_game(app).positions, tags, form);
+}
+
+void tell_file_outcome(App& app, std::string text, bool failed) {
+    if (failed) fmt::print(stderr, "{}\n", text);
+    app.game.file_status.text = std::move(text);
+    app.game.file_status.failed = failed;
 }
 
 }  // namespace
 
-std::string save_game_pgn(const App& app, const fs::path& path) {
+std::optional<std::string> save_game_pgn(const App& app, const fs::path& path) {
     const auto text = whole_game_pgn(app, GamePgnForm::Save);
-    if (!text) {
-        fmt::print(stderr, "{}\n", kNoLegalMoveText);
-        return std::string(kNoLegalMoveText);
-    }
-    const auto written = write_whole(path, *text, "PGN");
-    if (written.ok()) return {};
+    if (!text) return std::string(kNoLegalMoveText);
+    const auto written = runtime::replace_file(path, *text, runtime::FileMode::Usual);
+    if (written.ok()) return std::nullopt;
     return fmt::format("The game was not saved to {}. {}", path.string(),
                        runtime::write_failure_reason(path, written));
 }
@@ -529,7 +545,7 @@ Task pick_pgn_to_append() {
 void on_pdf_path_chosen(App& app, const std::optional<std::string>& path) {
     if (!path) return;
     app.puzzle_export_status =
-        export_puzzles_pdf(app.puzzles.get(), pdf_page_count(app.settings_page.pdf_pages_text),
+        export_puzzles_pdf(app.puzzles.get(), pdf_page_count(std::to_string(app.settings.export_pgs)),
                            app.current_language, *path)
             .told;
 }
@@ -541,23 +557,25 @@ void on_puzzle_pgn_path_chosen(App& app, const std::optional<std::string>& path)
 
 void on_game_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
     if (!path) return;
-    app.pgn_append_status = save_game_pgn(app, *path);
-    app.pgn_append_failed = !app.pgn_append_status.empty();
+    ++app.game.file_status.request;  // an append still on its way no longer speaks for the line
+    if (auto error = save_game_pgn(app, *path)) {
+        tell_file_outcome(app, std::move(*error), true);
+        return;
+    }
+    tell_file_outcome(app, fmt::format("Game saved to {}", *path), false);
 }
 
 Task on_append_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
     if (!path) return Task::none();
-    msg::GamePgnAppended asked{++app.pgn_append_request, app.game_generation, *path,
+    msg::GamePgnAppended asked{++app.game.file_status.request, app.game.generation, *path,
                                "the append did not finish"};
     auto text = whole_game_pgn(app, GamePgnForm::Append);
     if (!text) {
-        fmt::print(stderr, "{}\n", kNoLegalMoveText);
-        app.pgn_append_status = std::string(kNoLegalMoveText);
-        app.pgn_append_failed = true;
+        tell_file_outcome(app, std::string(kNoLegalMoveText), true);
         return Task::none();
     }
-    app.pgn_append_status.clear();
-    app.pgn_append_failed = false;
+    app.game.file_status.text.clear();
+    app.game.file_status.failed = false;
     return Task::blocking(
         [asked, text = std::move(*text)](std::stop_token stop) -> Message {
             msg::GamePgnAppended answer = asked;
@@ -572,9 +590,10 @@ Task on_append_pgn_path_chosen(App& app, const std::optional<std::string>& path)
 void on_game_pgn_appended(App& app, const msg::GamePgnAppended& appended) {
     if (appended.error)
         fmt::print(stderr, "Unable to append to PGN file: {}: {}\n", appended.path, *appended.error);
-    if (appended.request != app.pgn_append_request || appended.generation != app.game_generation) return;
-    app.pgn_append_failed = appended.error.has_value();
-    app.pgn_append_status =
+    if (appended.request != app.game.file_status.request || appended.generation != app.game.generation)
+        return;
+    app.game.file_status.failed = appended.error.has_value();
+    app.game.file_status.text =
         appended.error ? fmt::format("Unable to append to PGN file: {}: {}", appended.path, *appended.error)
                        : fmt::format("Game appended to {}", appended.path);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -63,10 +64,21 @@ enum class GamePgnForm {
     Append,  // a line end first, to follow what a file holds
 };
 
-// The game from positions[0] to the last position in standard SAN, the user "Human" on `user_color`'s
-// side and the engine the other; a game that does not start from the initial position carries SetUp
-// and FEN tags and is numbered from its position. None when two positions follow no legal move.
-std::optional<std::string> game_pgn(std::span<const chess::Position> positions, chess::Color user_color,
+// Tag names and values, in the order they are written.
+using PgnTagList = std::vector<std::pair<std::string, std::string>>;
+
+// The tags of a game played here: Event "Vs Engine", Site "Velmora" ("Tessaro" when appended), the user
+// "Human" on `user_color`'s side and "Engine" on the other, Result "*".
+PgnTagList engine_game_tags(chess::Color user_color, GamePgnForm form);
+
+// The tags of a game that came from a PGN: its Event, Site, Date, White, Black and `result`, then its
+// WhiteElo and BlackElo when it has them; "?" ("????.??.??" the date, "*" the result) for what it lacks.
+PgnTagList pgn_game_tags(const PgnTags& tags, std::string_view result);
+
+// The game from positions[0] to the last position in standard SAN under `tags`, ending in the value of
+// its Result tag ("*" without one); a game that does not start from the initial position also carries
+// SetUp and FEN tags and is numbered from its position. None when two positions follow no legal move.
+std::optional<std::string> game_pgn(std::span<const chess::Position> positions, const PgnTagList& tags,
                                     GamePgnForm form);
 
 // What an export did: whether it wrote the file, and what the player is told (in the export's
@@ -84,9 +96,9 @@ ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t 
                                  const std::filesystem::path& path);
 ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language language,
                                  const std::filesystem::path& path);
-// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`; why
-// not, for the player, or empty when it was saved.
-std::string save_game_pgn(const App& app, const std::filesystem::path& path);
+// The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`
+// replacing it whole, or left as it was; why it could not be saved, for the player, or none.
+std::optional<std::string> save_game_pgn(const App& app, const std::filesystem::path& path);
 
 // The native save dialog for the puzzle exports: one filter named after `extension` listing only it,
 // the suggested name "puzzles." + extension, no title.
@@ -97,9 +109,11 @@ Task pick_game_save_path();   // "game.pgn"; answers GamePgnPathChosen
 Task pick_pgn_to_append();    // an open dialog; answers AppendPgnPathChosen
 
 // The answers of the dialogs; a cancelled dialog (no path) does nothing. The puzzle exports tell
-// their failures on the current-puzzle page, the game's save under its buttons. None returns a task.
+// their failures on the current-puzzle page. None returns a task.
 void on_pdf_path_chosen(App& app, const std::optional<std::string>& path);
 void on_puzzle_pgn_path_chosen(App& app, const std::optional<std::string>& path);
+// "📥 Save" with its file chosen: the outcome goes under the buttons (a failure also to the error
+// stream), and an append still on its way no longer speaks for that line.
 void on_game_pgn_path_chosen(App& app, const std::optional<std::string>& path);
 
 // "➕ Update" with its file chosen: the whole game's text is made at once and appended by a job on a

@@ -210,6 +210,10 @@ std::optional<std::string> write_failure_text(Language language, const std::file
     return std::nullopt;
 }
 
+std::string shown(const StatusLine& line, Language language) {
+    return line.translated ? translate(language, line.text, line.arguments) : line.text;
+}
+
 std::span<const std::string_view> message_ids() {
     // The interface texts, then the names the puzzle search shows: theme keys, opening tags and
     // variation names, taken from the tables the search matches with.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "l10n/fluent.h"
+#include "l10n/status_line.h"
 #include "settings/enums.h"
 
 namespace velmora {

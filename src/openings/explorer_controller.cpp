@@ -50,7 +50,7 @@ std::string player_label(const std::optional<LichessPlayer>& player, const char*
 // The stored game moves on by itself while it is the other side's turn.
 Task follow_up(App& app) {
     if (app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
-        app.board.side_to_move() != app.user_color)
+        app.game.board.side_to_move() != app.user_color)
         return on_pgn_auto_move(app);
     return Task::none();
 }
@@ -97,7 +97,7 @@ Task next_request(App& app, const ExplorerHosts& hosts) {
     ExplorerRequests& r = app.explorer_requests;
     if (r.asked) return Task::none();
     const bool asked = explorer_asked(app);
-    const std::string here = asked ? explorer_fen(app.board) : std::string();
+    const std::string here = asked ? explorer_fen(app.game.board) : std::string();
     if (r.wanted && (*r.wanted != here || app.explorer_cache.contains(*r.wanted))) r.wanted.reset();
     if (!asked || r.crawl_from != here) {
         if (!r.crawl_from.empty()) ++r.crawl_id;  // the answer of its request out is not walked on
@@ -175,7 +175,7 @@ void show_explorer_answer(App& app, const LichessBookResponse& answer) {
         const std::uint64_t total = m.white + m.draws + m.black;
         if (total > 0)
             rows.push_back({m.san, total, explorer_row_summary({total, m.white, m.black, m.draws})});
-        const auto arrow = arrow_of(app.board, m.uci);
+        const auto arrow = arrow_of(app.game.board, m.uci);
         if (arrow && std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), *arrow) ==
                          app.explorer_arrows.end())
             app.explorer_arrows.push_back(*arrow);
@@ -235,7 +235,7 @@ Task on_explorer_cache_read(App& app, msg::ExplorerCacheRead read, const Explore
 
 Task refresh_explorer(App& app, const ExplorerHosts& hosts) {
     if (!explorer_asked(app)) return Task::none();
-    std::string fen = explorer_fen(app.board);
+    std::string fen = explorer_fen(app.game.board);
     const auto cached = app.explorer_cache.find(fen);
     if (cached != app.explorer_cache.end()) return cached_explorer_task(std::move(fen), *cached->second);
     if (app.explorer_cache_reading) {
@@ -276,7 +276,7 @@ Task on_explorer_loaded(App& app, msg::ExplorerLoaded loaded, const ExplorerHost
         r.wanted.reset();  // asked again only when the board comes back to it
     }
 
-    const bool current = explorer_asked(app) && loaded.fen == explorer_fen(app.board);
+    const bool current = explorer_asked(app) && loaded.fen == explorer_fen(app.game.board);
     if (current && answer) {
         if (r.failure_fen == loaded.fen) r.failure.clear();
         r.crawl_from = loaded.fen;
@@ -305,13 +305,13 @@ Task on_explorer_wake(App& app, const ExplorerHosts& hosts) {
 std::string explorer_failure_shown(const App& app) {
     const ExplorerRequests& r = app.explorer_requests;
     if (r.failure.empty() || !explorer_asked(app)) return {};
-    if (r.failure_fen.empty() || r.failure_fen == explorer_fen(app.board)) return r.failure;
+    if (r.failure_fen.empty() || r.failure_fen == explorer_fen(app.game.board)) return r.failure;
     return {};
 }
 
 bool explorer_waiting_shown(const App& app) {
     const ExplorerRequests& r = app.explorer_requests;
-    return explorer_asked(app) && r.wanted && *r.wanted == explorer_fen(app.board);
+    return explorer_asked(app) && r.wanted && *r.wanted == explorer_fen(app.game.board);
 }
 
 Task on_explorer_store_due(App& app) {
@@ -367,15 +367,15 @@ Task toggle_explorer(App& app) {
 
 Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) {
     if (open.master) {
-        const auto cached = app.explorer_cache.find(explorer_fen(app.board));
+        const auto cached = app.explorer_cache.find(explorer_fen(app.game.board));
         if (cached == app.explorer_cache.end() || open.index >= cached->second->top_games.size())
             return Task::none();
         const LichessTopGame& game = cached->second->top_games[open.index];
-        app.status_text = std::string(kDownloadingMasterGame);
+        app.game.status_text = std::string(kDownloadingMasterGame);
         msg::MasterGameFetched asked{std::nullopt,
-                                     app.game_generation,
+                                     app.game.generation,
                                      app.mode,
-                                     explorer_fen(app.board),
+                                     explorer_fen(app.game.board),
                                      player_label(game.white, "White Player"),
                                      player_label(game.black, "Black Player")};
         msg::MasterGameFetched failed = asked;
@@ -390,14 +390,12 @@ Task open_game(App& app, const msg::OpenGame& open, const ExplorerHosts& hosts) 
     const auto& games =
         open.index < app.loaded_games.size() ? app.loaded_games.get() : app.pgn_db_games.get();
     if (open.index >= games.size()) return Task::none();
-    const PgnGame& game = games[open.index];
-    app.white_player = game.white;
-    app.black_player = game.black;
-    app.game_result = game.result;
-    open_game_from_list(app, open.index);
+    const PgnGame game = games[open.index];
+    open_pgn_game(app, game);
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
-    return Task::none();
+    // The reference statistics of the game's first position, online ones included.
+    return opening_name_for_game(app);
 }
 
 std::optional<Task> explorer_update(App& app, Message& m, const ExplorerHosts& hosts) {

@@ -213,8 +213,7 @@ Element labelled(std::string label, Element control) {
     return column({text(std::move(label)), std::move(control)}).spacing(4);
 }
 
-Element paths(const SettingsPage& page) {
-    const Language lang = page.language;
+Element paths(const SettingsPage& page, Language lang) {
     return column({section("📁", "Directories, Engines & APIs"),
                    labelled(translate(lang, "engine_path"),
                             row({text_input("Path to chess engine...", page.engine_path_text)
@@ -242,19 +241,19 @@ Element paths(const SettingsPage& page) {
         .spacing(10);
 }
 
-Element appearance(const SettingsPage& page) {
-    const Language lang = page.language;
+Element appearance(const TessaroConfig& settings) {
+    const Language lang = settings.lang;
     return column({section("🎨", "Board Appearance"),
                    labelled(translate(lang, "piece_theme"),
                             pick_list(
-                                values_of(all_piece_themes()), page.piece_theme,
+                                values_of(all_piece_themes()), settings.piece_theme,
                                 [](PieceTheme t) -> SettingsMessage { return sm::SetPieceTheme{t}; },
                                 [](PieceTheme t) { return std::string(display_text(t)); })
                                 .id("piece-theme")),
                    // As wide as its longest name ("Purple - Dark Mode"), which 180 pixels cut.
                    labelled(translate(lang, "board_theme"),
                             pick_list(
-                                values_of(all_board_themes()), page.board_theme,
+                                values_of(all_board_themes()), settings.board_theme,
                                 [](BoardTheme t) -> SettingsMessage { return sm::SetBoardTheme{t}; },
                                 [](BoardTheme t) { return std::string(display_text(t)); })
                                 .id("board-theme"))})
@@ -263,30 +262,29 @@ Element appearance(const SettingsPage& page) {
 
 // The Save button with what the last Save did under it; a failure in the error colour. A column,
 // so that a failure naming a long folder wraps onto as many lines as it needs.
-Element save_row(const SettingsPage& page) {
-    auto save = column({button(translate(page.language, "save"))
+Element save_row(const SettingsPage& page, const TessaroConfig& settings) {
+    auto save = column({button(translate(settings.lang, "save"))
                             .padding(8, 20)
                             .style(styles::themed_button)
                             .on_press(sm::SaveSettings{})
                             .id("settings-save")})
                     .spacing(6);
     if (page.settings_status.empty()) return save;
-    const ui::Color behind = theme_palette(page.board_theme).background;
+    const ui::Color behind = theme_palette(settings.board_theme).background;
     return std::move(save).push(
-        text(page.settings_status)
+        text(shown(page.settings_status, settings.lang))
             .color(page.settings_status_failed ? styles::failure_text(behind) : styles::success_text(behind))
             .width(ui::Fill)
             .id("settings-status"));
 }
 
-Element preferences(const SettingsPage& page) {
-    const Language lang = page.language;
+Element preferences(const SettingsPage& page, Language lang) {
     std::vector<LanguageChoice> languages;
     for (Language l : all_languages()) languages.push_back({lang, l});
     return column({section("⚙️", "General Preferences"),
                    labelled(translate(lang, "language"),
                             pick_list(
-                                std::move(languages), LanguageChoice{lang, page.selected_language},
+                                std::move(languages), LanguageChoice{lang, lang},
                                 [](LanguageChoice c) -> SettingsMessage { return sm::SetLanguage{c}; },
                                 [](const LanguageChoice& c) {
                                     return translate(c.display_language, language_key(c.language));
@@ -384,14 +382,16 @@ ui::Element<SearchTabMessage> search_page(const SearchTabState& tab) {
     return tab.searching ? search_view::progress(tab) : search_view::filters(tab);
 }
 
-ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings) {
     using namespace settings_view;
     // The sections scroll above the Save row, which stays in view with what the last Save did.
-    return column(
-               {scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
-                    .height(ui::Fill)
-                    .id("settings-page"),
-                container(save_row(page)).width(ui::Fill).padding(8, 10, 10, 10)})
+    return column({scrollable(column({paths(page, settings.lang), appearance(settings),
+                                      preferences(page, settings.lang)})
+                                  .spacing(20)
+                                  .padding(10))
+                       .height(ui::Fill)
+                       .id("settings-page"),
+                   container(save_row(page, settings)).width(ui::Fill).padding(8, 10, 10, 10)})
         .height(ui::Fill);
 }
 

@@ -8,6 +8,7 @@
 #include "app/settings_page.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
+#include "settings/config.h"
 #include "settings/enums.h"
 #include "ui/element.h"
 
@@ -19,8 +20,9 @@ namespace velmora {
 // and Search; while a search runs, its progress instead. Labels in the tab's language.
 ui::Element<SearchTabMessage> search_page(const SearchTabState& tab);
 
-// Settings: paths, the Lichess token, appearance and general preferences, in the page's language.
-ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page);
+// Settings: the draft's paths, token and numbers with the appearance and language in force, in that
+// language.
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings);
 
 // What the current-puzzle page shows of one puzzle; `fen` is the position the solver faces.
 struct CurrentPuzzleProps {

@@ -214,7 +214,7 @@ TEST_F(Links, FailuresOnScreenAreInView) {
     const Case cases[] = {
         {"engine download of no size",
          [](App& a) {
-             a.settings_page.engine_path_text.clear();
+             a.settings.engine_path.reset();
              a.engine_download.downloading = true;
              a.engine_download.written_bytes = 11397939;
              a.engine_download.speed_mib_s = 0.0f;

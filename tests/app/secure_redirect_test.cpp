@@ -120,7 +120,7 @@ TEST_F(SecureRedirect, TheEngineDownload) {
         }
         EXPECT_FALSE(fs::exists("bin/sf18.exe"));
         EXPECT_EQ(app.engine_download.error_text, std::optional<std::string>(kInsecure));
-        app.settings_page.engine_path_text.clear();
+        app.settings.engine_path.reset();
         EXPECT_TRUE(ui::has_text(view(app), std::string("❌ Verification failure: ") + kInsecure));
         expect_nothing_asked_in_the_clear();
     }

@@ -51,8 +51,8 @@ class ThemeContrast : public ::testing::Test {
         config.engine_path = test::write_script(sandbox.path() / "engine", "");
         App app = boot(true, config);
         app.mode = BoardMode::Analysis;
-        app.settings_page.board_theme = board_theme;
-        app.board = test::after_san({"e4", "d5", "exd5"});
+        app.settings.board_theme = board_theme;
+        app.game.board = test::after_san({"e4", "d5", "exd5"});
         return app;
     }
 
@@ -97,13 +97,13 @@ const StatusScene kStatusScenes[] = {
     {"settings saved",
      [](App& a) {
          a.page = Page::Settings;
-         a.settings_page.settings_status = "Settings saved.";
+         a.settings_page.settings_status = StatusLine::fixed("Settings saved.");
      },
      "Settings saved."},
     {"settings not saved",
      [](App& a) {
          a.page = Page::Settings;
-         a.settings_page.settings_status = "Error saving the settings.";
+         a.settings_page.settings_status = StatusLine::fixed("Error saving the settings.");
          a.settings_page.settings_status_failed = true;
      },
      "Error saving the settings."},
@@ -115,21 +115,21 @@ const StatusScene kStatusScenes[] = {
      "Download failed: could not resolve host"},
     {"engine download failed",
      [](App& a) {
-         a.settings_page.engine_path_text.clear();
+         a.settings.engine_path.reset();
          a.engine_download.error_text = "the server answered 404";
      },
      "❌ Verification failure: the server answered 404"},
     {"game appended",
      [](App& a) {
          a.page = Page::Notation;
-         a.pgn_append_status = "Game appended to games.pgn";
+         a.game.file_status.text = "Game appended to games.pgn";
      },
      "Game appended to games.pgn"},
     {"append failed",
      [](App& a) {
          a.page = Page::Notation;
-         a.pgn_append_status = "Unable to append to PGN file: games.pgn: Permission denied";
-         a.pgn_append_failed = true;
+         a.game.file_status.text = "Unable to append to PGN file: games.pgn: Permission denied";
+         a.game.file_status.failed = true;
      },
      "Unable to append to PGN file: games.pgn: Permission denied"},
     {"games downloaded",

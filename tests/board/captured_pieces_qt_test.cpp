@@ -108,10 +108,10 @@ TEST_F(CapturedPiecesQt, EachPieceIsDrawnWholeOrCounted) {
                                 std::vector<Puzzle>{test::make_puzzle("00sHx", kBare, "a2a3 g7g6")}});
             } else {
                 app.mode = scene.mode;
-                app.board = test::position(kBare);
-                app.position_history = {app.board};
-                app.white_player = scene.white;
-                app.black_player = scene.black;
+                app.game.board = test::position(kBare);
+                app.game.position_history = {app.game.board};
+                app.game.white_player = scene.white;
+                app.game.black_player = scene.black;
             }
             ui::test::Harness<Message> h(width, height);
             h.theme = theme(app);

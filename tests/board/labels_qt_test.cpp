@@ -275,14 +275,15 @@ void nothing(App&) {}
 
 // Moves made (a capture, so the bars show a lead), a review running, a side line and the engine on.
 void busy_game(App& app) {
-    app.board = test::after_san({"e4", "d5", "exd5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
-                            app.board};
-    app.san_moves = app.english_moves = {"e4", "d5", "exd5"};
-    app.main_line_snapshot = MainLine{app.position_history, app.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
+    app.game.board = test::after_san({"e4", "d5", "exd5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
+                                 app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "d5", "exd5"};
+    app.game.main_line_snapshot =
+        MainLine{app.game.position_history, app.game.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
     app.reviewing = true;
     app.engine_stopped = false;
-    app.settings_page.flip_board = true;
+    app.settings.flip_board = true;
 }
 
 // A puzzle with nearly every piece taken: both player bars list many captured pieces.
@@ -295,9 +296,9 @@ void bare_puzzle(App& app) {
 
 // The trainer panel with a long list of candidates and an opening named.
 void book_line(App& app) {
-    app.board = test::after_san({"e4"});
-    app.position_history = {chess::Position(), app.board};
-    app.san_moves = app.english_moves = {"e4"};
+    app.game.board = test::after_san({"e4"});
+    app.game.position_history = {chess::Position(), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4"};
     app.opening_label = "Opening: King's Pawn Game";
     app.book_files = {"gnuchess (2818.09 KB)", "my (old) book (1.25 MB)"};
     app.selected_book_label = app.book_files[1];
@@ -320,7 +321,7 @@ void downloading_puzzles(App& app) {
 void puzzle_download_failed(App& app) {
     app.puzzle_db_exists = false;
     app.download_status_text = "Download failed: Could not resolve host: database.lichess.org";
-    app.settings_page.puzzle_db_path_text =
+    app.settings.puzzle_db_location =
         "/home/a-rather-long-user-name/.local/share/Velmora/lichess_db_puzzle.csv";
 }
 
@@ -328,8 +329,8 @@ void puzzle_download_failed(App& app) {
 void settings_not_saved(App& app) {
     app.page = Page::Settings;
     app.settings_page.settings_status =
-        translate(app.settings_page.language, "folder_read_only",
-                  {{"folder", "/home/a-rather-long-user-name/.local/share/Velmora"}});
+        StatusLine::fixed(translate(app.settings.lang, "folder_read_only",
+                                    {{"folder", "/home/a-rather-long-user-name/.local/share/Velmora"}}));
     app.settings_page.settings_status_failed = true;
 }
 
@@ -361,7 +362,7 @@ void review_failed(App& app) {
     busy_game(app);
     app.engine_stopped = true;
     app.reviewing = false;
-    app.status_text = "Game review failed: engine crashed (SIGSEGV) at move 12.";
+    app.game.status_text = "Game review failed: engine crashed (SIGSEGV) at move 12.";
 }
 
 // A review whose engine kept writing and never answered.
@@ -369,7 +370,7 @@ void review_timed_out(App& app) {
     busy_game(app);
     app.engine_stopped = true;
     app.reviewing = false;
-    app.status_text = "Game review failed: no \"bestmove\" for move 12 in 60 s.";
+    app.game.status_text = "Game review failed: no \"bestmove\" for move 12 in 60 s.";
 }
 
 // "☆ Fav" could not write the favourites file, and a favourites search could not read it.
@@ -379,7 +380,7 @@ void favourite_not_saved(App& app) {
     app.favorite_failure = FavoriteToggleFailure{
         test::sample_puzzle().puzzle_id,
         "The favourite was not saved: " + file + " is locked by another program; try again later."};
-    app.status_text = translate(app.current_language, "favorites_locked", {{"file", "tzq.db"}});
+    app.status_text = StatusLine::key("favorites_locked", {{"file", "tzq.db"}});
 }
 
 // An export that left a puzzle out, told under the export buttons.
@@ -396,20 +397,20 @@ void puzzle_export_told(App& app) {
 // "📥 Save" on a full device, under its button.
 void game_not_saved(App& app) {
     app.page = Page::Notation;
-    app.pgn_append_status =
+    app.game.file_status.text =
         "The game was not saved to /home/a-rather-long-user-name/Documents/chess/games-2024.pgn. No space "
         "left "
         "on the device.";
-    app.pgn_append_failed = true;
+    app.game.file_status.failed = true;
 }
 
 // A book the trainer refuses, its reason in place of the candidates.
 void book_refused(App& app) {
     book_line(app);
     app.trainer_book_moves.clear();
-    app.trainer_book_path = "/books/my (old) book.bin";
+    app.settings.trainer_book_path = "/books/my (old) book.bin";
     BookCheck check;
-    check.path = *app.trainer_book_path;
+    check.path = *app.settings.trainer_book_path;
     check.problem =
         "The book my (old) book.bin is not sorted by position key, as a Polyglot book must be, and "
         "at 120 MB it is too large to sort here.";
@@ -419,9 +420,9 @@ void book_refused(App& app) {
 // A book sorted on loading: a note under the count.
 void book_sorted(App& app) {
     book_line(app);
-    app.trainer_book_path = "/books/my (old) book.bin";
+    app.settings.trainer_book_path = "/books/my (old) book.bin";
     BookCheck check;
-    check.path = *app.trainer_book_path;
+    check.path = *app.settings.trainer_book_path;
     check.order = BookCheck::Order::SortedInMemory;
     app.trainer_book_check = check;
 }
@@ -429,7 +430,7 @@ void book_sorted(App& app) {
 // The trainer's refusal on the line under the board.
 void course_refusal(App& app) {
     book_line(app);
-    app.status_text = "Not in Book!";
+    app.game.status_text = "Not in Book!";
 }
 
 // Both download cards with their status lines, one of them waiting.
@@ -444,11 +445,11 @@ void download_page(App& app) {
 // A failed "➕ Update" told under its button, with a long path and the system's reason.
 void append_failed(App& app) {
     app.page = Page::Notation;
-    app.pgn_append_status =
+    app.game.file_status.text =
         "Unable to append to PGN file: /home/a-rather-long-user-name/Documents/chess/games-2024.pgn: No "
         "space "
         "left on device";
-    app.pgn_append_failed = true;
+    app.game.file_status.failed = true;
 }
 
 // The dashboard with two full reports.
@@ -460,7 +461,7 @@ void report_dashboard(App& app) {
 }
 
 void no_engine(App& app) {
-    app.settings_page.engine_path_text.clear();
+    app.settings.engine_path.reset();
 }
 
 // A puzzle on the board and its page open, with a long theme list.
@@ -531,9 +532,9 @@ void game_browser(App& app) {
 // The next moves with their bars, one of them with a thin draw share, and the games that reached it.
 void reference_db(App& app) {
     app.page = Page::ReferenceDb;
-    app.board = test::after_san({"e4", "c5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), app.board};
-    app.san_moves = app.english_moves = {"e4", "c5"};
+    app.game.board = test::after_san({"e4", "c5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "c5"};
     app.opening_label = "Sicilian Defense";
     app.explorer_rows = {{"Nf3", 1873422, "W:48% D:4% L:48%"},
                          {"Nc3", 402211, "W:51% D:9% L:40%"},
@@ -569,12 +570,12 @@ std::vector<chess::Position> sixty_moves(std::vector<std::string>& sans) {
 void long_game_analysed(App& app) {
     app.page = Page::Notation;
     std::vector<std::string> sans;
-    app.position_history = sixty_moves(sans);
-    app.board = app.position_history.back();
-    app.san_moves = app.english_moves = sans;
+    app.game.position_history = sixty_moves(sans);
+    app.game.board = app.game.position_history.back();
+    app.game.san_moves = app.game.english_moves = sans;
     app.opening_label = "Sicilian Defense: Najdorf Variation, English Attack";
     app.engine_stopped = false;
-    app.engine_fen = analysis_fen(app.board);
+    app.engine_fen = analysis_fen(app.game.board);
     app.engine_eval_text = "0.35";
     app.engine_best_move = "e2e4";
     app.engine_lines = {
@@ -764,9 +765,9 @@ TEST_F(LabelsQt, StartEngineStaysPutWhenTakebackComesAndGoes) {
                 App app = scene_app({"", mode, nothing}, Language::English, static_cast<float>(size.width),
                                     static_cast<float>(size.height));
                 if (moved) {
-                    app.board = test::after_san({"e4"});
-                    app.position_history = {chess::Position(), app.board};
-                    app.san_moves = app.english_moves = {"e4"};
+                    app.game.board = test::after_san({"e4"});
+                    app.game.position_history = {chess::Position(), app.game.board};
+                    app.game.san_moves = app.game.english_moves = {"e4"};
                 }
                 show(h, app);
                 const QWidget* engine = button_starting(h.window(), QString::fromUtf8("▶"));
@@ -827,7 +828,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
         ASSERT_NE(area, nullptr);
         const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
         int whole_rows = 0;
-        for (std::size_t n = 1; n <= (app.san_moves.size() + 1) / 2; ++n) {
+        for (std::size_t n = 1; n <= (app.game.san_moves.size() + 1) / 2; ++n) {
             const QWidget* row = h.find(fmt::format("move-row-{}", n));
             ASSERT_NE(row, nullptr) << n;
             if (view.contains(in_window(row, h.window()))) ++whole_rows;
@@ -836,7 +837,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
             EXPECT_GE(whole_rows, 10)
                 << "the move list shows " << whole_rows << " whole rows in " << box(view);
         }
-        const QWidget* current = h.find(fmt::format("ply-{}", app.san_moves.size() - 1));
+        const QWidget* current = h.find(fmt::format("ply-{}", app.game.san_moves.size() - 1));
         ASSERT_NE(current, nullptr);
         EXPECT_TRUE(view.contains(in_window(current, h.window())))
             << "the current move at " << box(in_window(current, h.window())) << " is outside the list's view "

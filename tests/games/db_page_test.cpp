@@ -215,7 +215,7 @@ TEST(GameBrowser, CardNamesTheDatabaseFile) {
     for (const auto& c : cases) EXPECT_EQ(database_file_name(c.path), c.name) << c.path;
 
     App app;
-    app.settings_page.pgn_path = "/data/masters.pgn";
+    app.settings.pgn_database_path = "/data/masters.pgn";  // in force; the settings page may differ
     app.loaded_games = {game("A", "B", "*", "????")};
     const Element view = game_browser(app);
     EXPECT_TRUE(ui::has_text(view, "📂 File Name: masters.pgn"));
@@ -413,7 +413,7 @@ TEST(ReferenceDbOnScreen, TheExplorersFailureAndItsWaitAreTold) {
             if (c.picture == std::string("explorer-limited")) {
                 app.explorer_requests.failure = c.line;
             } else {
-                app.explorer_requests.wanted = explorer_fen(app.board);
+                app.explorer_requests.wanted = explorer_fen(app.game.board);
             }
             ui::test::Harness<Message> h(size.width, size.height);
             test::render_screen(h, app, fmt::format("reference-db-{}-{}", c.picture, test::size_name(size)));

@@ -62,7 +62,7 @@ class Downloads : public test::LoopbackTest {
         config.engine_limit = "depth 22";
         save_settings(config);
         app = boot(true, config);
-        app.settings_page.working_config = config;
+        app.settings = config;
         app.settings_page.pgn_path = database;
     }
 
@@ -355,7 +355,7 @@ TEST_F(Downloads, LichessDownloadLoadsTheGamesAndBecomesTheDatabase) {
     const std::string path = data("LichessWhite.pgn").string();
     EXPECT_FALSE(fs::exists(data("LichessBlack.pgn")));
     EXPECT_EQ(app.settings_page.pgn_path, path);
-    EXPECT_EQ(app.settings_page.working_config.pgn_database_path, path);
+    EXPECT_EQ(app.settings.pgn_database_path, path);
     const auto saved = read_settings_file();
     ASSERT_EQ(saved.state, SettingsFileState::Read);
     TessaroConfig expected = parse_settings(settings_before).config;
@@ -405,7 +405,7 @@ TEST_F(Downloads, UnwritableFileKeepsTheOldDatabasePath) {
     EXPECT_FALSE(fs::exists(data("LichessWhite.pgn.part")));
     EXPECT_EQ(app.loaded_games.size(), 2u);  // loaded from memory
     EXPECT_EQ(app.settings_page.pgn_path, "old.pgn");
-    EXPECT_EQ(app.settings_page.working_config.pgn_database_path, "old.pgn");
+    EXPECT_EQ(app.settings.pgn_database_path, "old.pgn");
     EXPECT_EQ(read_file(settings_file_path()), settings_before);
 }
 
@@ -452,8 +452,8 @@ TEST_F(Downloads, ALateAnswerLeavesWhereThePlayerWent) {
     EXPECT_EQ(app.lichess_status, "Games fetched successfully! Loading into PGN...");
     EXPECT_EQ(app.loaded_games.size(), 2u);
     EXPECT_EQ(app.page, Page::Notation);
-    EXPECT_EQ(app.position_history, playing.position_history);
-    EXPECT_EQ(app.english_moves, playing.english_moves);
+    EXPECT_EQ(app.game.position_history, playing.game.position_history);
+    EXPECT_EQ(app.game.english_moves, playing.game.english_moves);
 
     // The same answer again: its download is over.
     const App installed = app;

@@ -412,7 +412,7 @@ TEST_F(Exports, AReadOnlyFolderOrAFullDeviceIsToldAndTheOldFileKept) {
         r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
         EXPECT_EQ(drawn(r->state(), "export-status"), pgn.string() + " was not written. " + why);
 
-        r->state().position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5"});
+        r->state().game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5"});
         r->send(msg::SelectPage{Page::Notation});
         const auto root = view(r->state());
         const auto* save = ui::find_button(root, "📥 Save");
@@ -422,7 +422,7 @@ TEST_F(Exports, AReadOnlyFolderOrAFullDeviceIsToldAndTheOldFileKept) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
         EXPECT_EQ(drawn(r->state(), "pgn-append-status"),
                   "The game was not saved to " + game.string() + ". " + why);
-        EXPECT_TRUE(r->state().pgn_append_failed);
+        EXPECT_TRUE(r->state().game.file_status.failed);
 
         for (const fs::path& file : {pdf, pgn, game})
             EXPECT_EQ(test::read_file(file), "old " + file.filename().string());
@@ -465,7 +465,7 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
          {"e2e4"},
          chess::Color::White,
          GamePgnForm::Append,
-         "\n[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
+         "\n[Event \"Vs Engine\"]\n[Site \"Tessaro\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
          "\"*\"]\n\n"
          "1. e4 *\n\n"},
         {"from a set-up position with Black to move: en passant, castling, promotion",
@@ -479,7 +479,7 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto text = game_pgn(history(c.fen, c.ucis), c.user, c.form);
+        const auto text = game_pgn(history(c.fen, c.ucis), engine_game_tags(c.user, c.form), c.form);
         EXPECT_EQ(text, c.expected);
         if (!text || c.ucis.empty()) continue;
         test::write_file(folder.path() / "game.pgn", *text);
@@ -489,23 +489,21 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
     }
 }
 
-TEST(GamePgn, APuzzlesRepeatedFirstPositionIsNoMove) {
-    // A puzzle from Black's move keeps its start twice in the history, for the "..." of the move list.
-    auto positions = history(test::black_first().fen, {"d7d5", "e5d6"});
-    positions.insert(positions.begin(), positions.front());
-    const auto text = game_pgn(positions, chess::Color::White, GamePgnForm::Save);
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find("\n\n2... d5 3. exd6 *\n\n"), std::string::npos) << *text;
-
-    // Positions that no legal move joins give no text.
+TEST(GamePgn, PositionsThatNoMoveJoinsGiveNoText) {
     const std::vector unrelated{chess::Position::startpos(), test::position(test::black_first().fen)};
-    EXPECT_EQ(game_pgn(unrelated, chess::Color::White, GamePgnForm::Save), std::nullopt);
+    EXPECT_EQ(
+        game_pgn(unrelated, engine_game_tags(chess::Color::White, GamePgnForm::Save), GamePgnForm::Save),
+        std::nullopt);
+    const std::vector repeated{chess::Position::startpos(), chess::Position::startpos()};
+    EXPECT_EQ(game_pgn(repeated, engine_game_tags(chess::Color::White, GamePgnForm::Save), GamePgnForm::Save),
+              std::nullopt);
 }
 
 TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     App app = booted();
     app.current_language = Language::French;
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5", "g1f3", "b8c6"});
+    app.game.position_history =
+        history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5", "g1f3", "b8c6"});
     app.user_color = chess::Color::Black;
     auto r = runner(std::move(app));
     r->host().file_answers = {at("game.pgn").string(), at("game.pgn").string(), at("created.pgn").string()};
@@ -516,13 +514,9 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     const std::string saved = test::read_file(at("game.pgn"));
     EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
 
-    // A puzzle's game, from Black's move with its repeated start, appended to the same file.
-    std::vector<chess::Position> positions = history(test::black_first().fen, {});
-    positions.push_back(positions.back());
-    const auto rest =
+    // A puzzle's game, from Black's move, appended to the same file.
+    r->state().game.position_history =
         history(test::black_first().fen, {"d7d5", "e5d6", "c7d6", "g1f3", "b8c6", "f1e2", "e7e5", "e1g1"});
-    positions.insert(positions.end(), rest.begin() + 1, rest.end());
-    r->state().position_history = std::move(positions);
     r->state().user_color = chess::Color::White;
     r->click(msg::AppendGamePgn{});
     ASSERT_EQ(r->host().dialogs.size(), 2u);
@@ -533,7 +527,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     const std::string both = test::read_file(at("game.pgn"));
     ASSERT_EQ(both.rfind(saved, 0), 0u);
     EXPECT_EQ(both.substr(saved.size(), 2), "\n[");
-    EXPECT_NE(both.find("[Site \"Velmora\"]", saved.size()), std::string::npos);
+    EXPECT_NE(both.find("[Site \"Tessaro\"]", saved.size()), std::string::npos);
     EXPECT_EQ(both.find("..."), both.find("2... d5") + 1) << both;
     EXPECT_EQ(read_by_pgn_extract(at("game.pgn")),
               (std::vector<std::string>{"e2e4 e7e5 g1f3 b8c6 *", test::black_first().moves + " *"}));
@@ -554,12 +548,12 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
 TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
     test::write_file(at("engine"), "#!/bin/sh\n");
     App app = booted();
-    app.settings_page.engine_path_text = at("engine").string();
+    app.settings.engine_path = at("engine").string();
     app.explorer_on = false;
     auto r = runner(std::move(app));
     r->click(msg::PgnTextChanged{"1. e4 c5 2. Nf3 d6 3. d4 cxd4 *"});
     r->click(msg::LoadPgnText{});
-    ASSERT_EQ(r->state().san_redo.size(), 6u);
+    ASSERT_EQ(r->state().game.san_redo.size(), 6u);
     r->click(msg::StepForward{});
     r->click(msg::StepForward{});
     r->click(msg::SelectPage{Page::Notation});
@@ -571,7 +565,7 @@ TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
     r->click(*save->on_press);
     EXPECT_EQ(read_by_pgn_extract(at("loaded.pgn")),
               std::vector<std::string>{"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 *"});
-    EXPECT_EQ(r->state().san_moves.size(), 2u);  // the board stays where it was
+    EXPECT_EQ(r->state().game.san_moves.size(), 2u);  // the board stays where it was
 }
 
 // The status line under "➕ Update" on the Notation page, or nothing when none is drawn.
@@ -587,14 +581,14 @@ std::string drawn_append_status(const App& app) {
 // A booted state whose Notation page is on screen: the engine dialog needs an engine file.
 App notation_shown(App app, const fs::path& engine) {
     test::write_file(engine, "#!/bin/sh\n");
-    app.settings_page.engine_path_text = engine.string();
+    app.settings.engine_path = engine.string();
     app.page = Page::Notation;
     return app;
 }
 
 TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
     App app = notation_shown(booted(), at("engine"));
-    app.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
     auto r = runner(std::move(app));
     struct Case {
         const char* name;
@@ -615,8 +609,9 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
         r->start(std::move(task));
 
         const std::string now = test::read_file(file);
-        EXPECT_EQ(now,
-                  c.old + *game_pgn(r->state().position_history, chess::Color::White, GamePgnForm::Append));
+        EXPECT_EQ(now, c.old + *game_pgn(r->state().game.position_history,
+                                         engine_game_tags(chess::Color::White, GamePgnForm::Append),
+                                         GamePgnForm::Append));
         const auto games = parse_pgn_games(now);
         ASSERT_EQ(games.size(), 2u) << now;
         EXPECT_EQ(games[0].moves, (std::vector<std::string>{"e4", "e5"}));
@@ -634,13 +629,13 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
         "Unable to append to PGN file: " + at("folder.pgn").string() + ": " + std::strerror(EISDIR);
     EXPECT_EQ(errors, failure + "\n");
     EXPECT_EQ(drawn_append_status(r->state()), failure);
-    EXPECT_TRUE(r->state().pgn_append_failed);
+    EXPECT_TRUE(r->state().game.file_status.failed);
 }
 
 // An answer is drawn only for the last append and while its game is on the board.
 TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
     App app = notation_shown(booted(), at("engine"));
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     Task first = update(r->state(), msg::AppendPgnPathChosen{at("a.pgn").string()});
     Task second = update(r->state(), msg::AppendPgnPathChosen{at("b.pgn").string()});
@@ -659,7 +654,7 @@ TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
 
 TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
     App app = booted();
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     // A folder where the file should go: neither a save nor an append can replace it.
     fs::create_directory(at("games.pgn"));

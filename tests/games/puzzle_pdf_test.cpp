@@ -342,10 +342,11 @@ TEST(PdfPageCount, TheSettingsTextOrFifty) {
 TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     fs::create_directory(sandbox.path() / "font");
     fs::copy_file(font_path_, sandbox.path() / "font" / "Alpha.ttf");
-    App app = boot(true, default_settings());
+    TessaroConfig config = default_settings();
+    config.export_pgs = 1;
+    App app = boot(true, config);
     app.puzzles = test::many_puzzles(20);
     app.current_language = Language::French;
-    app.settings_page.pdf_pages_text = "1";
     auto runner = test::headless(std::move(app));
     test::Runner& r = *runner;
     const fs::path path = sandbox.path() / "sheet.pdf";
@@ -357,8 +358,13 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
     EXPECT_NE(text_of(path).find("1. Trait aux Noirs, dernier coup e4"), std::string::npos);
 
-    // A page text that is no number gives 50 pages at most: all 20 puzzles on four pages, one of solutions.
-    r.state().settings_page.pdf_pages_text = "";
+    // A page count typed but not saved is not in force yet.
+    r.send(msg::SettingsTab{settings_msg::PdfPagesChanged{"50"}});
+    r.send(msg::PdfPathChosen{path.string()});
+    EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
+
+    // Saved, 50 pages at most: all 20 puzzles on four pages, one of solutions.
+    r.send(msg::SettingsTab{settings_msg::SaveSettings{}});
     r.send(msg::PdfPathChosen{path.string()});
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 4 + 1);
 

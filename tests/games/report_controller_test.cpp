@@ -283,7 +283,7 @@ TEST_F(Reports, SaveIdsWritesTheFileOrSaysWhyNot) {
 }
 
 TEST_F(Reports, DashboardOpensClosesAndTakesStatusTexts) {
-    app.settings_page.engine_path_text = "/bin/sh";  // an engine file exists
+    app.settings.engine_path = "/bin/sh";  // an engine file exists
     update(app, msg::OpenReport{});
     EXPECT_TRUE(app.report_open);
     EXPECT_EQ(choose_screen(app), Screen::Report);

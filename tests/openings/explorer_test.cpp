@@ -484,7 +484,7 @@ TEST_F(Explorer, EveryFailureFallsBackToTheLoadedGamesAndIsTold) {
         script({{kStartFen, c.step}});
         App app = analysis_app();
         app.pgn_db_games = std::vector<PgnGame>{local_game("1. e4 e5", "1-0"), local_game("1. d4", "0-1")};
-        app.status_text = "before";
+        app.game.status_text = "before";
         const auto messages = test::run_jobs(refresh_explorer(app, hosts));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(update_fn()(app, messages[0]).is_none()) << "no request follows";
@@ -492,7 +492,7 @@ TEST_F(Explorer, EveryFailureFallsBackToTheLoadedGamesAndIsTold) {
                   (std::vector<ExplorerRow>{{"e4", 1, "W:100% D:0% L:0%"}, {"d4", 1, "W:0% D:0% L:100%"}}));
         EXPECT_EQ(app.explorer_arrows, (std::vector<SquarePair>{arrow("e2e4"), arrow("d2d4")}));
         EXPECT_EQ(app.explorer_best_move, "e4");
-        EXPECT_EQ(app.status_text, "before");
+        EXPECT_EQ(app.game.status_text, "before");
         const std::string page = ui::text_of(reference_db_panel(app));
         EXPECT_NE(page.find(c.line), std::string::npos) << page;
         EXPECT_EQ(page.find("Asking the masters explorer"), std::string::npos) << page;
@@ -592,15 +592,15 @@ TEST(ExplorerLists, ArrowsTurnTheKingOntoItsRookIntoCastling) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uci);
         App app = analysis_app();
-        app.board = test::position(c.fen);
-        on_explorer_loaded(app, {explorer_fen(app.board), answer_with({c.uci, "zz", "e1"})});
+        app.game.board = test::position(c.fen);
+        on_explorer_loaded(app, {explorer_fen(app.game.board), answer_with({c.uci, "zz", "e1"})});
         EXPECT_EQ(app.explorer_arrows, std::vector<SquarePair>{c.arrow}) << "unreadable texts draw nothing";
     }
 }
 
 TEST(ExplorerLists, LateAnswerOnlyJoinsTheCache) {
     App app = analysis_app();
-    app.board = test::after_san({"e4"});
+    app.game.board = test::after_san({"e4"});
     app.explorer_rows = {{"Nf3", 3, "W:0% D:0% L:0%"}};
     app.explorer_arrows = {arrow("g1f3")};
     const App before = app;
@@ -648,7 +648,7 @@ TEST(ExplorerRefresh, OnlyInAnalysisAndStoredGameModesAndCacheFirst) {
     for (BoardMode mode : {BoardMode::Analysis, BoardMode::PlayAlongPgn}) {
         App app;
         app.mode = mode;
-        app.board = test::after_san({"e4"});
+        app.game.board = test::after_san({"e4"});
         const Task fetch = refresh_explorer(app);
         const auto* job = std::get_if<Task::Job>(&fetch.kind());
         ASSERT_NE(job, nullptr);
@@ -684,15 +684,15 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
 
     const Task task = open_game(app, {0, true}, hosts);
-    EXPECT_EQ(app.status_text, "Downloading Master Game...");
-    EXPECT_EQ(app.white_player, "White Player");  // the names come with the game
-    const msg::MasterGameFetched fetched{pgn,       app.game_generation, BoardMode::Analysis,
+    EXPECT_EQ(app.game.status_text, "Downloading Master Game...");
+    EXPECT_EQ(app.game.white_player, "White Player");  // the names come with the game
+    const msg::MasterGameFetched fetched{pgn,       app.game.generation, BoardMode::Analysis,
                                          kStartFen, "Carlsen (2850)",    "So"};
     EXPECT_EQ(test::run_jobs(task), std::vector<Message>{fetched});
     test::run_jobs(update(app, fetched));
-    EXPECT_EQ(app.white_player, "Carlsen (2850)");
-    EXPECT_EQ(app.black_player, "So");
-    EXPECT_EQ(app.english_redo.back(), "e4");
+    EXPECT_EQ(app.game.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.game.black_player, "So");
+    EXPECT_EQ(app.game.english_redo.back(), "e4");
 
     const auto requests = seen();
     ASSERT_EQ(requests.size(), 1u);
@@ -708,8 +708,8 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
          LichessBookResponse{0, 0, 0, {}, std::nullopt, {{"abc123", std::nullopt, std::nullopt, {}, {}}}}}};
     for (auto& m : test::run_jobs(open_game(app, {0, true}, hosts)))
         test::run_jobs(update(app, std::move(m)));
-    EXPECT_EQ(app.white_player, "White Player");
-    EXPECT_EQ(app.black_player, "Black Player");
+    EXPECT_EQ(app.game.white_player, "White Player");
+    EXPECT_EQ(app.game.black_player, "Black Player");
 }
 
 TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
@@ -730,7 +730,7 @@ TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
         app.explorer_cache = ExplorerCache{
             {kStartFen,
              LichessBookResponse{0, 0, 0, {}, std::nullopt, {{c.id, std::nullopt, std::nullopt, {}, {}}}}}};
-        const msg::MasterGameFetched none{std::nullopt, app.game_generation, BoardMode::Analysis,
+        const msg::MasterGameFetched none{std::nullopt, app.game.generation, BoardMode::Analysis,
                                           kStartFen,    "White Player",      "Black Player"};
         EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)), std::vector<Message>{none});
         EXPECT_EQ(seen().size(), c.requests);
@@ -743,8 +743,8 @@ TEST(ExplorerOpenGame, NothingForAGameTheCacheDoesNotHold) {
     EXPECT_TRUE(open_game(app, {0, true}).is_none()) << "position not cached";
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
     EXPECT_TRUE(open_game(app, {1, true}).is_none()) << "past the top games";
-    EXPECT_EQ(app.status_text, before.status_text);
-    EXPECT_EQ(app.white_player, before.white_player);
+    EXPECT_EQ(app.game.status_text, before.game.status_text);
+    EXPECT_EQ(app.game.white_player, before.game.white_player);
 }
 
 TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
@@ -756,16 +756,17 @@ TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
     app.loaded_games = std::vector<PgnGame>{a, b};
     app.pgn_db_games = std::vector<PgnGame>{a, b, c};
 
-    EXPECT_TRUE(open_game(app, {1, false}).is_none());
-    EXPECT_EQ(app.white_player, "Bob");
-    EXPECT_EQ(app.game_result, "0-1");
+    open_game(app, {1, false});
+    EXPECT_EQ(app.game.white_player, "Bob");
+    EXPECT_EQ(app.game.game_result, "0-1");
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(app.page, Page::Notation);
-    EXPECT_EQ(app.english_redo, std::vector<std::string>{"d4"}) << "the game waits on the redo stacks";
-    EXPECT_EQ(app.review_labels, (PlyTexts{{0, "📖 Book"}}));
+    EXPECT_EQ(app.game.english_redo, std::vector<std::string>{"d4"}) << "the game waits on the redo stacks";
+    EXPECT_EQ(app.game.review_labels, (PlyTexts{{0, "📖 Book"}}));
 
     open_game(app, {2, false});
-    EXPECT_EQ(app.white_player, "Cid") << "past the loaded list: the reference copy";
+    EXPECT_EQ(app.game.white_player, "Cid") << "past the loaded list: the reference copy";
+    EXPECT_EQ(app.game.english_redo, std::vector<std::string>{"c4"});
 
     app.page = Page::Explorer;
     const App before = app;
@@ -1346,7 +1347,9 @@ TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
     EXPECT_EQ(std::count(fens.begin(), fens.end(), kStartFen), 1);
 
     runner.loop().post(msg::PlayMoveText{"e5"});
-    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.board == test::after_san({"e4", "e5"}); }));
+    ASSERT_TRUE(runner.wait_until([&](const App& a) {
+        return a.game.board == test::after_san({"e4", "e5"});
+    }));
     ASSERT_TRUE(runner.settle());
     fens = seen_fens();
     EXPECT_EQ(std::count(fens.begin(), fens.end(), e4_e5), 0) << "answered from the cache";

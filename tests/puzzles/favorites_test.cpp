@@ -329,7 +329,7 @@ TEST_F(Favorites, AnUnreadableLockedOrDamagedDatabaseIsTold) {
     const auto check = [&](const std::string& fav, const char* search) {
         App app;
         app.puzzle_db_exists = true;
-        app.settings_page.engine_path_text = "/bin/sh";  // the main layout, not the engine dialog
+        app.settings.engine_path = "/bin/sh";  // the main layout, not the engine dialog
         app.current_language = app.search_tab.language = Language::Dutch;
         app.puzzles = std::vector<Puzzle>{p};
         app.puzzle_status = PuzzleStatus::Solving;
@@ -346,7 +346,7 @@ TEST_F(Favorites, AnUnreadableLockedOrDamagedDatabaseIsTold) {
             update(app, std::move(answer));
         const std::string errors = testing::internal::GetCapturedStderr();
         const std::string told = translate(Language::Dutch, search, {{"file", "tzq.db"}});
-        EXPECT_EQ(app.status_text, told);
+        EXPECT_EQ(shown(app.status_text, app.current_language), told);
         EXPECT_EQ(drawn(app, "status-text"), told);
         EXPECT_NE(told, translate(Language::Dutch, "no_puzzle_found"));
         // The whole path on the error stream.
@@ -407,7 +407,7 @@ TEST_F(Favorites, AFavouriteOnAReadOnlyFolderOrAFullDeviceIsTold) {
 
         App app;
         app.puzzle_db_exists = true;
-        app.settings_page.engine_path_text = "/bin/sh";  // the main layout, not the engine dialog
+        app.settings.engine_path = "/bin/sh";  // the main layout, not the engine dialog
         app.puzzles = std::vector<Puzzle>{p};
         app.puzzle_status = PuzzleStatus::Solving;
         const auto root = view(app);

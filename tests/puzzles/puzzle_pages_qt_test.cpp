@@ -338,7 +338,7 @@ TEST_F(PuzzlePagesQt, PromotionButtonsShowAPieceInEverySet) {
             App app = page_app(Language::English, width, height);
             for (Message m : test::run_jobs(update(app, msg::SettingsTab{settings_msg::SetPieceTheme{set}})))
                 update(app, std::move(m));
-            ASSERT_EQ(app.settings_page.piece_theme, set);
+            ASSERT_EQ(app.settings.piece_theme, set);
             h.theme = theme(app);
             h.render(view(app));
             std::vector<QAbstractButton*> buttons;

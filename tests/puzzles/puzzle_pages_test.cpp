@@ -180,9 +180,7 @@ TEST_F(PuzzlePages, VariationListShowsTheVariationInForce) {
     // A language change relabels the chosen variation with the rest of the tab.
     config.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
     app = booted(config);
-    TessaroConfig spanish = app.settings_page.working_config;
-    spanish.lang = Language::Spanish;
-    update(app, msg::SettingsSaved{spanish});
+    update(app, msg::SettingsTab{settings_msg::SetLanguage{{Language::Spanish, Language::Spanish}}});
     const std::string najdorf = translate(Language::Spanish, "Sicilian_Defense_Najdorf_Variation");
     const auto* relabelled = ui::find_pick_list(shown(app), najdorf);
     ASSERT_NE(relabelled, nullptr);
@@ -278,13 +276,13 @@ TEST_F(PuzzlePages, SettingsPageControlsEditThePage) {
     ASSERT_NE(boards, nullptr);
     EXPECT_EQ(boards->props.options.size(), 16u);
     after(app, pieces->select("alpha"));
-    EXPECT_EQ(app.settings_page.piece_theme, PieceTheme::Alpha);
+    EXPECT_EQ(app.settings.piece_theme, PieceTheme::Alpha);
 
     const auto* languages = ui::find_pick_list(shown(app), "English");
     ASSERT_NE(languages, nullptr);
     ASSERT_EQ(languages->props.options.size(), 6u);
     after(app, languages->select(3));
-    EXPECT_EQ(app.settings_page.language, Language::French);
+    EXPECT_EQ(app.settings.lang, Language::French);
     // The page and its language list now speak French.
     const auto& french = shown(app);
     EXPECT_NE(ui::find_pick_list(french, "Fran\u00e7ais"), nullptr);
