@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     app.mode = BoardMode::Analysis;
     app.game.board = *read.position;
     const std::string fen = explorer_fen(app.game.board);
-    const ExplorerResult answer = fetch_masters_explorer_with_token(argv[1], fen, argc == 4 ? argv[3] : "");
+    const ExplorerResult answer = fetch_masters_explorer(argv[1], fen, argc == 4 ? argv[3] : "");
     if (const auto* error = std::get_if<ExplorerError>(&answer)) {
         std::printf("error\t%s\n", error->text.c_str());
         return 1;

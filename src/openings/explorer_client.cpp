@@ -16,7 +16,6 @@
 #include "chess/pgn.h"
 #include "openings/opening_controller.h"
 #include "runtime/http.h"
-#include "settings/config.h"
 #include "text/text.h"
 
 namespace velmora {
@@ -116,12 +115,8 @@ std::string explorer_query_fen(std::string_view fen) {
     return replace_all(replace_all(fen, ' ', "%20"), '/', "%2F");
 }
 
-ExplorerResult fetch_masters_explorer(std::string_view base, std::string_view fen, std::stop_token stop) {
-    return fetch_masters_explorer_with_token(base, fen, load_settings().lichess_api_token, std::move(stop));
-}
-
-ExplorerResult fetch_masters_explorer_with_token(std::string_view base, std::string_view fen,
-                                                 std::string_view token_text, std::stop_token stop) {
+ExplorerResult fetch_masters_explorer(std::string_view base, std::string_view fen,
+                                      std::string_view token_text, std::stop_token stop) {
     using Kind = ExplorerError::Kind;
     const std::string url = fmt::format("{}/masters?fen={}", base, explorer_query_fen(fen));
     const std::string token(text::trim_unicode(token_text));

@@ -28,13 +28,10 @@ std::string explorer_fen(const chess::Position& board);
 // The FEN as the explorer's query takes it: spaces as "%20", then slashes as "%2F".
 std::string explorer_query_fen(std::string_view fen);
 
-// One GET of `base`/masters for the position, with the Lichess token of settings.json (read anew)
-// when it is not blank. An answer whose moves do not fit the position is refused.
-ExplorerResult fetch_masters_explorer(std::string_view base, std::string_view fen, std::stop_token stop = {});
-// The same request with `token` (surrounding white space removed; blank sends none) in place of the
-// token of settings.json.
-ExplorerResult fetch_masters_explorer_with_token(std::string_view base, std::string_view fen,
-                                                 std::string_view token, std::stop_token stop = {});
+// One GET of `base`/masters for the position, with the Lichess `token` (surrounding white space
+// removed; blank sends none). An answer whose moves do not fit the position is refused.
+ExplorerResult fetch_masters_explorer(std::string_view base, std::string_view fen, std::string_view token,
+                                      std::stop_token stop = {});
 
 // How long a 429 asks the client to wait: its Retry-After in seconds or as an HTTP date (counted
 // from `now`), 60 s when it names none that reads. Never below a second nor above a day.

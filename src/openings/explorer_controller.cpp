@@ -83,12 +83,14 @@ Task wake_at(ExplorerRequests& r, Clock::time_point at) {
     return runtime::timer<Message>(std::max(wait, std::chrono::milliseconds(1)), msg::ExplorerWake{});
 }
 
-Task ask(ExplorerRequests& r, std::string fen, std::optional<unsigned> depth, const ExplorerHosts& hosts) {
+// With the token in force, so that one typed on the settings page counts before any Save.
+Task ask(App& app, std::string fen, std::optional<unsigned> depth, const ExplorerHosts& hosts) {
+    ExplorerRequests& r = app.explorer_requests;
     r.asked = fen;
     r.asked_depth = depth;
     r.asked_crawl = r.crawl_id;
     ++r.asked_id;
-    return fetch_explorer_task(std::move(fen), r.asked_id, hosts);
+    return fetch_explorer_task(std::move(fen), r.asked_id, app.settings.lichess_api_token, hosts);
 }
 
 // The next request, when none is out and no wait holds it: the board's position first, then the
@@ -111,7 +113,7 @@ Task next_request(App& app, const ExplorerHosts& hosts) {
         r.quiet_until.reset();
         if (r.failure_fen.empty()) r.failure.clear();
     }
-    if (r.wanted) return ask(r, *r.wanted, std::nullopt, hosts);
+    if (r.wanted) return ask(app, *r.wanted, std::nullopt, hosts);
     while (!r.crawl.empty()) {
         const CrawlNode& node = r.crawl.front();
         const bool done =
@@ -130,7 +132,7 @@ Task next_request(App& app, const ExplorerHosts& hosts) {
         CrawlNode asked_node = std::move(r.crawl.front());
         r.crawl.pop_front();
         r.crawl_asked.push_back(asked_node.fen);
-        return ask(r, std::move(asked_node.fen), asked_node.depth, hosts);
+        return ask(app, std::move(asked_node.fen), asked_node.depth, hosts);
     }
     return Task::none();
 }
@@ -192,13 +194,16 @@ void show_explorer_answer(App& app, const LichessBookResponse& answer) {
     app.explorer_game_list = std::move(game_list);
 }
 
-Task fetch_explorer_task(std::string fen, std::uint64_t request, const ExplorerHosts& hosts) {
+Task fetch_explorer_task(std::string fen, std::uint64_t request, std::string token,
+                         const ExplorerHosts& hosts) {
     msg::ExplorerLoaded failed{
         fen, ExplorerError{ExplorerError::Kind::NoAnswer, 0, std::nullopt, "the explorer request failed"},
         request};
     return Task::blocking(
-        [fen = std::move(fen), request, base = hosts.explorer](std::stop_token stop) -> Message {
-            return msg::ExplorerLoaded{fen, fetch_masters_explorer(base, fen, std::move(stop)), request};
+        [fen = std::move(fen), request, token = std::move(token),
+         base = hosts.explorer](std::stop_token stop) -> Message {
+            return msg::ExplorerLoaded{fen, fetch_masters_explorer(base, fen, token, std::move(stop)),
+                                       request};
         },
         std::move(failed));
 }

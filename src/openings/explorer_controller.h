@@ -22,9 +22,10 @@ inline constexpr std::size_t kExplorerShownGames = 50;
 inline constexpr std::chrono::seconds kCacheWriteDelay{2};
 inline constexpr std::chrono::seconds kCacheWriteLongest{10};
 
-// A job that fetches the position from the explorer and delivers `ExplorerLoaded` with the answer
-// or the failure, naming `request`.
-Task fetch_explorer_task(std::string fen, std::uint64_t request, const ExplorerHosts& hosts = {});
+// A job that fetches the position from the explorer with the Lichess `token` and delivers
+// `ExplorerLoaded` with the answer or the failure, naming `request`.
+Task fetch_explorer_task(std::string fen, std::uint64_t request, std::string token,
+                         const ExplorerHosts& hosts = {});
 // Delivers `ExplorerLoaded` with an answer already at hand (request 0).
 Task cached_explorer_task(std::string fen, LichessBookResponse answer);
 

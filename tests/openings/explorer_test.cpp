@@ -174,12 +174,6 @@ class Explorer : public ::testing::Test {
 
     void script(const Json& steps) { write_file(script_file, steps.dump()); }
 
-    void set_token(const std::string& token) {
-        TessaroConfig config = default_settings();
-        config.lichess_api_token = token;
-        ASSERT_EQ(write_settings_file(config).status, SettingsWriteStatus::Written);
-    }
-
     // The requests seen since the last call.
     std::vector<Seen> seen() {
         const auto r = runtime::http::get(server.url("/log?clear=1"));
@@ -245,24 +239,20 @@ TEST_F(Explorer, RequestLineAndHeadersAsTheServerSawThem) {
         "HTTP/1.1";
     struct Case {
         const char* name;
-        std::optional<std::string> token;  // none: no settings file
+        std::string token;
         std::vector<std::string> authorization;
         std::string fen;
         std::string line;
     };
     const Case cases[] = {
-        {"no settings file", std::nullopt, {}, kStartFen, start_line},
         {"empty token", "", {}, kStartFen, start_line},
         {"blank token", " \t ", {}, kStartFen, start_line},
         {"token with spaces around", "  lip_abc  ", {"Bearer lip_abc"}, kStartFen, start_line},
-        {"changed token, read anew", "lip_xyz", {"Bearer lip_xyz"}, fen_after({"e4"}), e4_line},
+        {"another token, another position", "lip_xyz", {"Bearer lip_xyz"}, fen_after({"e4"}), e4_line},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::error_code ec;
-        fs::remove(settings_file_path(), ec);
-        if (c.token) set_token(*c.token);
-        const auto answer = fetch_masters_explorer(hosts.explorer, c.fen);
+        const auto answer = fetch_masters_explorer(hosts.explorer, c.fen, c.token);
         EXPECT_TRUE(std::holds_alternative<LichessBookResponse>(answer));
         const auto requests = seen();
         ASSERT_EQ(requests.size(), 1u);
@@ -286,8 +276,30 @@ std::string many_moves_json(std::size_t count, bool distinct) {
     return Json{{"white", 1}, {"draws", 1}, {"black", 1}, {"moves", moves}}.dump();
 }
 
+// The token in force goes with every request: one typed on the settings page counts before any Save,
+// and the one the settings file still holds is not sent.
+TEST_F(Explorer, RequestsCarryTheTokenInForce) {
+    TessaroConfig stored = default_settings();
+    stored.lichess_api_token = "lip_saved";
+    ASSERT_EQ(write_settings_file(stored).status, SettingsWriteStatus::Written);
+    script({{"default", ok_step({})}});
+    App app = analysis_app();
+    app.settings.lichess_api_token = "lip_saved";
+    Runner runner(std::move(app), {update_fn(), {}});
+    runner.loop().post(msg::SettingsTab{settings_msg::ApiTokenChanged{"lip_typed"}});
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_cache.contains(kStartFen); }));
+    runner.loop().post(msg::PlayMoveText{"e4"});
+    const std::string e4 = fen_after({"e4"});
+    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.explorer_cache.contains(e4); }));
+    const auto requests = seen();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const Seen& r : requests)
+        EXPECT_EQ(r.values("Authorization"), std::vector<std::string>{"Bearer lip_typed"}) << r.line;
+}
+
 TEST_F(Explorer, AnswersAndFailuresOfOneRequest) {
-    set_token("secret-token-42");
+    const std::string token = "secret-token-42";
     using Kind = ExplorerError::Kind;
     struct Failure {
         Kind kind;
@@ -353,7 +365,7 @@ TEST_F(Explorer, AnswersAndFailuresOfOneRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script({{kStartFen, c.step}});
-        const auto answer = fetch_masters_explorer(hosts.explorer, kStartFen);
+        const auto answer = fetch_masters_explorer(hosts.explorer, kStartFen, token);
         if (const auto* want = std::get_if<LichessBookResponse>(&c.expected)) {
             EXPECT_EQ(answer, ExplorerResult(*want));
         } else {
