@@ -349,6 +349,11 @@ TEST_F(Favorites, AnUnreadableLockedOrDamagedDatabaseIsTold) {
         EXPECT_EQ(shown(app.status_text, app.current_language), told);
         EXPECT_EQ(drawn(app, "status-text"), told);
         EXPECT_NE(told, translate(Language::Dutch, "no_puzzle_found"));
+        // The line speaks the language chosen after it.
+        for (Message& m : test::run_jobs(update(
+                 app, msg::SettingsTab{settings_msg::SetLanguage{{Language::French, Language::French}}})))
+            update(app, std::move(m));
+        EXPECT_EQ(drawn(app, "status-text"), translate(Language::French, search, {{"file", "tzq.db"}}));
         // The whole path on the error stream.
         EXPECT_NE(errors.find("Favourites search failed: " + db_path().string() + " " + fav),
                   std::string::npos)
