@@ -525,7 +525,7 @@ std::vector<PgnGame> exported_games() {
 void game_browser(App& app) {
     app.page = Page::Explorer;
     app.loaded_games = exported_games();
-    app.settings_page.pgn_path =
+    app.settings.pgn_database_path =
         "/home/a-rather-long-user-name/Downloads/lichess_kingscrusher-youtub3_2024-03-22.pgn";
 }
 
