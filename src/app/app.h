@@ -124,7 +124,7 @@ struct App {
     StatusLine status_text;  // the puzzle's prompt and feedback
     std::string puzzle_number_text = "1";
     std::optional<FavoriteToggleFailure> favorite_failure;  // why the last "☆ Fav" changed nothing
-    std::string puzzle_export_status;  // what the last puzzle export could not do; empty when it did all
+    StatusLine puzzle_export_status;  // what the last puzzle export could not do; empty when it did all
     SearchTabState search_tab;
     bool puzzle_db_downloading = false;
     std::string download_status_text;

@@ -53,11 +53,11 @@ void put_page_values(const SettingsPage& page, const TessaroConfig& settings, Te
 
 // Why settings.json was not written: the cause the player can act on, worded in `language` when it
 // names the folder or the system's reason.
-StatusLine settings_write_failure(Language language, const SettingsWriteResult& result) {
+StatusLine settings_write_failure(const SettingsWriteResult& result) {
     if (result.status == SettingsWriteStatus::NotReplaced) return StatusLine::key("settings_file_unreadable");
-    if (auto cause = write_failure_text(language, settings_file_path().parent_path(), result.error_code))
-        return StatusLine::fixed(std::move(*cause));
-    return StatusLine::fixed(translate(language, "settings_not_saved", {{"reason", result.error}}));
+    if (auto cause = write_failure_line(settings_file_path().parent_path(), result.error_code))
+        return std::move(*cause);
+    return StatusLine::key("settings_not_saved", {{"reason", result.error}});
 }
 
 // Writes the tab's values over settings.json as it stands, so that what other writers put there since
@@ -69,7 +69,7 @@ Task save_settings_page(SettingsPage& page, TessaroConfig& settings) {
         written = stored;
     });
     if (result.status != SettingsWriteStatus::Written) {
-        page.settings_status = settings_write_failure(settings.lang, result);
+        page.settings_status = settings_write_failure(result);
         page.settings_status_failed = true;
         return Task::none();
     }

@@ -279,7 +279,8 @@ Element page_content(const App& app) {
             });
         case Page::CurrentPuzzle:
             return current_puzzle_page({current_puzzle(app), app.puzzle_fen, app.language_copy,
-                                        app.failed_link, app.link_failure, app.puzzle_export_status})
+                                        app.failed_link, app.link_failure,
+                                        shown(app.puzzle_export_status, app.current_language)})
                 .map([](PuzzleTabMessage m) -> Message { return msg::CurrentPuzzleTab{std::move(m)}; });
         case Page::AboutApp:
             return container(about_page(app)).width(ui::Fill).padding(10);

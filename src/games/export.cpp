@@ -250,16 +250,16 @@ runtime::FileWriteResult write_whole(const fs::path& path, std::string_view byte
     return written;
 }
 
-// "puzzles.pdf was not written." and why, in `language`.
-std::string not_written(Language language, const fs::path& path, const std::string& why) {
-    return translate(language, "export_not_written", {{"file", path.string()}}) + " " + why;
+// "puzzles.pdf was not written." and why.
+StatusLine not_written(const fs::path& path, StatusLine why) {
+    return StatusLine::key("export_not_written", {{"file", path.string()}}).followed_by(std::move(why));
 }
 
-std::string write_failure(Language language, const fs::path& path, const runtime::FileWriteResult& written) {
+StatusLine write_failure(const fs::path& path, const runtime::FileWriteResult& written) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     return not_written(
-        language, path,
-        write_failure_text(language, folder, written.error_code).value_or(written.error + "."));
+        path,
+        write_failure_line(folder, written.error_code).value_or(StatusLine::fixed(written.error + ".")));
 }
 
 }  // namespace
@@ -434,31 +434,29 @@ ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t 
     const auto font = runtime::read_file(std::string(kPdfFontPath));
     if (!font) {
         fmt::print(stderr, "Unable to export PDF: cannot read {}\n", kPdfFontPath);
-        return {false, not_written(language, path,
-                                   translate(language, "pdf_font_unreadable",
-                                             {{"file", std::string(kPdfFontPath)}}))};
+        return {false, not_written(path, StatusLine::key("pdf_font_unreadable",
+                                                         {{"file", std::string(kPdfFontPath)}}))};
     }
     const ExportBytes pdf = puzzles_pdf(puzzles, pages, language, *font, std::string(kPdfUnicodeFontPath));
     if (!pdf.bytes) {
         fmt::print(stderr, "Unable to export PDF: {}\n", pdf.error);
-        if (pdf.left_out.empty()) return {false, not_written(language, path, pdf.error + ".")};
+        if (pdf.left_out.empty()) return {false, not_written(path, StatusLine::fixed(pdf.error + "."))};
         const PuzzleLeftOut& puzzle = pdf.left_out.front();
-        return {false, not_written(
-                           language, path,
-                           translate(language, "pdf_puzzle_unplayable",
-                                     {{"number", std::to_string(puzzle.number)}, {"id", puzzle.puzzle_id}}))};
+        return {false, not_written(path, StatusLine::key("pdf_puzzle_unplayable",
+                                                         {{"number", std::to_string(puzzle.number)},
+                                                          {"id", puzzle.puzzle_id}}))};
     }
     const auto written = write_whole(path, *pdf.bytes, "PDF");
-    if (!written.ok()) return {false, write_failure(language, path, written)};
+    if (!written.ok()) return {false, write_failure(path, written)};
     return {true, {}};
 }
 
-ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language language, const fs::path& path) {
+ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, const fs::path& path) {
     const ExportBytes pgn = puzzles_pgn(puzzles, local_date_text);
     if (!pgn.left_out.empty()) fmt::print(stderr, "Unable to export PGN: {}\n", pgn.error);
     if (pgn.bytes) {
         const auto written = write_whole(path, *pgn.bytes, "PGN");
-        if (!written.ok()) return {false, write_failure(language, path, written)};
+        if (!written.ok()) return {false, write_failure(path, written)};
     }
     if (pgn.left_out.empty()) return {true, {}};
     std::string named;
@@ -467,11 +465,11 @@ ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language langu
         named += fmt::format("{} ({})", puzzle.number, puzzle.puzzle_id);
     }
     return {pgn.bytes.has_value(),
-            translate(language, "pgn_puzzles_left_out",
-                      {{"file", path.string()},
-                       {"written", std::to_string(puzzles.size() - pgn.left_out.size())},
-                       {"total", std::to_string(puzzles.size())},
-                       {"puzzles", named}})};
+            StatusLine::key("pgn_puzzles_left_out",
+                            {{"file", path.string()},
+                             {"written", std::to_string(puzzles.size() - pgn.left_out.size())},
+                             {"total", std::to_string(puzzles.size())},
+                             {"puzzles", named}})};
 }
 
 namespace {
@@ -551,8 +549,7 @@ void on_pdf_path_chosen(App& app, const std::optional<std::string>& path) {
 }
 
 void on_puzzle_pgn_path_chosen(App& app, const std::optional<std::string>& path) {
-    if (path)
-        app.puzzle_export_status = export_puzzles_pgn(app.puzzles.get(), app.current_language, *path).told;
+    if (path) app.puzzle_export_status = export_puzzles_pgn(app.puzzles.get(), *path).told;
 }
 
 void on_game_pgn_path_chosen(App& app, const std::optional<std::string>& path) {

@@ -81,11 +81,11 @@ PgnTagList pgn_game_tags(const PgnTags& tags, std::string_view result);
 std::optional<std::string> game_pgn(std::span<const chess::Position> positions, const PgnTagList& tags,
                                     GamePgnForm form);
 
-// What an export did: whether it wrote the file, and what the player is told (in the export's
-// language; empty when every puzzle was written).
+// What an export did: whether it wrote the file, and what the player is told (empty when every puzzle
+// was written).
 struct ExportOutcome {
     bool written = false;
-    std::string told;
+    StatusLine told;
     explicit operator bool() const { return written; }
 };
 
@@ -94,8 +94,7 @@ struct ExportOutcome {
 // names them.
 ExportOutcome export_puzzles_pdf(std::span<const Puzzle> puzzles, std::uint32_t pages, Language language,
                                  const std::filesystem::path& path);
-ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, Language language,
-                                 const std::filesystem::path& path);
+ExportOutcome export_puzzles_pgn(std::span<const Puzzle> puzzles, const std::filesystem::path& path);
 // The whole game in playing order (`whole_game`, the taken-back moves included), saved to `path`
 // replacing it whole, or left as it was; why it could not be saved, for the player, or none.
 std::optional<std::string> save_game_pgn(const App& app, const std::filesystem::path& path);

@@ -96,6 +96,7 @@ constexpr std::string_view kMessageIds[] = {
     "export_not_written",
     "pdf_font_unreadable",
     "pdf_puzzle_unplayable",
+    "puzzle_unplayable",
     "pgn_puzzles_left_out",
     // Puzzle solving and search results
     "white_to_move",
@@ -195,23 +196,35 @@ std::string translate(Language language, std::string_view key, const fluent::Arg
     return translate(lazy.bundle, key, arguments);
 }
 
-std::optional<std::string> write_failure_text(Language language, const std::filesystem::path& folder,
-                                              int error) {
+std::optional<StatusLine> write_failure_line(const std::filesystem::path& folder, int error) {
     switch (runtime::write_problem(error)) {
         case runtime::WriteProblem::ReadOnlyFolder:
-            return translate(language, "folder_read_only", {{"folder", folder.string()}});
+            return StatusLine::key("folder_read_only", {{"folder", folder.string()}});
         case runtime::WriteProblem::NoSpace:
-            return translate(language, "no_space_left");
+            return StatusLine::key("no_space_left");
         case runtime::WriteProblem::NoFolder:
-            return translate(language, "folder_missing", {{"folder", folder.string()}});
+            return StatusLine::key("folder_missing", {{"folder", folder.string()}});
         case runtime::WriteProblem::Other:
             break;
     }
     return std::nullopt;
 }
 
+std::optional<std::string> write_failure_text(Language language, const std::filesystem::path& folder,
+                                              int error) {
+    if (auto line = write_failure_line(folder, error)) return shown(*line, language);
+    return std::nullopt;
+}
+
 std::string shown(const StatusLine& line, Language language) {
-    return line.translated ? translate(language, line.text, line.arguments) : line.text;
+    std::string text = line.translated ? translate(language, line.text, line.arguments) : line.text;
+    for (const StatusLine& next : line.then) {
+        const std::string sentence = shown(next, language);
+        if (sentence.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += sentence;
+    }
+    return text;
 }
 
 std::span<const std::string_view> message_ids() {

@@ -44,6 +44,8 @@ std::string translate(Language language, std::string_view key, const fluent::Arg
 // causes, which have no text of their own.
 std::optional<std::string> write_failure_text(Language language, const std::filesystem::path& folder,
                                               int error);
+// The same cause as a line drawn in the language of the moment.
+std::optional<StatusLine> write_failure_line(const std::filesystem::path& folder, int error);
 
 // Every message id the program translates: interface texts, puzzle-theme keys, opening tags and
 // variation names. Each translation file defines all of them.

@@ -1,6 +1,5 @@
 #include "puzzles/puzzle_controller.h"
 
-#include <fmt/format.h>
 
 #include <charconv>
 #include <utility>
@@ -193,8 +192,7 @@ void start_puzzle(App& app, bool advance) {
     app.puzzle_status = PuzzleStatus::NoMorePuzzles;
     app.last_move_from.reset();
     app.last_move_to.reset();
-    app.status_text = StatusLine::fixed(fmt::format(
-        "Puzzle {} cannot be played: its position or first move is not valid.", puzzle->puzzle_id));
+    app.status_text = StatusLine::key("puzzle_unplayable", {{"id", puzzle->puzzle_id}});
 }
 
 std::optional<std::size_t> read_puzzle_number(std::string_view text) {

@@ -387,11 +387,11 @@ void favourite_not_saved(App& app) {
 void puzzle_export_told(App& app) {
     update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
     app.page = Page::CurrentPuzzle;
-    app.puzzle_export_status = translate(app.current_language, "pgn_puzzles_left_out",
-                                         {{"file", "/home/a-rather-long-user-name/Documents/puzzles.pgn"},
-                                          {"written", "49"},
-                                          {"total", "50"},
-                                          {"puzzles", "17 (0009X)"}});
+    app.puzzle_export_status = StatusLine::key(
+        "pgn_puzzles_left_out", {{"file", "/home/a-rather-long-user-name/Documents/puzzles.pgn"},
+                                 {"written", "49"},
+                                 {"total", "50"},
+                                 {"puzzles", "17 (0009X)"}});
 }
 
 // "📥 Save" on a full device, under its button.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,35 @@ TEST(LanguageOnScreen, ThePuzzlePromptIsWrittenAgain) {
     EXPECT_EQ(status_line(r->state()), translate(Language::French, "wrong_move_black_play"));
     EXPECT_EQ(status_line(r->state()), "Mauvais coup. Trait aux Noirs, réessayez.");
     test::keep_pictures(r->state(), "language-puzzle-prompt");
+}
+
+// Lines that tell a failure are drawn in the language of the moment as well: the settings page's Save
+// status and an unplayable puzzle's line.
+TEST(LanguageOnScreen, FailureLinesAreWrittenAgain) {
+    test::Sandbox sandbox;
+    auto r = test::start_program(sandbox);
+    const std::filesystem::path data = sandbox.data_folder();
+    std::filesystem::remove_all(data);
+    std::ofstream(data) << "a file where the folder belongs";
+    r->click(msg::SelectPage{Page::Settings});
+    r->click(msg::SettingsTab{settings_msg::SaveSettings{}});
+    const auto save_status = [&] { return test::texts_of(view(r->state()), "settings-status"); };
+    ASSERT_EQ(save_status(), std::vector<std::string>{translate(Language::English, "folder_missing",
+                                                                {{"folder", data.string()}})});
+    choose_language(*r, Language::Chinese);
+    EXPECT_EQ(save_status(), std::vector<std::string>{translate(Language::Chinese, "folder_missing",
+                                                                {{"folder", data.string()}})});
+    test::keep_pictures(r->state(), "language-save-failure");
+
+    Puzzle broken;
+    broken.puzzle_id = "B1";
+    broken.fen = "8/8/8 w - - 0 1";
+    broken.moves = "e2e4 e7e5";
+    r->send(msg::SearchFinished{std::vector<Puzzle>{broken}});
+    EXPECT_EQ(status_line(r->state()), translate(Language::Chinese, "puzzle_unplayable", {{"id", "B1"}}));
+    choose_language(*r, Language::English);
+    EXPECT_EQ(status_line(r->state()),
+              "Puzzle B1 cannot be played: its position or first move is not valid.");
 }
 
 }  // namespace language_screen

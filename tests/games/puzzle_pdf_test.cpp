@@ -309,7 +309,7 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         const ExportOutcome outcome =
             export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf");
         EXPECT_FALSE(outcome);
-        EXPECT_EQ(outcome.told, (sandbox.path() / "new.pdf").string() + " was not written. " + c.why);
+        EXPECT_EQ(shown(outcome.told, Language::English), (sandbox.path() / "new.pdf").string() + " was not written. " + c.why);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
         EXPECT_EQ(test::read_file(sandbox.path() / "kept.pdf"), "old sheet");

@@ -134,6 +134,7 @@ const std::map<std::string_view, fluent::Arguments>& passed_arguments() {
         {"export_not_written", {{"file", "/f/puzzles.pdf"}}},
         {"pdf_font_unreadable", {{"file", "font/Alpha.ttf"}}},
         {"pdf_puzzle_unplayable", {{"number", "7"}, {"id", "00x7q"}}},
+        {"puzzle_unplayable", {{"id", "00x7q"}}},
         {"pgn_puzzles_left_out",
          {{"file", "/f/puzzles.pgn"}, {"written", "49"}, {"total", "50"}, {"puzzles", "7 (00x7q)"}}},
         {"favorites_unreadable", {{"file", "/f/tzq.db"}}},

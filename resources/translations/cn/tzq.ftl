@@ -74,6 +74,7 @@ no_puzzle = 未加载谜题。
 export_not_written = 未写入 { $file }。
 pdf_font_unreadable = 无法读取国际象棋字体 { $file }。
 pdf_puzzle_unplayable = 谜题 { $number }（{ $id }）无法绘制：其着法无法重演。
+puzzle_unplayable = 谜题 { $id } 无法进行：其局面或第一步着法无效。
 pgn_puzzles_left_out = { $file } — 已写入 { $total } 个谜题中的 { $written } 个。因着法无法重演而略去：{ $puzzles }
 
 ## Puzzle solving and search results

@@ -74,6 +74,7 @@ no_puzzle = No puzzle loaded.
 export_not_written = { $file } was not written.
 pdf_font_unreadable = The chess font { $file } could not be read.
 pdf_puzzle_unplayable = Puzzle { $number } ({ $id }) cannot be drawn: its moves do not replay.
+puzzle_unplayable = Puzzle { $id } cannot be played: its position or first move is not valid.
 pgn_puzzles_left_out = { $file }: { $written } of { $total } puzzles written. Left out because their moves do not replay: { $puzzles }
 
 ## Puzzle solving and search results

@@ -74,6 +74,7 @@ no_puzzle = No hay ningún ejercicio cargado.
 export_not_written = No se escribió { $file }.
 pdf_font_unreadable = No se pudo leer la fuente de ajedrez { $file }.
 pdf_puzzle_unplayable = El ejercicio { $number } ({ $id }) no se puede dibujar: sus jugadas no se pueden reproducir.
+puzzle_unplayable = El ejercicio { $id } no se puede jugar: su posición o su primera jugada no es válida.
 pgn_puzzles_left_out = { $file }: { $written } de { $total } ejercicios escritos. Se omitieron porque sus jugadas no se pueden reproducir: { $puzzles }
 
 ## Puzzle solving and search results

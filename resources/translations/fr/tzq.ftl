@@ -74,6 +74,7 @@ no_puzzle = Aucun problème chargé.
 export_not_written = { $file } n'a pas été écrit.
 pdf_font_unreadable = La police d'échecs { $file } n'a pas pu être lue.
 pdf_puzzle_unplayable = Le problème { $number } ({ $id }) ne peut pas être dessiné : ses coups ne se rejouent pas.
+puzzle_unplayable = Le problème { $id } ne peut pas être joué : sa position ou son premier coup n'est pas valide.
 pgn_puzzles_left_out = { $file } : { $written } problèmes sur { $total } écrits. Laissés de côté car leurs coups ne se rejouent pas : { $puzzles }
 
 ## Puzzle solving and search results

@@ -74,6 +74,7 @@ no_puzzle = Geen puzzel geladen.
 export_not_written = { $file } is niet geschreven.
 pdf_font_unreadable = Het schaaklettertype { $file } kon niet worden gelezen.
 pdf_puzzle_unplayable = Puzzel { $number } ({ $id }) kan niet worden getekend: de zetten zijn niet na te spelen.
+puzzle_unplayable = Puzzel { $id } kan niet worden gespeeld: de stelling of de eerste zet is ongeldig.
 pgn_puzzles_left_out = { $file }: { $written } van { $total } puzzels geschreven. Weggelaten omdat de zetten niet na te spelen zijn: { $puzzles }
 
 ## Puzzle solving and search results

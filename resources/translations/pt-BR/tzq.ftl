@@ -74,6 +74,7 @@ no_puzzle = Nenhum problema carregado.
 export_not_written = { $file } não foi gravado.
 pdf_font_unreadable = Não foi possível ler a fonte de xadrez { $file }.
 pdf_puzzle_unplayable = O problema { $number } ({ $id }) não pode ser desenhado: seus lances não podem ser reproduzidos.
+puzzle_unplayable = O problema { $id } não pode ser jogado: sua posição ou seu primeiro lance não é válido.
 pgn_puzzles_left_out = { $file }: { $written } de { $total } problemas gravados. Ficaram de fora porque seus lances não podem ser reproduzidos: { $puzzles }
 
 ## Puzzle solving and search results
