@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -174,22 +173,15 @@ std::vector<std::string> svgs_at(const ui::Frame& f, const ui::Rectangle& r) {
 
 class BoardView : public ::testing::Test {
   protected:
-    BoardView() { std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n"; }
-
     App booted(BoardMode mode = BoardMode::Analysis) {
         TessaroConfig config = default_settings();
-        config.engine_path = (sandbox.path() / "engine").string();
         config.play_sound = false;
-        App app = boot(true, config);
+        App app = test::booted_app(sandbox, config);
         app.mode = mode;
         return app;
     }
 
-    std::unique_ptr<Runner> runner(App app) {
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();
-        return r;
-    }
+    static std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
     test::Sandbox sandbox;
 };
