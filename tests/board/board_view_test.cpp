@@ -846,19 +846,11 @@ TEST_F(BoardView, DropsOutsideTheBoardOrOnFinishedPuzzlesDoNothing) {
 }
 
 TEST_F(BoardView, PuzzleSolvedByDragOnTheBoardSeenFromBlack) {
-    App app = booted(BoardMode::Puzzle);
-    Puzzle p;
-    p.puzzle_id = "fool";
-    p.fen = "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2";
-    p.moves = "g2g4 d8h4";
-    app.puzzles = {p};
-    app.puzzle_index = 0;
-    app.next_move_index = 1;
-    app.puzzle_board = fen(kFoolsMate[2]);
-    app.puzzle_side = Color::Black;
-    app.puzzle_status = PuzzleStatus::Solving;
-    app.game.position_history = {app.puzzle_board};
-    auto r = runner(std::move(app));
+    auto r = runner(booted());
+    const Puzzle fool = test::make_puzzle(
+        "fool", "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2", "g2g4 d8h4");
+    r->send(msg::SearchFinished{std::vector{fool}});
+    ASSERT_EQ(r->state().puzzle_board, fen(kFoolsMate[2]));
     const Board board(r->state());
     EXPECT_FALSE(board.white_at_bottom);
     EXPECT_EQ(svgs_at(board.frame(), board.rect(d8)), std::vector<std::string>{"pieces/tamsel/bQ.svg"});
