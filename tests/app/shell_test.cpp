@@ -33,22 +33,14 @@ using test::read_file;
 
 class Shell : public ::testing::Test {
   protected:
-    Shell() { std::ofstream(engine_path()) << "#!/bin/sh\n"; }
-
-    fs::path engine_path() const { return sandbox.path() / "engine"; }
+    fs::path engine_path() const { return test::engine_file(sandbox); }
 
     // The state at start with a usable engine file configured, so the main screens show.
     App booted(bool puzzle_db_exists = true) {
-        TessaroConfig config = default_settings();
-        config.engine_path = engine_path().string();
-        return boot(puzzle_db_exists, config);
+        return test::booted_app(sandbox, default_settings(), puzzle_db_exists);
     }
 
-    std::unique_ptr<Runner> runner(App app) {
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();  // lists the event listener, as the window does before it shows
-        return r;
-    }
+    static std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
     // For tests that play the engine worker over a queue of their own: the real one is not listed.
     std::unique_ptr<Runner> runner_playing_the_worker(App app) {
@@ -59,9 +51,7 @@ class Shell : public ::testing::Test {
             });
             return sources;
         };
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, without_worker});
-        r->settle();
-        return r;
+        return test::headless(std::move(app), {update, without_worker});
     }
 
     TessaroConfig saved_settings() const {
@@ -114,6 +104,7 @@ TEST_F(Shell, FirstStartShowsTheEngineDialogWithoutToolbar) {
 }
 
 TEST_F(Shell, ChoosingAnEngineFileOnTheDialogLeavesIt) {
+    test::write_file(engine_path(), "#!/bin/sh\n");
     auto r = runner(boot(true, default_settings()));
     r->host().file_answers.push_back("  " + engine_path().string() + "\t");
 
@@ -161,8 +152,7 @@ TEST_F(Shell, ClosingWithoutEngineSavesTheLastSizeAndClosesTheWindow) {
 // A settings file that does not read: the player is told once, above whichever screen shows, and
 // the close keeps what it can. As at a real start, the state comes from the file as it reads.
 TEST_F(Shell, ASettingsFileThatDoesNotReadIsToldOnceAndSurvivesTheClose) {
-    TessaroConfig player = default_settings();
-    player.engine_path = engine_path().string();
+    TessaroConfig player = test::with_engine_file(sandbox);
     player.lang = Language::French;
     player.lichess_api_token = "lip_secret";
     const fs::path file = sandbox.data_folder() / "settings.json";

@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -174,22 +173,15 @@ std::vector<std::string> svgs_at(const ui::Frame& f, const ui::Rectangle& r) {
 
 class BoardView : public ::testing::Test {
   protected:
-    BoardView() { std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n"; }
-
     App booted(BoardMode mode = BoardMode::Analysis) {
         TessaroConfig config = default_settings();
-        config.engine_path = (sandbox.path() / "engine").string();
         config.play_sound = false;
-        App app = boot(true, config);
+        App app = test::booted_app(sandbox, config);
         app.mode = mode;
         return app;
     }
 
-    std::unique_ptr<Runner> runner(App app) {
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();
-        return r;
-    }
+    static std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
     test::Sandbox sandbox;
 };
@@ -649,7 +641,9 @@ TEST_F(BoardView, EngineArrowsFollowTheHintSwitchAndFeedback) {
     }
 }
 
-TEST(Overlay, BadgesAndClassColours) {
+// A reviewed move shows its class twice: as a badge in the top-right corner of its square on the
+// board, and as its label, in the class's colour, in the notation list.
+TEST_F(BoardView, ReviewLabelsShowAsBadgeAndColouredLabel) {
     struct Case {
         const char* label;
         const char* glyph;
@@ -666,10 +660,33 @@ TEST(Overlay, BadgesAndClassColours) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const Badge b = badge_for(c.label);
-        EXPECT_EQ(b.glyph, c.glyph);
-        EXPECT_EQ(b.color, c.disc);
-        EXPECT_EQ(classification_color(c.label), c.text);
+        App app = booted();
+        update(app, msg::SquareClicked{e2});
+        update(app, msg::SquareClicked{e4});
+        ASSERT_EQ(app.game.english_moves, std::vector<std::string>{"e4"});
+        app.game.review_labels = {{0, c.label}};
+
+        const Board board(app);
+        const ui::Point corner{board.center(e4).x + 0.35f * board.d, board.center(e4).y - 0.35f * board.d};
+        const ui::Frame f = board.frame();
+        const auto& commands = f.commands();
+        EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const ui::draw::Command& cmd) {
+            const auto* fill = std::get_if<ui::draw::Fill>(&cmd);
+            return fill && fill->color == c.disc &&
+                   fill->path == ui::Path::make_circle(corner, 0.22f * board.d);
+        })) << "no disc in the class's colour";
+        std::vector<std::string> glyphs;
+        for (const auto& cmd : commands) {
+            if (const auto* t = std::get_if<ui::draw::Text>(&cmd); t && t->text.position == corner)
+                glyphs.push_back(t->text.content);
+        }
+        EXPECT_EQ(glyphs, std::vector<std::string>{c.glyph});
+
+        app.page = Page::Notation;
+        const auto root = view(app);
+        const auto* label = ui::find_text(root, c.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->props.color, c.text);
     }
 }
 
@@ -790,21 +807,58 @@ TEST_F(BoardView, CapturedPiecesAndMaterialLead) {
     EXPECT_EQ(bottom[0].bounds.width, 16);
 }
 
-TEST(PieceTables, ImageIndexOrderAndGlyphs) {
-    EXPECT_EQ(piece_image_index(PieceType::Pawn, Color::White), 0);
-    EXPECT_EQ(piece_image_index(PieceType::Rook, Color::White), 1);
-    EXPECT_EQ(piece_image_index(PieceType::Knight, Color::Black), 8);
-    EXPECT_EQ(piece_image_index(PieceType::King, Color::Black), 11);
-    EXPECT_EQ(piece_image_slot(PieceType::Queen, Color::Black), 10);
-    EXPECT_TRUE(piece_order_less(PieceType::Queen, PieceType::Pawn));
-    EXPECT_FALSE(piece_order_less(PieceType::King, PieceType::Pawn));
+// Every piece is drawn with its own image, and in the chess font with its own glyph, in the case of
+// its square's colour; an empty square shows the font's dark-square mark or nothing.
+TEST_F(BoardView, EachPieceIsDrawnAsItself) {
+    struct Case {
+        const char* name;
+        int square;
+        const char* image;
+        const char* glyph;  // none: nothing drawn
+    };
+    const Case cases[] = {
+        {"white rook, dark square", a1, "pieces/tamsel/wR.svg", "R"},
+        {"white knight, light square", 1, "pieces/tamsel/wN.svg", "h"},
+        {"white bishop, dark square", 2, "pieces/tamsel/wB.svg", "B"},
+        {"white queen, light square", 3, "pieces/tamsel/wQ.svg", "q"},
+        {"white king, dark square", 4, "pieces/tamsel/wK.svg", "K"},
+        {"white pawn, light square", 8, "pieces/tamsel/wP.svg", "p"},
+        {"black pawn, dark square", 48, "pieces/tamsel/bP.svg", "O"},
+        {"black rook, light square", 56, "pieces/tamsel/bR.svg", "t"},
+        {"black knight, dark square", 57, "pieces/tamsel/bN.svg", "J"},
+        {"black bishop, light square", 58, "pieces/tamsel/bB.svg", "n"},
+        {"black queen, dark square", 59, "pieces/tamsel/bQ.svg", "W"},
+        {"black king, light square", e8, "pieces/tamsel/bK.svg", "l"},
+        {"empty dark square", 16, nullptr, "+"},
+        {"empty light square", 17, nullptr, nullptr},
+    };
+    App images = booted();
+    const Board drawn(images);
+    const ui::Frame picture = drawn.frame();
 
-    EXPECT_EQ(piece_glyph(Piece::None, false), "+");  // a1
-    EXPECT_EQ(piece_glyph(Piece::None, true), " ");   // h1
-    EXPECT_EQ(piece_glyph(Piece::WhiteKnight, true), "h");
-    EXPECT_EQ(piece_glyph(Piece::WhiteKnight, false), "H");
-    EXPECT_EQ(piece_glyph(Piece::BlackQueen, true), "w");
-    EXPECT_EQ(piece_glyph(Piece::BlackKing, false), "L");
+    App font = booted();
+    font.settings.piece_theme = PieceTheme::FontAlpha;
+    font.piece_images = std::vector<std::string>(12);
+    const Board typed(font);
+    std::map<int, std::string> glyphs;
+    const ui::Frame text = typed.frame();
+    for (const auto& c : text.commands()) {
+        if (const auto* t = std::get_if<ui::draw::Text>(&c)) {
+            for (int s = 0; s < 64; ++s) {
+                if (typed.center(s) == t->text.position) glyphs[s] = t->text.content;
+            }
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(svgs_at(picture, drawn.rect(c.square)),
+                  c.image ? std::vector<std::string>{c.image} : std::vector<std::string>{});
+        if (c.glyph) {
+            EXPECT_EQ(glyphs[c.square], c.glyph);
+        } else {
+            EXPECT_EQ(glyphs.count(c.square), 0u);
+        }
+    }
 }
 
 TEST_F(BoardView, GlyphSetDrawsEverySquareInTheChessFont) {
@@ -854,19 +908,11 @@ TEST_F(BoardView, DropsOutsideTheBoardOrOnFinishedPuzzlesDoNothing) {
 }
 
 TEST_F(BoardView, PuzzleSolvedByDragOnTheBoardSeenFromBlack) {
-    App app = booted(BoardMode::Puzzle);
-    Puzzle p;
-    p.puzzle_id = "fool";
-    p.fen = "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2";
-    p.moves = "g2g4 d8h4";
-    app.puzzles = {p};
-    app.puzzle_index = 0;
-    app.next_move_index = 1;
-    app.puzzle_board = fen(kFoolsMate[2]);
-    app.puzzle_side = Color::Black;
-    app.puzzle_status = PuzzleStatus::Solving;
-    app.game.position_history = {app.puzzle_board};
-    auto r = runner(std::move(app));
+    auto r = runner(booted());
+    const Puzzle fool = test::make_puzzle(
+        "fool", "rnbqkbnr/pppp1ppp/8/4p3/8/5P2/PPPPP1PP/RNBQKBNR w KQkq - 0 2", "g2g4 d8h4");
+    r->send(msg::SearchFinished{std::vector{fool}});
+    ASSERT_EQ(r->state().puzzle_board, fen(kFoolsMate[2]));
     const Board board(r->state());
     EXPECT_FALSE(board.white_at_bottom);
     EXPECT_EQ(svgs_at(board.frame(), board.rect(d8)), std::vector<std::string>{"pieces/tamsel/bQ.svg"});

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -324,12 +323,8 @@ TEST(StartEngine, StartsOnTheCurrentPositionWhenTheFileExists) {
 // The analysis display in the side panel.
 class AnalysisDisplay : public ::testing::Test {
   protected:
-    AnalysisDisplay() { std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n"; }
-
     App booted() {
-        TessaroConfig config = default_settings();
-        config.engine_path = (sandbox.path() / "engine").string();
-        App app = boot(true, config);
+        App app = test::booted_app(sandbox);
         app.mode = BoardMode::Analysis;
         app.engine_best_move = "e2e4";
         app.engine_fen = analysis_fen(app.game.board);  // what the output is of

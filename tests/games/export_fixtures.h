@@ -4,14 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/subscription.h"
-#include "app/update.h"
 #include "puzzles/puzzles.h"
-#include "runtime/headless.h"
 #include "runtime/host.h"
 #include "support/temp_folder.h"
 
@@ -85,15 +81,6 @@ inline std::vector<Puzzle> many_puzzles(std::size_t n) {
 inline std::filesystem::path staged_chess_font() {
     const auto font = std::filesystem::path(VELMORA_SOURCE_DIR) / "build" / "assets" / "font" / "Alpha.ttf";
     return std::filesystem::exists(font) ? font : std::filesystem::path();
-}
-
-using Runner = runtime::HeadlessRunner<App, Message>;
-
-// The program's loop over `app` without a window, settled once as the window does before it shows.
-inline std::unique_ptr<Runner> headless(App app) {
-    auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-    r->settle();
-    return r;
 }
 
 // A save dialog with no title, the suggested name and one filter, named `filter`, of `extensions`.

@@ -193,7 +193,7 @@ class Exports : public ::testing::Test {
   protected:
     std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
-    App booted() { return boot(true, default_settings()); }
+    App booted() { return test::booted_app(sandbox); }
 
     fs::path at(const char* name) const { return sandbox.path() / name; }
 
@@ -253,12 +253,9 @@ TEST_F(Exports, SavedFilesGetTheDialogsSuffixWhenTheNameHasNone) {
 
 // The current-puzzle page's three buttons open their save dialogs (all cancelled here).
 TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
-    // An engine file, so that the main layout shows instead of the engine dialog.
-    test::write_file(at("engine"), "#!/bin/sh\n");
     TessaroConfig config = default_settings();
-    config.engine_path = at("engine").string();
     config.lang = Language::French;
-    App app = boot(true, config);
+    App app = test::booted_app(sandbox, config);
     app.window_id = 1;
     auto r = runner(std::move(app));
     r->send(msg::SearchFinished{std::vector{test::white_first()}});
@@ -305,15 +302,12 @@ std::string drawn(const App& app, std::string_view id) {
     return element ? ui::text_of(*element) : std::string();
 }
 
-// A booted state with the current-puzzle page of `puzzles` on screen (the engine dialog needs an
-// engine file).
-std::unique_ptr<Runner> current_puzzle_shown(const fs::path& engine, std::vector<Puzzle> puzzles,
+// A booted state with the current-puzzle page of `puzzles` on screen.
+std::unique_ptr<Runner> current_puzzle_shown(const test::Sandbox& sandbox, std::vector<Puzzle> puzzles,
                                              Language language = Language::English) {
-    test::write_file(engine, "#!/bin/sh\n");
     TessaroConfig config = default_settings();
-    config.engine_path = engine.string();
     config.lang = language;
-    App app = boot(true, config);
+    App app = test::booted_app(sandbox, config);
     app.window_id = 1;
     auto r = test::headless(std::move(app));
     r->send(msg::SearchFinished{std::move(puzzles)});
@@ -325,7 +319,7 @@ std::unique_ptr<Runner> current_puzzle_shown(const fs::path& engine, std::vector
 // written. With none left, nothing is written and the old file stays.
 TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleIsLeftOutAndNamed) {
     test::write_file(at("kept.pgn"), "old games");
-    auto r = current_puzzle_shown(at("engine"), {});
+    auto r = current_puzzle_shown(sandbox, {});
     r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
     EXPECT_TRUE(fs::exists(at("empty.pgn")));
     EXPECT_EQ(test::read_file(at("empty.pgn")), "");
@@ -404,7 +398,7 @@ TEST_F(Exports, AReadOnlyFolderOrAFullDeviceIsToldAndTheOldFileKept) {
         const std::string why = c.read_only ? "The folder " + mount.path().string() + " is read-only."
                                             : std::string("No space left on the device.");
 
-        auto r = current_puzzle_shown(at("engine"), {test::white_first(), test::black_first()});
+        auto r = current_puzzle_shown(sandbox, {test::white_first(), test::black_first()});
         r->host().file_answers = {pdf.string(), pgn.string(), game.string()};
         testing::internal::CaptureStderr();
         r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
@@ -546,9 +540,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
 // A pasted game waits on the redo stack: "📥 Save" writes it whole, in playing order, wherever the
 // board stands in it.
 TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
-    test::write_file(at("engine"), "#!/bin/sh\n");
     App app = booted();
-    app.settings.engine_path = at("engine").string();
     app.explorer_on = false;
     auto r = runner(std::move(app));
     r->click(msg::PgnTextChanged{"1. e4 c5 2. Nf3 d6 3. d4 cxd4 *"});
@@ -578,16 +570,14 @@ std::string drawn_append_status(const App& app) {
 // "➕ Update" runs in a job: the handler returns it at once and leaves the file alone; the job adds
 // the game after the old bytes, which stay as they were (with or without a line end at their end),
 // and the outcome is drawn under the button.
-// A booted state whose Notation page is on screen: the engine dialog needs an engine file.
-App notation_shown(App app, const fs::path& engine) {
-    test::write_file(engine, "#!/bin/sh\n");
-    app.settings.engine_path = engine.string();
+// A booted state whose Notation page is on screen.
+App notation_shown(App app) {
     app.page = Page::Notation;
     return app;
 }
 
 TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
-    App app = notation_shown(booted(), at("engine"));
+    App app = notation_shown(booted());
     app.game.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
     auto r = runner(std::move(app));
     struct Case {
@@ -634,7 +624,7 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
 
 // An answer is drawn only for the last append and while its game is on the board.
 TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
-    App app = notation_shown(booted(), at("engine"));
+    App app = notation_shown(booted());
     app.game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     Task first = update(r->state(), msg::AppendPgnPathChosen{at("a.pgn").string()});

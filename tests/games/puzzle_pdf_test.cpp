@@ -15,6 +15,7 @@
 #include "pdf_read.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 

@@ -5,16 +5,13 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "app/boot.h"
 #include "app/theme.h"
 #include "app/view.h"
-#include "settings/config.h"
-#include "support/temp_folder.h"
+#include "support/app_fixtures.h"
 #include "support/widget_geometry.h"
 #include "ui/qt/text_view.h"
 #include "ui/support.h"
@@ -23,18 +20,6 @@ namespace velmora::test {
 
 inline std::string size_name(WindowSize s) {
     return fmt::format("{}x{}", s.width, s.height);
-}
-
-// The program as it boots in a window of `size`, with an engine file, so that no engine dialog
-// stands in front of the screens.
-inline App booted_app(const Sandbox& sandbox, WindowSize size) {
-    const auto engine = sandbox.path() / "engine";
-    std::ofstream(engine) << "#!/bin/sh\n";
-    TessaroConfig config = default_settings();
-    config.engine_path = engine.string();
-    config.window_width = size.width;
-    config.window_height = size.height;
-    return boot(true, config);
 }
 
 // Draws the whole window for `app` and keeps its picture in the build's screenshot folder.

@@ -21,6 +21,7 @@
 #include "games/screenshot.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {

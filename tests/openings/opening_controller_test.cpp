@@ -72,10 +72,7 @@ std::vector<Line> small_book() {
 
 class Trainer : public ::testing::Test {
   protected:
-    Trainer() {
-        std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n";
-        fs::create_directories(sandbox.path() / "bin");
-    }
+    Trainer() { fs::create_directories(sandbox.path() / "bin"); }
 
     void write_book(const std::string& relative, const std::string& bytes) {
         test::write_file(sandbox.path() / relative, bytes);
@@ -83,19 +80,14 @@ class Trainer : public ::testing::Test {
 
     // The state at start with the book path in settings.json, which also keeps a key of its own.
     App booted(std::optional<std::string> book_path) {
-        TessaroConfig config = default_settings();
-        config.engine_path = (sandbox.path() / "engine").string();
+        TessaroConfig config = test::with_engine_file(sandbox);
         config.engine_limit = "depth 12";
         config.trainer_book_path = std::move(book_path);
         save_settings(config);
-        return boot(true, config);
+        return test::booted_app(sandbox, config);
     }
 
-    std::unique_ptr<Runner> runner(App app) {
-        auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
-        r->settle();
-        return r;
-    }
+    static std::unique_ptr<Runner> runner(App app) { return test::headless(std::move(app)); }
 
     // Booted with `small_book` as bin/small.bin, the user playing `side`, in the trainer.
     std::unique_ptr<Runner> training(PlaySide side, const std::vector<Line>& lines = small_book()) {

@@ -48,23 +48,14 @@ class Judging : public ::testing::Test {
   protected:
     Judging() { app.current_language = Language::English; }
 
-    // The state a started puzzle leaves: the opponent's first move played, the solver to move.
+    // The puzzles as a finished search delivers them, then Next pressed up to `index`: the
+    // opponent's first move played, the solver to move.
     void start(std::vector<Puzzle> puzzles, std::size_t index = 0) {
-        app.puzzles = std::move(puzzles);
-        app.puzzle_index = index;
-        const Puzzle& p = app.puzzles[index];
-        chess::Position pos = test::position(p.fen);
-        start_new_game(app, pos);
-        const std::string first = p.moves.substr(0, p.moves.find(' '));
-        app.game.san_moves.edit().push_back(first);
-        app.game.english_moves.edit().push_back(first);
-        pos.make_move(*chess::parse_uci(pos, first));
-        app.game.position_history.edit().push_back(pos);
-        app.puzzle_board = pos;
-        app.puzzle_side = pos.side_to_move();
-        app.next_move_index = 1;
-        app.puzzle_status = PuzzleStatus::Solving;
-        app.mode = BoardMode::Puzzle;
+        update(app, msg::SearchFinished{std::move(puzzles)});
+        for (std::size_t i = 0; i < index; ++i) update(app, msg::NextPuzzle{});
+        ASSERT_EQ(app.puzzle_index, index);
+        ASSERT_EQ(app.puzzle_status, PuzzleStatus::Solving);
+        ASSERT_EQ(app.next_move_index, 1u);
     }
 
     // Selects the piece and clicks its destination, as the board does.
@@ -106,8 +97,8 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
     EXPECT_EQ(app.game.position_history.back(), app.puzzle_board);
     EXPECT_EQ(app.game.position_history.size(), 4u);
-    EXPECT_EQ(app.game.san_moves, (Strings{"e7e5", "Cf3", "Cc6"}));
-    EXPECT_EQ(app.game.english_moves, (Strings{"e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.game.san_moves, (Strings{"e5", "Cf3", "Cc6"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e5", "Nf3", "Nc6"}));
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.last_move_from, 57);  // the reply's squares, not the solver's
     EXPECT_EQ(app.last_move_to, 42);
@@ -166,7 +157,7 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_TRUE(update(app, due).is_none());
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
     EXPECT_EQ(shown_piece(app, 42), Piece::BlackKnight);
-    EXPECT_EQ(app.game.english_moves, (Strings{"e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e5", "Nf3", "Nc6"}));
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.last_move_from, 57);
     EXPECT_EQ(app.last_move_to, 42);

@@ -18,6 +18,7 @@
 #include "l10n/lang.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -46,12 +47,7 @@ Puzzle sample_puzzle() {
 
 class PuzzlePages : public ::testing::Test {
   protected:
-    PuzzlePages() { std::ofstream(sandbox.path() / "engine") << "#!/bin/sh\n"; }
-
-    App booted(TessaroConfig config = default_settings()) {
-        config.engine_path = (sandbox.path() / "engine").string();
-        return boot(true, config);
-    }
+    App booted(TessaroConfig config = default_settings()) { return test::booted_app(sandbox, config); }
 
     // What the root view shows of `app`, kept alive for the widgets a test reads from it.
     const ui::Element<Message>& shown(const App& app) { return root = view(app); }

@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/boot.h"
 #include "app/message.h"
+#include "app/subscription.h"
+#include "app/update.h"
 #include "board/history.h"
 #include "chess/position.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "runtime/headless.h"
+#include "settings/config.h"
+#include "support/temp_folder.h"
+#include "support/window_size.h"
 
 namespace velmora::test {
 
@@ -43,6 +52,43 @@ inline chess::Position after_uci(const std::vector<const char*>& ucis,
         if (move) pos.make_move(*move);
     }
     return pos;
+}
+
+// Where with_engine_file puts the engine file.
+inline std::filesystem::path engine_file(const Sandbox& sandbox) {
+    return sandbox.path() / "engine";
+}
+
+// `config` naming an engine file in the sandbox, so that the main layout shows rather than the
+// engine dialog. The file is written once; a test may put an engine of its own there first.
+inline TessaroConfig with_engine_file(const Sandbox& sandbox, TessaroConfig config = default_settings()) {
+    const auto engine = engine_file(sandbox);
+    if (!std::filesystem::exists(engine)) write_file(engine, "#!/bin/sh\n");
+    config.engine_path = engine.string();
+    return config;
+}
+
+// The program as it boots from `config` with an engine file (see with_engine_file).
+inline App booted_app(const Sandbox& sandbox, TessaroConfig config = default_settings(),
+                      bool puzzle_db_exists = true) {
+    return boot(puzzle_db_exists, with_engine_file(sandbox, std::move(config)));
+}
+
+// The same in a window of `size`.
+inline App booted_app(const Sandbox& sandbox, WindowSize size, TessaroConfig config = default_settings()) {
+    config.window_width = size.width;
+    config.window_height = size.height;
+    return booted_app(sandbox, std::move(config));
+}
+
+using Runner = runtime::HeadlessRunner<App, Message>;
+
+// The program's loop over `app` without a window, settled once as the window does before it shows
+// (which lists its subscriptions).
+inline std::unique_ptr<Runner> headless(App app, Runner::Functions fns = {update, subscription}) {
+    auto r = std::make_unique<Runner>(std::move(app), std::move(fns));
+    r->settle();
+    return r;
 }
 
 // Runs the jobs of a task (batches and deferred tasks included) and gives their messages, and

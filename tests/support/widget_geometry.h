@@ -5,15 +5,9 @@
 #include <QRect>
 #include <QWidget>
 
-#include "settings/config.h"
+#include "support/window_size.h"
 
 namespace velmora::test {
-
-// The window sizes a page is checked at: the default and the smallest the window allows.
-struct WindowSize {
-    float width, height;
-};
-inline constexpr WindowSize kCheckedSizes[] = {{1010, 680}, {kMinimumWindowWidth, kMinimumWindowHeight}};
 
 // Where `w` lies, in the coordinates of `window`.
 inline QRect on_window(const QWidget* w, const QWidget* window) {
