@@ -288,7 +288,8 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
         update(app, msg::NextPuzzle{});
         EXPECT_EQ(app.puzzle_index, 1u);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::NoMorePuzzles);
-        EXPECT_NE(app.status_text.text.find(c.broken.puzzle_id), std::string::npos) << app.status_text.text;
+        const std::string told = velmora::shown(app.status_text, app.current_language);
+        EXPECT_NE(told.find(c.broken.puzzle_id), std::string::npos) << told;
         EXPECT_EQ(app.puzzle_fen, c.broken.fen);
         EXPECT_FALSE(app.last_move_from);
         EXPECT_TRUE(test::history_consistent(app));
