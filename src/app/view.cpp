@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/settings_tab.h"
 #include "app/styles.h"
 #include "app/theme.h"
 #include "app/version.h"
