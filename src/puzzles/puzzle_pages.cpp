@@ -8,10 +8,10 @@
 
 #include "app/styles.h"
 #include "board/board_view.h"
-#include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
 #include "runtime/hosts.h"
+#include "text/format.h"
 #include "ui/ui.h"
 
 namespace velmora {
