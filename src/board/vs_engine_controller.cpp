@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/sound.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/types.h"
