@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "fuzz_support.h"
 #include "text/text.h"
 

@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/hosts.h"
 #include "settings/config.h"
+#include "ui/qt/application.h"
 #include "ui/qt/run.h"
 
 namespace {
@@ -46,6 +47,11 @@ Task start_tasks(App& app) {
 }  // namespace
 
 int main() {
+    // The settings are read (and written when missing) and audio opened only for a window.
+    if (const auto problem = ui::qt::display_problem()) {
+        std::cerr << "Error: " << *problem << "\n";
+        return 1;
+    }
     const TessaroConfig& config = settings();
 
     ui::qt::WindowSettings window;

@@ -3,17 +3,25 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/file_pickers.h"
+#include "app/styles.h"
+#include "app/theme.h"
 #include "l10n/lang.h"
 #include "runtime/match.h"
 #include "settings/config.h"
+#include "ui/ui.h"
 
 namespace velmora {
 
 namespace {
 
 namespace sm = settings_msg;
+
+constexpr float kHeading = 18;
 
 // Digits after an optional sign; `allow_minus` for signed fields.
 template <class T>
@@ -79,7 +87,123 @@ Task save_settings_page(SettingsPage& page, TessaroConfig& settings) {
     return Task::done(msg::SettingsSaved{std::move(written)});
 }
 
+template <class T, std::size_t N>
+std::vector<T> values_of(std::span<const T, N> all) {
+    return std::vector<T>(all.begin(), all.end());
+}
+
 }  // namespace
+
+namespace settings_view {
+
+VELMORA_UI_WIDGETS(SettingsMessage)
+
+Element section(const char* icon, const char* title) {
+    return row({text(icon).size(kHeading), text(title).size(kHeading)}).spacing(8);
+}
+
+Element labelled(std::string label, Element control) {
+    return column({text(std::move(label)), std::move(control)}).spacing(4);
+}
+
+Element paths(const SettingsPage& page, Language lang) {
+    return column({section("📁", "Directories, Engines & APIs"),
+                   labelled(translate(lang, "engine_path"),
+                            row({text_input("Path to chess engine...", page.engine_path_text)
+                                     .on_input([](std::string t) -> SettingsMessage {
+                                         return sm::EnginePathChanged{std::move(t)};
+                                     })
+                                     .id("engine-path"),
+                                 button(translate(lang, "select")).on_press(sm::SelectEngineFile{})})
+                                .spacing(8)),
+                   labelled(translate(lang, "pgn_path"),
+                            row({text_input("Path to master database...", page.pgn_path.value_or(""))
+                                     .on_input([](std::string t) -> SettingsMessage {
+                                         return sm::PgnPathChanged{std::move(t)};
+                                     })
+                                     .id("pgn-path"),
+                                 button(translate(lang, "select")).on_press(sm::SelectPgnDatabase{})})
+                                .spacing(8)),
+                   // The token is a secret: typed and pasted like any text, never shown.
+                   labelled("Lichess Personal API Token", text_input("lip_...", page.token_text)
+                                                              .secure(true)
+                                                              .on_input([](std::string t) -> SettingsMessage {
+                                                                  return sm::ApiTokenChanged{std::move(t)};
+                                                              })
+                                                              .id("api-token"))})
+        .spacing(10);
+}
+
+Element appearance(const TessaroConfig& settings) {
+    const Language lang = settings.lang;
+    return column({section("🎨", "Board Appearance"),
+                   labelled(translate(lang, "piece_theme"),
+                            pick_list(
+                                values_of(all_piece_themes()), settings.piece_theme,
+                                [](PieceTheme t) -> SettingsMessage { return sm::SetPieceTheme{t}; },
+                                [](PieceTheme t) { return std::string(display_text(t)); })
+                                .id("piece-theme")),
+                   // As wide as its longest name ("Purple - Dark Mode"), which 180 pixels cut.
+                   labelled(translate(lang, "board_theme"),
+                            pick_list(
+                                values_of(all_board_themes()), settings.board_theme,
+                                [](BoardTheme t) -> SettingsMessage { return sm::SetBoardTheme{t}; },
+                                [](BoardTheme t) { return std::string(display_text(t)); })
+                                .id("board-theme"))})
+        .spacing(10);
+}
+
+// The Save button with what the last Save did under it; a failure in the error colour. A column,
+// so that a failure naming a long folder wraps onto as many lines as it needs.
+Element save_row(const SettingsPage& page, const TessaroConfig& settings) {
+    auto save = column({button(translate(settings.lang, "save"))
+                            .padding(8, 20)
+                            .style(styles::themed_button)
+                            .on_press(sm::SaveSettings{})
+                            .id("settings-save")})
+                    .spacing(6);
+    if (page.settings_status.empty()) return save;
+    const ui::Color behind = theme_palette(settings.board_theme).background;
+    return std::move(save).push(
+        text(shown(page.settings_status, settings.lang))
+            .color(page.settings_status_failed ? styles::failure_text(behind) : styles::success_text(behind))
+            .width(ui::Fill)
+            .id("settings-status"));
+}
+
+Element preferences(const SettingsPage& page, Language lang) {
+    std::vector<LanguageChoice> languages;
+    for (Language l : all_languages()) languages.push_back({lang, l});
+    return column({section("⚙️", "General Preferences"),
+                   labelled(translate(lang, "language"),
+                            pick_list(
+                                std::move(languages), LanguageChoice{lang, lang},
+                                [](LanguageChoice c) -> SettingsMessage { return sm::SetLanguage{c}; },
+                                [](const LanguageChoice& c) {
+                                    return translate(c.display_language, language_key(c.language));
+                                })
+                                .id("language")),
+                   labelled(translate(lang, "pdf_number_of_pages"),
+                            text_input("", page.pdf_pages_text)
+                                .width(100)
+                                .on_input([](std::string t) -> SettingsMessage {
+                                    return sm::PdfPagesChanged{std::move(t)};
+                                })
+                                .id("pdf-pages")),
+                   row({text(translate(lang, "get_first_puzzles1")),
+                        text_input("", page.puzzle_count_text)
+                            .width(100)
+                            .on_input([](std::string t) -> SettingsMessage {
+                                return sm::PuzzleCountChanged{std::move(t)};
+                            })
+                            .id("puzzle-count"),
+                        text(translate(lang, "get_first_puzzles2"))})
+                       .spacing(8)
+                       .align_y(ui::Align::Center)})
+        .spacing(10);
+}
+
+}  // namespace settings_view
 
 Task settings_update(SettingsPage& page, TessaroConfig& settings, SettingsMessage message) {
     const auto set = [](auto& field, auto value) {
@@ -139,6 +263,19 @@ void fill_settings_page(SettingsPage& page, const TessaroConfig& settings) {
     page.puzzle_count_text = std::to_string(settings.search_results_limit);
     page.token_text = settings.lichess_api_token;
     page.pgn_path = settings.pgn_database_path;
+}
+
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings) {
+    using namespace settings_view;
+    // The sections scroll above the Save row, which stays in view with what the last Save did.
+    return column({scrollable(column({paths(page, settings.lang), appearance(settings),
+                                      preferences(page, settings.lang)})
+                                  .spacing(20)
+                                  .padding(10))
+                       .height(ui::Fill)
+                       .id("settings-page"),
+                   container(save_row(page, settings)).width(ui::Fill).padding(8, 10, 10, 10)})
+        .height(ui::Fill);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "app/message.h"
 #include "app/settings_page.h"
 #include "settings/config.h"
+#include "ui/element.h"
 
 namespace velmora {
 
@@ -14,5 +15,8 @@ Task settings_update(SettingsPage& page, TessaroConfig& settings, SettingsMessag
 
 // The draft as the tab shows `settings` on opening; the status line of the last save stays.
 void fill_settings_page(SettingsPage& page, const TessaroConfig& settings);
+
+// The draft's paths, token and numbers with the appearance and language in force, in that language.
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings);
 
 }  // namespace velmora

@@ -58,9 +58,6 @@ ContainerStyle update_backdrop(const Theme&) {
 ContainerStyle report_background(const Theme& t) {
     return box(t.palette().background);
 }
-ContainerStyle report_text(const Theme& t) {
-    return {t.palette().text, std::nullopt, {}, {}};
-}
 ContainerStyle report_card(const Theme& t) {
     return {t.palette().text,
             by_brightness(t, rgb(0.95f, 0.96f, 0.98f), rgb(0.12f, 0.14f, 0.16f)),
@@ -80,17 +77,8 @@ ContainerStyle panel_card(const Theme& t) {
 ContainerStyle game_browser_card(const Theme&) {
     return box(rgb(0.96f, 0.97f, 0.98f), border(rgb(0.87f, 0.89f, 0.92f), 1, 8), shadow(0.03f, 0, 2, 5));
 }
-ContainerStyle game_row(const Theme&) {
-    return box(rgb(0.88f, 0.9f, 0.93f), border(rgb(0.8f, 0.82f, 0.85f), 1, 4));
-}
 ContainerStyle light_card(const Theme&) {
     return box(rgb(0.95f, 0.96f, 0.98f), border(rgb(0.88f, 0.9f, 0.94f), 1, 8));
-}
-ContainerStyle info_card_blue(const Theme&) {
-    return box(rgb(0.92f, 0.96f, 1.0f), border(rgb(0.85f, 0.9f, 0.98f), 1, 12), shadow(0.04f, 0, 4, 8));
-}
-ContainerStyle info_card_green(const Theme&) {
-    return box(rgb(0.94f, 0.98f, 0.94f), border(rgb(0.88f, 0.94f, 0.88f), 1, 12), shadow(0.04f, 0, 4, 8));
 }
 ContainerStyle wdl_win_segment(const Theme&) {
     return box(rgb(0.15f, 0.55f, 0.25f), border({}, 0, ui::Radius(4, 0, 0, 4)));
@@ -119,14 +107,6 @@ ButtonStyle green_button(const Theme&, Status s) {
     return filled(s == Status::Hovered ? rgb(0.34f, 0.56f, 0.25f) : rgb(0.41f, 0.65f, 0.31f), Color::white(),
                   8);
 }
-ButtonStyle navy_button(const Theme&, Status s) {
-    return filled(s == Status::Hovered ? rgb(0.18f, 0.32f, 0.48f) : rgb(0.12f, 0.23f, 0.35f), Color::white(),
-                  6);
-}
-ButtonStyle teal_button(const Theme&, Status s) {
-    return filled(s == Status::Hovered ? rgb(0.42f, 0.6f, 0.64f) : rgb(0.35f, 0.52f, 0.55f), Color::white(),
-                  6);
-}
 ButtonStyle themed_button(const Theme& t, Status s) {
     const auto& p = t.extended_palette();
     const Color dark_text = ui::hex("#2d2d2d");
@@ -139,20 +119,8 @@ ButtonStyle themed_button(const Theme& t, Status s) {
             return {p.primary.base.color, dark_text, border(p.success.strong.color, 1, 0.3f), {}};
     }
 }
-ButtonStyle light_panel_style(const Theme&, Status) {
-    return {ui::hex("#f5f5f5"), ui::hex("#2d2d2d"), {}, {}};
-}
 ButtonStyle plain_button(const Theme&, Status) {
     return {std::nullopt, Color::black(), {}, {}};
-}
-
-ui::ButtonStyleFn move_cell_button(bool black_cell, std::size_t count, std::size_t index, Color text) {
-    const bool marked = count == index + (black_cell ? 2 : 1);
-    return [marked, text](const Theme&, Status) {
-        ButtonStyle style{std::nullopt, text, {}, {}};
-        if (marked) style.background = rgba(0.5f, 0.7f, 0.3f, 0.15f);
-        return style;
-    };
 }
 
 ui::PickListStyle pick_list_field(const Theme& t, Status s) {
@@ -177,11 +145,6 @@ ui::MenuStyle pick_list_menu(const Theme& t) {
     style.border = border(p.success.strong.color, 1, 4);
     style.shadow = shadow(0.2f, 2, 2, 10);
     return style;
-}
-
-Color report_accent_text(const Theme& t, bool highlight) {
-    if (highlight) return rgb(0.8f, 0.5f, 0.1f);
-    return by_brightness(t, rgb(0.2f, 0.2f, 0.25f), rgb(0.9f, 0.9f, 0.92f));
 }
 
 Color status_text(Color c, Color behind) {

@@ -1,6 +1,6 @@
 #include "app/subscription.h"
 
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "puzzles/download_db.h"
 
 namespace velmora {

@@ -7,11 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "app/settings_tab.h"
 #include "app/styles.h"
 #include "app/theme.h"
 #include "app/version.h"
 #include "board/board_view.h"
-#include "board/chess_engine_downloader.h"
+#include "board/engine_download.h"
 #include "board/history.h"
 #include "board/notation_page.h"
 #include "board/setup_editor.h"
@@ -22,6 +23,7 @@
 #include "openings/opening_controller.h"
 #include "puzzles/db.h"
 #include "puzzles/puzzle_pages.h"
+#include "text/format.h"
 #include "ui/ui.h"
 
 namespace velmora {

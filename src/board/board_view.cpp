@@ -11,7 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
 #include "chess/san.h"

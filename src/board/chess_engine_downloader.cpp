@@ -211,12 +211,6 @@ void store_engine_path(App& app, const std::string& path) {
 
 }  // namespace
 
-std::string format_byte_size(std::uint64_t bytes) {
-    if (bytes <= 1024) return fmt::format("{} Bytes", bytes);
-    if (bytes <= 1048576) return fmt::format("{:.1f} KB", static_cast<float>(bytes) / 1024.0f);
-    return fmt::format("{:.2f} MB", static_cast<float>(bytes) / 1048576.0f);
-}
-
 EngineDownloadRequest engine_download_request(std::string_view host) {
     return {fmt::format("{}/downloads/stockfish.exe", host), fs::path("bin") / "sf18.exe"};
 }

@@ -17,9 +17,6 @@ namespace velmora {
 
 struct App;
 
-// "{} Bytes" up to 1,024, "{:.1} KB" up to 1,048,576, "{:.2} MB" above.
-std::string format_byte_size(std::uint64_t bytes);
-
 // Where the engine comes from and goes to. The same host publishes the executable's SHA-256 beside
 // it, at `url` followed by ".sha256" (the digest first, as sha256sum writes it).
 struct EngineDownloadRequest {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "chess/san.h"
+#include "chess/uci.h"
 #include "l10n/lang.h"
 #include "text/text.h"
 
@@ -59,16 +60,7 @@ std::string move_to_uci(const Position& board, int promotion_selector, int from,
 
 std::optional<PieceType> uci_promotion_role(std::string_view uci) {
     if (uci.size() < 5) return std::nullopt;
-    switch (uci[4]) {
-        case 'r':
-            return PieceType::Rook;
-        case 'n':
-            return PieceType::Knight;
-        case 'b':
-            return PieceType::Bishop;
-        default:
-            return PieceType::Queen;
-    }
+    return chess::promotion_piece(uci[4]).value_or(PieceType::Queen);
 }
 
 std::string numbered_moves(std::span<const std::string> moves, chess::Color first_mover, int first_number) {
@@ -104,13 +96,12 @@ std::string promotion_text(Language language, char letter) {
 }
 
 std::optional<std::string> uci_move_text(const Position& board, std::string_view uci, Language language) {
-    if (uci.size() < 4) return std::nullopt;
+    const auto squares = chess::uci_squares(uci);
+    if (!squares) return std::nullopt;
     const std::string_view base = uci.substr(0, 4);
     const char promotion = uci.size() > 4 ? text::to_upper(uci[4]) : '\0';  // '\0': none
-    const auto from = chess::parse_square(base.substr(0, 2));
-    const auto to = chess::parse_square(base.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    const chess::Piece piece = board.piece_at(*from);
+    const Square from = squares->from, to = squares->to;
+    const chess::Piece piece = board.piece_at(from);
     if (piece == chess::Piece::None) return std::nullopt;
     const PieceType type = chess::type_of(piece);
 
@@ -119,10 +110,10 @@ std::optional<std::string> uci_move_text(const Position& board, std::string_view
         if (base == "e1c1" || base == "e8c8") return "0-0-0";
     }
 
-    const std::string destination = chess::square_name(*to);
-    const bool captures = board.piece_at(*to) != chess::Piece::None;
+    const std::string destination = chess::square_name(to);
+    const bool captures = board.piece_at(to) != chess::Piece::None;
     const bool en_passant =
-        type == PieceType::Pawn && chess::file_of(*from) != chess::file_of(*to) && !captures;
+        type == PieceType::Pawn && chess::file_of(from) != chess::file_of(to) && !captures;
 
     std::string probe;
     std::string shown;
@@ -130,11 +121,11 @@ std::optional<std::string> uci_move_text(const Position& board, std::string_view
         probe = std::string(1, kPieceLetters[int(type)]);
         shown = translate(language, kPieceWordKeys[int(type)]);
         const std::string rest = (captures ? "x" : "") + destination;
-        const std::string extra = disambiguation(board, probe, rest, *from);
+        const std::string extra = disambiguation(board, probe, rest, from);
         probe += extra + rest;
         shown += extra + rest;
     } else {
-        const std::string file = chess::square_name(*from).substr(0, 1);
+        const std::string file = chess::square_name(from).substr(0, 1);
         if (en_passant) {
             probe = file + "x" + destination;
             shown = file + "x" + destination + " e.p.";

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "board/engine_failure.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "board/review_controller.h"

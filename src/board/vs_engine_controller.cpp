@@ -7,10 +7,11 @@
 #include <fmt/format.h>
 
 #include "app/sound.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/types.h"
+#include "chess/uci.h"
 #include "openings/opening_names.h"
 
 namespace velmora {
@@ -22,12 +23,11 @@ constexpr std::size_t kLongestMoveText = 16;
 
 // The legal moves of `board` from the UCI text's first square to its second, whatever promotion.
 std::optional<SquarePair> legal_squares(const chess::Position& board, std::string_view uci) {
-    if (uci.size() <= 3) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
+    const auto squares = chess::uci_squares(uci);
+    if (!squares) return std::nullopt;
     for (chess::Move m : board.legal_moves()) {
-        if (m.from() == *from && m.to() == *to) return SquarePair{chess::index(*from), chess::index(*to)};
+        if (m.from() == squares->from && m.to() == squares->to)
+            return SquarePair{chess::index(squares->from), chess::index(squares->to)};
     }
     return std::nullopt;
 }

@@ -109,34 +109,14 @@ class PartFile {
 
 }  // namespace
 
-FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop,
-                                std::size_t body_limit) {
-    http::Response r = http::get(url, headers, stop, body_limit);
-    if (!r.ok() || r.cancelled)
-        return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error, 0, r.failure};
-    if (!http::status_ok(r.status)) {
-        const std::string_view reason = http::reason_phrase(r.status);
-        return {std::nullopt,
-                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason),
-                r.status, http::Failure::None};
-    }
-    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text", 0, http::Failure::None};
-    return {std::move(r.body), {}, 0, http::Failure::None};
-}
-
-std::optional<std::string> fetch_text(const std::string& url, const http::Headers& headers,
-                                      std::stop_token stop, std::size_t body_limit) {
-    return fetch_text_or_error(url, headers, std::move(stop), body_limit).body;
-}
-
 std::string service_status_text(std::string_view service, std::string_view user, long status) {
     if (status == 404) return fmt::format("No {} user {}.", service, user);
     if (status == 429) return fmt::format("{} is limiting requests: try again in a minute.", service);
     return fmt::format("{} answered {}.", service, status);
 }
 
-std::string service_failure_text(std::string_view service, std::string_view user, const FetchedText& fetched,
-                                 std::string_view fallback) {
+std::string service_failure_text(std::string_view service, std::string_view user,
+                                 const http::FetchedText& fetched, std::string_view fallback) {
     if (fetched.status != 0) return service_status_text(service, user, fetched.status);
     switch (fetched.failure) {
         case http::Failure::InsecureRedirect:
@@ -211,7 +191,7 @@ FetchedGames fetch_chesscom_games(std::string_view base_url, std::string_view ty
                                   std::stop_token stop) {
     const std::string_view user = text::trim(typed_user);
     const http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
-    const FetchedText list = fetch_text_or_error(
+    const http::FetchedText list = http::fetch_text_or_error(
         fmt::format("{}/pub/player/{}/games/archives", base_url, runtime::percent_encode(user)), headers,
         stop);
     if (!list.body)
@@ -230,7 +210,7 @@ FetchedGames fetch_chesscom_games(std::string_view base_url, std::string_view ty
         if (!entry->is_string()) continue;
         const std::string& url = entry->get_ref<const std::string&>();
         if (!on_service(url, base_url)) continue;
-        const auto body = fetch_text(url, headers, stop, kMaxMonthBytes);
+        const auto body = http::fetch_text(url, headers, stop, kMaxMonthBytes);
         if (!body) continue;
         if (const auto month = parse_json(*body)) collect_month(*month, user, color == 0, collected, games);
     }

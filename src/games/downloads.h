@@ -24,23 +24,6 @@ inline constexpr std::uint64_t kMaxGamesFileBytes = std::uint64_t{32} << 20;
 // A Chess.com month or a month's PGN: a busy player's month is a few megabytes.
 inline constexpr std::size_t kMaxMonthBytes = std::size_t{16} << 20;
 
-// The body of a GET answered with a status from 200 to 299, read as UTF-8 text, or why there is none:
-// the status with its reason ("404 Not Found"), the transfer's error, or a body that is no text.
-struct FetchedText {
-    std::optional<std::string> body;
-    std::string error;
-    long status = 0;  // of an answer outside 200-299, else 0
-    runtime::http::Failure failure = runtime::http::Failure::None;
-};
-FetchedText fetch_text_or_error(const std::string& url, const runtime::http::Headers& headers,
-                                std::stop_token stop = {},
-                                std::size_t body_limit = runtime::http::kTextBodyLimit);
-
-// The body alone; none when the request failed, was stopped or arrived cut short.
-std::optional<std::string> fetch_text(const std::string& url, const runtime::http::Headers& headers,
-                                      std::stop_token stop = {},
-                                      std::size_t body_limit = runtime::http::kTextBodyLimit);
-
 // A service's answer of `status` about `user`, for the player: "No Lichess user thibault." (404),
 // "Lichess is limiting requests: try again in a minute." (429), "Lichess answered 503." (any other).
 std::string service_status_text(std::string_view service, std::string_view user, long status);
@@ -48,8 +31,8 @@ std::string service_status_text(std::string_view service, std::string_view user,
 // Why `fetched` holds no text, for the player: the service's status as above, the HTTP client's own
 // texts (an insecure redirect, an answer too large, a stall, a connection closed early), else
 // `fallback`.
-std::string service_failure_text(std::string_view service, std::string_view user, const FetchedText& fetched,
-                                 std::string_view fallback);
+std::string service_failure_text(std::string_view service, std::string_view user,
+                                 const runtime::http::FetchedText& fetched, std::string_view fallback);
 
 // True when the PGN parser finds at least one game in the text.
 bool has_pgn_game(std::string_view text);

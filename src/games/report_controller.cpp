@@ -5,6 +5,7 @@
 #include "games/downloads.h"
 #include "runtime/data_folder.h"
 #include "runtime/files.h"
+#include "runtime/http.h"
 #include "runtime/match.h"
 #include "runtime/url.h"
 #include "text/text.h"
@@ -12,6 +13,8 @@
 namespace velmora {
 
 namespace {
+
+namespace http = runtime::http;
 
 constexpr std::string_view kUserAgent = "Velmora";
 constexpr std::size_t kEnoughEvents = 499;
@@ -60,7 +63,7 @@ std::string failure_text(std::string_view source, std::string_view id, const Rep
 }
 
 // A service's answer in the player's words, or the transfer's own reason.
-ReportOutcome no_report(std::string_view source, std::string_view id, FetchedText fetched) {
+ReportOutcome no_report(std::string_view source, std::string_view id, http::FetchedText fetched) {
     if (fetched.status != 0)
         return {std::nullopt, service_status_text(source, id, fetched.status), fetched.status};
     return {std::nullopt, std::move(fetched.error), 0};
@@ -130,7 +133,7 @@ void save_ids(App& app) {
 ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& typed_id,
                                    std::stop_token stop) {
     const std::string_view id = text::trim(typed_id);
-    FetchedText fetched = fetch_text_or_error(
+    http::FetchedText fetched = http::fetch_text_or_error(
         fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
         {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop,
         kMaxMonthBytes);
@@ -141,15 +144,15 @@ ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string&
 ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& typed_id,
                                     std::chrono::system_clock::time_point now, std::stop_token stop) {
     const std::string_view id = text::trim(typed_id);
-    const runtime::http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
+    const http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
     std::string collected;
-    std::optional<FetchedText> failed;  // the first month that failed
+    std::optional<http::FetchedText> failed;  // the first month that failed
     YearMonth month = utc_year_month(now);
     for (int i = 0; i < kReportMonths && !stop.stop_requested(); ++i, month = month_before(month)) {
-        FetchedText fetched =
-            fetch_text_or_error(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
-                                            runtime::percent_encode(id), month.year, month.month),
-                                headers, stop, kMaxMonthBytes);
+        http::FetchedText fetched =
+            http::fetch_text_or_error(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
+                                                  runtime::percent_encode(id), month.year, month.month),
+                                      headers, stop, kMaxMonthBytes);
         if (fetched.body && !fetched.body->empty()) {
             collected += *fetched.body;
             collected += '\n';

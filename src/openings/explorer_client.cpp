@@ -14,6 +14,7 @@
 
 #include "board/notation.h"
 #include "chess/pgn.h"
+#include "chess/uci.h"
 #include "openings/opening_controller.h"
 #include "runtime/http.h"
 #include "text/text.h"
@@ -29,35 +30,6 @@ constexpr std::string_view kAuthenticationFailed =
 constexpr std::string_view kGameUserAgent = "Velmora/1.0 (chess training app; velmora.example)";
 constexpr std::chrono::seconds kDefaultRetryAfter{60};
 constexpr std::chrono::seconds kLongestRetryAfter{24 * 60 * 60};
-
-// The explorer writes castling as the king moving onto its own rook: (king's square, rook's square)
-// and the king's target.
-struct OntoRook {
-    chess::Square king;
-    chess::Square rook;
-    chess::Square target;
-};
-constexpr std::array<OntoRook, 4> kCastlingOntoRook{{
-    {chess::Square::E1, chess::Square::H1, chess::Square::G1},
-    {chess::Square::E1, chess::Square::A1, chess::Square::C1},
-    {chess::Square::E8, chess::Square::H8, chess::Square::G8},
-    {chess::Square::E8, chess::Square::A8, chess::Square::C8},
-}};
-
-std::optional<chess::PieceType> promotion_letter(char letter) {
-    switch (letter) {
-        case 'n':
-            return chess::PieceType::Knight;
-        case 'b':
-            return chess::PieceType::Bishop;
-        case 'r':
-            return chess::PieceType::Rook;
-        case 'q':
-            return chess::PieceType::Queen;
-        default:
-            return std::nullopt;
-    }
-}
 
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") as a time; none for any other text.
 std::optional<std::chrono::system_clock::time_point> http_date(const std::string& text) {
@@ -190,17 +162,10 @@ std::string explorer_failure_line(const ExplorerError& error, std::string_view a
     return fmt::format("Masters explorer: HTTP {}", error.status);
 }
 
-std::optional<std::pair<chess::Square, chess::Square>> explorer_move_squares(const chess::Position& board,
-                                                                             std::string_view uci) {
-    if (uci.size() < 4) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    std::pair squares{*from, *to};
-    if (chess::type_of(board.piece_at(*from)) == chess::PieceType::King) {
-        for (const OntoRook& castling : kCastlingOntoRook)
-            if (*from == castling.king && *to == castling.rook) squares.second = castling.target;
-    }
+std::optional<chess::UciSquares> explorer_move_squares(const chess::Position& board, std::string_view uci) {
+    auto squares = chess::uci_squares(uci);
+    if (squares && chess::type_of(board.piece_at(squares->from)) == chess::PieceType::King)
+        squares->to = chess::castling_onto_rook(squares->from, squares->to).value_or(squares->to);
     return squares;
 }
 
@@ -217,13 +182,12 @@ bool answer_fits_position(std::string_view fen, const LichessBookResponse& answe
         if (!squares) return false;
         chess::PieceType promotion = chess::PieceType::None;
         if (m.uci.size() == 5) {
-            const auto piece = promotion_letter(m.uci[4]);
+            const auto piece = chess::promotion_piece(m.uci[4]);
             if (!piece) return false;
             promotion = *piece;
         }
         const bool found = std::any_of(legal.begin(), legal.end(), [&](chess::Move move) {
-            return move.from() == squares->first && move.to() == squares->second &&
-                   move.promotion() == promotion;
+            return move.from() == squares->from && move.to() == squares->to && move.promotion() == promotion;
         });
         if (!found) return false;
     }

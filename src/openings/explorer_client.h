@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "chess/position.h"
+#include "chess/uci.h"
 #include "openings/explorer_types.h"
 #include "openings/lichess_book.h"
 #include "runtime/hosts.h"
@@ -45,8 +46,7 @@ std::string explorer_failure_line(const ExplorerError& error, std::string_view a
 
 // The squares of an explorer move on the board: castling written as the king moving onto its own
 // rook (e1h1) goes to the king's target (g1). None for a text that names no two squares.
-std::optional<std::pair<chess::Square, chess::Square>> explorer_move_squares(const chess::Position& board,
-                                                                             std::string_view uci);
+std::optional<chess::UciSquares> explorer_move_squares(const chess::Position& board, std::string_view uci);
 
 // Whether the answer can be the explorer's for the position: the FEN reads, every move is legal
 // there (castling also as the king onto its rook) and no move text is given twice. So it never has

@@ -32,7 +32,7 @@ bool remember(App& app, const std::string& fen, const LichessBookResponse& answe
 std::optional<SquarePair> arrow_of(const chess::Position& board, std::string_view uci) {
     const auto squares = explorer_move_squares(board, uci);
     if (!squares) return std::nullopt;
-    return SquarePair{chess::index(squares->first), chess::index(squares->second)};
+    return SquarePair{chess::index(squares->from), chess::index(squares->to)};
 }
 
 std::string result_text(const std::optional<std::string>& winner) {

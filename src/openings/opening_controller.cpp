@@ -14,6 +14,7 @@
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/polyglot.h"
+#include "chess/uci.h"
 #include "openings/opening_names.h"
 #include "openings/polyglot.h"
 #include "puzzles/judging.h"
@@ -34,21 +35,6 @@ using ui::rgb;
 
 constexpr ui::Color kGrey = rgb(0.5f, 0.5f, 0.5f);
 constexpr ui::Color kRefusedBook = rgb(0.7f, 0.15f, 0.15f);
-
-std::optional<chess::PieceType> promotion_of(char letter) {
-    switch (letter) {
-        case 'n':
-            return chess::PieceType::Knight;
-        case 'b':
-            return chess::PieceType::Bishop;
-        case 'r':
-            return chess::PieceType::Rook;
-        case 'q':
-            return chess::PieceType::Queen;
-        default:
-            return std::nullopt;
-    }
-}
 
 // The search tab's promotion selector that promotes to `piece`.
 std::uint8_t promotion_selector(chess::PieceType piece) {
@@ -233,14 +219,13 @@ std::vector<std::string> list_opening_books(const fs::path& folder) {
 }
 
 std::optional<chess::Move> book_move(const chess::Position& pos, std::string_view uci) {
-    if (uci.size() < 4) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    const chess::PieceType promotion =
-        uci.size() == 5 ? promotion_of(uci[4]).value_or(chess::PieceType::None) : chess::PieceType::None;
+    const auto squares = chess::uci_squares(uci);
+    if (!squares) return std::nullopt;
+    const chess::PieceType promotion = uci.size() == 5
+                                           ? chess::promotion_piece(uci[4]).value_or(chess::PieceType::None)
+                                           : chess::PieceType::None;
     for (chess::Move m : pos.legal_moves())
-        if (m.from() == *from && m.to() == *to && m.promotion() == promotion) return m;
+        if (m.from() == squares->from && m.to() == squares->to && m.promotion() == promotion) return m;
     return std::nullopt;
 }
 
@@ -322,17 +307,15 @@ Task on_book_selected(App& app, std::string label) {
 }
 
 Task on_play_uci_move(App& app, std::string_view uci) {
-    if (uci.size() < 4) return Task::none();
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return Task::none();
+    const auto squares = chess::uci_squares(uci);
+    if (!squares) return Task::none();
     // The candidate promotes to its own piece, whatever the user preselected for the board.
     const std::uint8_t preselected = app.search_tab.promotion_piece;
     if (uci.size() == 5)
-        if (const auto piece = promotion_of(uci[4]))
+        if (const auto piece = chess::promotion_piece(uci[4]))
             app.search_tab.promotion_piece = promotion_selector(*piece);
-    app.selected_square = chess::index(*from);
-    Task task = handle_puzzle_move(app, chess::index(*from), chess::index(*to));
+    app.selected_square = chess::index(squares->from);
+    Task task = handle_puzzle_move(app, chess::index(squares->from), chess::index(squares->to));
     app.search_tab.promotion_piece = preselected;
     app.selected_square.reset();
     return task;

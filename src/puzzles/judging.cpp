@@ -11,6 +11,7 @@
 #include "board/history.h"
 #include "board/modes.h"
 #include "board/notation.h"
+#include "chess/uci.h"
 #include "l10n/lang.h"
 #include "openings/opening_controller.h"
 #include "openings/opening_names.h"
@@ -37,11 +38,9 @@ struct MoveSquares {
 };
 
 std::optional<MoveSquares> read_squares(std::string_view uci) {
-    if (uci.size() < 4) return std::nullopt;
-    const auto from = chess::parse_square(uci.substr(0, 2));
-    const auto to = chess::parse_square(uci.substr(2, 2));
-    if (!from || !to) return std::nullopt;
-    return MoveSquares{*from, *to, uci_promotion_role(uci)};
+    const auto squares = chess::uci_squares(uci);
+    if (!squares) return std::nullopt;
+    return MoveSquares{squares->from, squares->to, uci_promotion_role(uci)};
 }
 
 std::optional<Move> legal_move(const Position& pos, const MoveSquares& squares) {
@@ -74,13 +73,8 @@ int castling_destination(const Position& pos, int from, int to) {
     if (chess::type_of(king) != PieceType::King || chess::type_of(rook) != PieceType::Rook ||
         chess::color_of(king) != chess::color_of(rook))
         return to;
-    struct Castle {
-        int king_from, rook_on, king_to;
-    };
-    static constexpr Castle kCastles[] = {{60, 56, 58}, {60, 63, 62}, {4, 0, 2}, {4, 7, 6}};
-    for (const Castle& c : kCastles)
-        if (from == c.king_from && to == c.rook_on) return c.king_to;
-    return to;
+    const auto target = chess::castling_onto_rook(chess::square_at(from), chess::square_at(to));
+    return target ? chess::index(*target) : to;
 }
 
 std::string uci_of(const App& app, const Position& pos, int from, int to) {

@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "app/message.h"
-#include "app/settings_page.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
-#include "settings/config.h"
 #include "settings/enums.h"
 #include "ui/element.h"
 
@@ -19,10 +17,6 @@ namespace velmora {
 // Search & Puzzles: the source, rating, popularity, theme and opening filters, the promotion piece
 // and Search; while a search runs, its progress instead. Labels in the tab's language.
 ui::Element<SearchTabMessage> search_page(const SearchTabState& tab);
-
-// Settings: the draft's paths, token and numbers with the appearance and language in force, in that
-// language.
-ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings);
 
 // What the current-puzzle page shows of one puzzle; `fen` is the position the solver faces.
 struct CurrentPuzzleProps {

@@ -288,6 +288,26 @@ std::optional<std::uint64_t> content_length(const Headers& headers) {
     return std::nullopt;
 }
 
+FetchedText fetch_text_or_error(const std::string& url, const Headers& headers, std::stop_token stop,
+                                std::size_t body_limit) {
+    Response r = get(url, headers, stop, body_limit);
+    if (!r.ok() || r.cancelled)
+        return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error, 0, r.failure};
+    if (!status_ok(r.status)) {
+        const std::string_view reason = reason_phrase(r.status);
+        return {std::nullopt,
+                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason),
+                r.status, Failure::None};
+    }
+    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text", 0, Failure::None};
+    return {std::move(r.body), {}, 0, Failure::None};
+}
+
+std::optional<std::string> fetch_text(const std::string& url, const Headers& headers, std::stop_token stop,
+                                      std::size_t body_limit) {
+    return fetch_text_or_error(url, headers, std::move(stop), body_limit).body;
+}
+
 std::string_view reason_phrase(long status) {
     struct Reason {
         long status;

@@ -70,6 +70,21 @@ Response get(const std::string& url, const Headers& headers = {}, std::stop_toke
              std::size_t body_limit = kTextBodyLimit);
 Response head(const std::string& url, const Headers& headers = {}, std::stop_token stop = {});
 
+// The body of a GET answered with a status from 200 to 299, read as UTF-8 text, or why there is none:
+// the status with its reason ("404 Not Found"), the transfer's error, or a body that is no text.
+struct FetchedText {
+    std::optional<std::string> body;
+    std::string error;
+    long status = 0;  // of an answer outside 200-299, else 0
+    Failure failure = Failure::None;
+};
+FetchedText fetch_text_or_error(const std::string& url, const Headers& headers, std::stop_token stop = {},
+                                std::size_t body_limit = kTextBodyLimit);
+
+// The body alone; none when the request failed, was stopped or arrived cut short.
+std::optional<std::string> fetch_text(const std::string& url, const Headers& headers,
+                                      std::stop_token stop = {}, std::size_t body_limit = kTextBodyLimit);
+
 struct Progress {
     std::uint64_t received = 0;
     std::optional<std::uint64_t> total;  // when the server announced it

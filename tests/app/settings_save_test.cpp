@@ -9,7 +9,6 @@
 #include "app/settings_page.h"
 #include "app/settings_tab.h"
 #include "l10n/lang.h"
-#include "puzzles/puzzle_pages.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/small_mounts.h"

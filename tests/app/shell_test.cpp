@@ -12,7 +12,7 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/notation.h"
 #include "l10n/lang.h"
 #include "runtime/channel.h"

@@ -16,7 +16,7 @@
 #include "app/subscription.h"
 #include "app/update.h"
 #include "app/view.h"
-#include "board/eval.h"
+#include "board/engine_worker.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/san.h"

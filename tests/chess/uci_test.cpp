@@ -78,5 +78,58 @@ TEST(UciIn, RefusesMalformedAndIllegal) {
     for (const Case& c : cases) EXPECT_EQ(parse_uci(position(c.fen), c.text), std::nullopt) << c.text;
 }
 
+TEST(UciSquares, ReadsTheFirstFourCharacters) {
+    struct Case {
+        const char* text;
+        std::optional<UciSquares> squares;
+    };
+    const Case cases[] = {
+        {"e2e4", UciSquares{Square::E2, Square::E4}},
+        {"a1h8", UciSquares{Square::A1, Square::H8}},
+        {"e7e8q", UciSquares{Square::E7, Square::E8}},
+        {"e7e8x and more", UciSquares{Square::E7, Square::E8}},  // what follows is the caller's
+        {"e1h1", UciSquares{Square::E1, Square::H1}},            // no position, no castling
+        {"", std::nullopt},
+        {"e2e", std::nullopt},
+        {"e2e9", std::nullopt},
+        {"i2e4", std::nullopt},
+        {"E2E4", std::nullopt},
+        {"0000", std::nullopt},
+        {" e2e4", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(uci_squares(c.text), c.squares) << c.text;
+}
+
+TEST(UciSquares, PromotionLettersAreLowerCase) {
+    struct Case {
+        char letter;
+        std::optional<PieceType> piece;
+    };
+    const Case cases[] = {
+        {'n', PieceType::Knight}, {'b', PieceType::Bishop}, {'r', PieceType::Rook},
+        {'q', PieceType::Queen},  {'k', std::nullopt},      {'p', std::nullopt},
+        {'Q', std::nullopt},      {' ', std::nullopt},      {'\0', std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(promotion_piece(c.letter), c.piece) << int(c.letter);
+}
+
+TEST(UciSquares, KingOntoItsRookIsCastling) {
+    struct Case {
+        Square king, rook;
+        std::optional<Square> target;
+    };
+    const Case cases[] = {
+        {Square::E1, Square::H1, Square::G1},   {Square::E1, Square::A1, Square::C1},
+        {Square::E8, Square::H8, Square::G8},   {Square::E8, Square::A8, Square::C8},
+        {Square::E1, Square::G1, std::nullopt},  // already the king's move
+        {Square::E1, Square::H8, std::nullopt}, {Square::E8, Square::H1, std::nullopt},
+        {Square::D1, Square::A1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(square_name(c.king) + square_name(c.rook));
+        EXPECT_EQ(castling_onto_rook(c.king, c.rook), c.target);
+    }
+}
+
 }  // namespace
 }  // namespace velmora::chess

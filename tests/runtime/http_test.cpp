@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -150,6 +151,29 @@ TEST_F(Http, TransfersThatEndEarlySayHowInThePlayersWords) {
             c.url, {}, [](std::string_view) { return true; }, {}, {}, options);
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST_F(Http, FetchedTextIsTheBodyOfASuccessOrTheStatusWithItsReason) {
+    struct Case {
+        int status;
+        std::optional<std::string> body;
+        std::string error;
+        long failed_status;
+    };
+    const Case cases[] = {
+        {200, "status 200", "", 0},
+        {404, std::nullopt, "404 Not Found", 404},
+        {429, std::nullopt, "429 Too Many Requests", 429},
+        {503, std::nullopt, "503 Service Unavailable", 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const FetchedText fetched = fetch_text_or_error(url("/status/" + std::to_string(c.status)), {});
+        EXPECT_EQ(fetched.body, c.body);
+        EXPECT_EQ(fetched.error, c.error);
+        EXPECT_EQ(fetched.status, c.failed_status);
+        EXPECT_EQ(fetched.failure, Failure::None);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "board/eval.h"
+#include "board/engine_worker.h"
 
 #include <algorithm>
 #include <charconv>
