@@ -91,6 +91,33 @@ void review(App& app) {
     EXPECT_FALSE(app.reviewing);
 }
 
+// Deep enough for every engine to see the mates below; toga needs seconds a position at the
+// review's own depth, which one test keeps.
+constexpr int kShallowDepth = 6;
+
+// ReviewGame, and the answer to what its job was asked (the job's failure message is the request
+// unanswered), searched to `kShallowDepth` instead of the review's depth.
+Message shallow_answer(App& app) {
+    Task task = update(app, msg::ReviewGame{});
+    EXPECT_TRUE(app.reviewing);
+    EXPECT_EQ(app.status_text, "Analyzing full game... Please wait.");
+    auto* job = std::get_if<Task::Job>(&task.kind());
+    if (!job || !std::holds_alternative<msg::ReviewFinished>(job->failure)) {
+        ADD_FAILURE() << "ReviewGame started no review job";
+        return msg::ReviewFinished{};
+    }
+    msg::ReviewFinished answer = std::get<msg::ReviewFinished>(job->failure);
+    ReviewOutcome outcome = review_game(app.settings_page.engine_path_text, answer.fens, kShallowDepth);
+    answer.result = std::move(outcome.result);
+    answer.failed_move = outcome.failed_move;
+    return answer;
+}
+
+void shallow_review(App& app) {
+    update(app, shallow_answer(app));
+    EXPECT_FALSE(app.reviewing);
+}
+
 // The glyphs the board canvas draws: the badge among them.
 std::vector<std::string> board_texts(const App& app) {
     const auto root = view(app);
@@ -184,7 +211,7 @@ TEST_F(RealEngineReview, TakenBackMovesAreReviewedToo) {
     App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, test::kStockfish);
     on_takeback(app);
     on_takeback(app);
-    review(app);
+    shallow_review(app);
     EXPECT_EQ(app.review_labels.size(), 4u);
     EXPECT_EQ(app.review_labels.at(3), "Best Move");
     ASSERT_TRUE(app.main_line_snapshot);
@@ -199,7 +226,7 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
     App app = played_game({"e5", "g4", "Qh4#"}, test::kStockfish,
                           "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1");
-    review(app);
+    shallow_review(app);
     ASSERT_EQ(app.review_labels.size(), 3u) << app.status_text;
     EXPECT_EQ(app.review_labels.at(1), "Blunder");  // White's g4
     EXPECT_EQ(app.review_labels.at(2), "Best Move");
@@ -217,7 +244,7 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
 TEST_F(RealEngineReview, TogaJudgesTheScholarsMate) {
     if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
     App app = played_game({std::begin(kScholarsMate), std::end(kScholarsMate)}, test::kToga);
-    review(app);
+    shallow_review(app);
     ASSERT_EQ(app.review_labels.size(), 7u) << app.status_text;
     EXPECT_EQ(app.review_labels.at(5), "Blunder");
     EXPECT_EQ(app.review_labels.at(6), "Best Move");
@@ -348,8 +375,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
     App reviewed = played_game({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"}, test::kStockfish);
     reviewed.game_result = "0-1";
     reviewed.page = Page::Notation;
-    std::vector<Message> answers = test::run_jobs(update(reviewed, msg::ReviewGame{}));
-    ASSERT_EQ(answers.size(), 1u);
+    const Message answer = shallow_answer(reviewed);
     EXPECT_EQ(ui::find_button(view(reviewed), "⏳ Analyzing...") != nullptr, true);
 
     struct Case {
@@ -386,7 +412,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
         SCOPED_TRACE(c.name);
         App app = reviewed;
         c.move_on(app);
-        update(app, Message(answers[0]));
+        update(app, Message(answer));
         EXPECT_FALSE(app.reviewing);
         EXPECT_NE(ui::find_button(view(app), "🤖 Review Game"), nullptr);
         const DrawnReview drawn = drawn_review(app);
@@ -494,11 +520,13 @@ TEST_F(RealEngineReview, ClosingTheWindowEndsARunningReview) {
     using Runner = runtime::HeadlessRunner<App, Message>;
     auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
     r->settle();
-    r->send(msg::ReviewGame{});
+    // Posted, not sent: sending waits for the loop to be idle, which it is not while the review
+    // runs.
+    r->loop().post(msg::ReviewGame{});
     ASSERT_TRUE(r->wait_until(
         [&](const App&) { return test::read_file(log).find("go depth 14") != std::string::npos; }, 30s));
     EXPECT_TRUE(r->state().reviewing);
-    r->event(runtime::event::CloseRequested{});
+    r->loop().handle_event(runtime::event::CloseRequested{}, runtime::Capture::Ignored);
     EXPECT_TRUE(r->wait_until([&](const App&) { return r->host().closed; }, 30s));
     r.reset();
     EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
