@@ -11,6 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "board/eval.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
@@ -24,8 +25,6 @@
 namespace velmora {
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using chess::Color;
 using chess::Piece;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "app/widgets.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -18,7 +19,6 @@ namespace velmora {
 
 namespace {
 
-VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr float kBarWidth = 240;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/styles.h"
+#include "app/widgets.h"
 #include "chess/pgn.h"
 #include "games/game_collection.h"
 #include "runtime/data_folder.h"
@@ -233,8 +234,6 @@ Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
 }
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using ui::rgb;
 

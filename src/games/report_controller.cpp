@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view kUserAgent = "Velmora";
+constexpr std::string_view kReportUserAgent = "Velmora";
 constexpr std::size_t kEnoughEvents = 499;
 
 std::size_t count_events(std::string_view text) {
@@ -117,14 +117,14 @@ void save_ids(App& app) {
 ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& id, std::stop_token stop) {
     FetchedText fetched = fetch_text_or_error(
         fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
-        {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
+        {{"User-Agent", std::string(kReportUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
     if (!fetched.body) return {std::nullopt, std::move(fetched.error)};
     return {compute_player_report(*fetched.body, id, "Lichess"), {}};
 }
 
 ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& id,
                                     std::chrono::system_clock::time_point now, std::stop_token stop) {
-    const runtime::http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
+    const runtime::http::Headers headers{{"User-Agent", std::string(kReportUserAgent)}};
     std::string collected;
     std::string error;  // of the first month that failed
     YearMonth month = utc_year_month(now);
