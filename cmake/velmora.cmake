@@ -69,17 +69,24 @@ function(velmora_program target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
   velmora_use_pch(${target} std)
+  # Each folder compiles as one file (velmora_module): its files include mostly the same headers and
+  # instantiate the same templates (the state, the messages, the elements), so one pass over them
+  # takes about half the time of one pass per file.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   foreach(dir IN LISTS arg_MODULES)
     add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_BINARY_DIR}/${dir})
   endforeach()
 endfunction()
 
 # velmora_module(<target> <deps>...): every .cpp in the calling folder (main.cpp excepted) joins
-# <target>, which also links <deps>.
+# <target>, which also links <deps>. They compile as one file (a unity group named after the folder):
+# names of one file's anonymous namespace are seen by the files after it.
 function(velmora_module target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   target_sources(${target} PRIVATE ${sources})
+  get_filename_component(module ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${module})
   if(ARGN)
     target_link_libraries(${target} PUBLIC ${ARGN})
   endif()
