@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 using Labels = std::map<std::size_t, std::string>;
 using Canvas = ui::widget::Canvas<Message>;
 
-const char* const kFoolsMate[] = {"f3", "e5", "g4", "Qh4#"};
-const char* const kScholarsMate[] = {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"};
+const char* const kFoolsMateSans[] = {"f3", "e5", "g4", "Qh4#"};
+const char* const kScholarsMateSans[] = {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"};
 
 TEST(ReviewClasses, LossTableAndAccuracy) {
     struct Case {
@@ -179,8 +179,8 @@ TEST_F(RealEngineReview, StockfishReviewsTheMates) {
         int mated_square;     // the mating piece's square
     };
     const Case cases[] = {
-        {"fool's mate", {std::begin(kFoolsMate), std::end(kFoolsMate)}, 2, 31},
-        {"scholar's mate", {std::begin(kScholarsMate), std::end(kScholarsMate)}, 5, 53},
+        {"fool's mate", {std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, 2, 31},
+        {"scholar's mate", {std::begin(kScholarsMateSans), std::end(kScholarsMateSans)}, 5, 53},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST_F(RealEngineReview, StockfishReviewsTheMates) {
 
 TEST_F(RealEngineReview, TakenBackMovesAreReviewedToo) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
-    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, test::kStockfish);
+    App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, test::kStockfish);
     on_takeback(app);
     on_takeback(app);
     shallow_review(app);
@@ -243,7 +243,7 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
 
 TEST_F(RealEngineReview, TogaJudgesTheScholarsMate) {
     if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
-    App app = played_game({std::begin(kScholarsMate), std::end(kScholarsMate)}, test::kToga);
+    App app = played_game({std::begin(kScholarsMateSans), std::end(kScholarsMateSans)}, test::kToga);
     shallow_review(app);
     ASSERT_EQ(app.review_labels.size(), 7u) << app.status_text;
     EXPECT_EQ(app.review_labels.at(5), "Blunder");
@@ -267,7 +267,7 @@ TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
         "esac; echo 'bestmove 0000'";
     const std::string engine =
         test::write_script(sandbox.path() / "scripted", test::uci_engine_body(log, on_go));
-    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+    App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, engine);
     review(app);
     EXPECT_EQ(app.review_labels,
               (Labels{{0, "Blunder"}, {1, "Best Move"}, {2, "Best Move"}, {3, "Best Move"}}));
@@ -327,7 +327,7 @@ TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string engine = test::write_script(sandbox.path() / "failing", c.body);
-        App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+        App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, engine);
         app.review_labels = {{0, "📖 Book"}};
         std::vector<std::string> fens;
         for (const auto& pos : app.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
