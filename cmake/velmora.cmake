@@ -92,8 +92,8 @@ function(velmora_module target)
   endif()
 endfunction()
 
-# How many test files compile as one.
-set(VELMORA_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together (unity build)")
+# The most test files that compile as one; a folder of more is cut into batches of about equal size.
+set(VELMORA_TEST_UNITY_FILES 13 CACHE STRING "Most test files compiled together (unity build)")
 # The most tests one ctest entry runs; a larger suite is cut into parts.
 set(VELMORA_TEST_PART_SIZE 20 CACHE STRING "Most tests of one ctest entry")
 
@@ -106,9 +106,12 @@ function(velmora_tests folder)
   set(exe velmora_${folder}_tests)
   add_executable(${exe} ${sources})
   # A test file compiles mostly the same templates (the message, the elements, the test library) as
-  # its neighbours: a few files compiled as one take less than half the time.
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                          UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
+  # its neighbours: compiled as one, a folder's files take a fraction of the time. Batches of about
+  # equal size keep the largest (and its memory) small.
+  list(LENGTH sources count)
+  math(EXPR batches "(${count} + ${VELMORA_TEST_UNITY_FILES} - 1) / ${VELMORA_TEST_UNITY_FILES}")
+  math(EXPR batch_size "(${count} + ${batches} - 1) / ${batches}")
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch_size})
   # ctest starts the program once for every entry: a position-dependent program starts in about half
   # the time, having almost no relocations to apply.
   target_link_options(${exe} PRIVATE -no-pie)
