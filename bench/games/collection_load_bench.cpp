@@ -63,7 +63,6 @@ int start(const bench::ScratchFolder& scratch, const std::string& file) {
     TessaroConfig config = default_settings();
     config.pgn_database_path = file;
     App app = bench::booted_app(scratch, config);
-    app.settings_page.working_config = config;  // as the settings file holds it
     auto r = runner(std::move(app));
     const double booted = status_mib("VmRSS");
     const auto begin = Clock::now();

@@ -9,8 +9,7 @@ namespace velmora {
 // Never fails: a missing or broken input gives its empty or default value.
 App boot(bool puzzle_db_exists);
 
-// The same from the given settings in place of the process-wide ones; the settings page's working
-// copy is still a fresh load_settings().
+// The same from the given settings in place of the process-wide ones: they are the settings in force.
 App boot(bool puzzle_db_exists, const TessaroConfig& settings);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "app/widgets.h"
 #include "board/overlay.h"
 #include "ui/ui.h"
@@ -29,8 +30,6 @@ constexpr ui::Color kCurrentBackground = ui::rgba(0.5f, 0.7f, 0.3f, 0.15f);
 constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 // A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
 constexpr float kMoveRowPitch = 19 + 8 + 2;
@@ -48,13 +47,14 @@ struct MoveEntry {
 // The whole game in playing order: the played moves, then the taken-back ones from the next.
 std::vector<MoveEntry> move_entries(const App& app) {
     std::vector<MoveEntry> entries;
-    for (const auto& san : app.san_moves) entries.push_back({san, true});
-    for (auto it = app.san_redo.rbegin(); it != app.san_redo.rend(); ++it) entries.push_back({*it, false});
+    for (const auto& san : app.game.san_moves) entries.push_back({san, true});
+    for (auto it = app.game.san_redo.rbegin(); it != app.game.san_redo.rend(); ++it)
+        entries.push_back({*it, false});
     return entries;
 }
 
 chess::Color first_mover(const App& app) {
-    const auto& history = app.position_history;
+    const auto& history = app.game.position_history;
     return history.empty() ? chess::Color::White : history.front().side_to_move();
 }
 
@@ -63,15 +63,15 @@ bool whites_ply(std::size_t ply, chess::Color first) {
 }
 
 Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::size_t j) {
-    const bool current = app.san_moves.size() == j + 1;
+    const bool current = app.game.san_moves.size() == j + 1;
     const ui::Color color = current                           ? kCurrentMove
                             : entries[j].played               ? kPlayedMove
                             : whites_ply(j, first_mover(app)) ? kWhiteAhead
                                                               : kBlackAhead;
     auto content = row({text(std::string(entries[j].text)).size(14).color(color)}).spacing(0);
-    if (auto it = app.review_labels.find(j); it != app.review_labels.end())
+    if (auto it = app.game.review_labels.find(j); it != app.game.review_labels.end())
         content.push(text(it->second).size(12).color(classification_color(it->second)));
-    if (auto it = app.side_lines.find(j); it != app.side_lines.end())
+    if (auto it = app.game.side_lines.find(j); it != app.game.side_lines.end())
         content.push(text(fmt::format("↳ {}", it->second)).size(11).color(kSideLineColor));
     return button(std::move(content))
         .padding(4, 8, 4, 8)
@@ -86,18 +86,23 @@ Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::
         .id(fmt::format("ply-{}", j));
 }
 
+// Row k holds move k, White's ply then Black's. A game from Black's move opens with Black's half of
+// move 1: "1..." over an empty White cell.
 Element move_rows(const App& app) {
     const std::vector<MoveEntry> entries = move_entries(app);
+    const std::size_t skipped = first_mover(app) == chess::Color::Black ? 1 : 0;
     auto rows = column().padding(10, 12, 10, 12).spacing(2);
-    for (std::size_t i = 0; i < entries.size(); i += 2) {
-        auto line = row({text(fmt::format("{}.", i / 2 + 1)).size(14).width(40).color(kMoveNumberColor),
-                         move_button(app, entries, i)})
-                        .spacing(4);
-        if (i + 1 < entries.size())
-            line.push(move_button(app, entries, i + 1));
-        else
-            line.push(space().width(ui::FillPortion(1)).height(10));
-        rows.push(std::move(line).id(fmt::format("move-row-{}", i / 2 + 1)));
+    for (std::size_t cell = 0; cell < entries.size() + skipped; cell += 2) {
+        const std::size_t number = cell / 2 + 1;
+        const std::string label = cell < skipped ? fmt::format("{}...", number) : fmt::format("{}.", number);
+        auto line = row({text(label).size(14).width(40).color(kMoveNumberColor)}).spacing(4);
+        for (std::size_t c = cell; c < cell + 2; ++c) {
+            if (c >= skipped && c - skipped < entries.size())
+                line.push(move_button(app, entries, c - skipped));
+            else
+                line.push(space().width(ui::FillPortion(1)).height(10));
+        }
+        rows.push(std::move(line).id(fmt::format("move-row-{}", number)));
     }
     return rows;
 }
@@ -130,7 +135,7 @@ Element report_card(const char* side, const ReportSide& s) {
 
 Element review_report(const App& app) {
     auto header =
-        button(row({text(fmt::format("📊 Pro Game Analysis Report ({})", app.game_result))
+        button(row({text(fmt::format("📊 Pro Game Analysis Report ({})", app.game.game_result))
                         .bold()
                         .size(16)
                         .color(kReportTitle),
@@ -143,7 +148,7 @@ Element review_report(const App& app) {
             .id("report-header");
     auto report = column({std::move(header)});
     if (app.view_option) {
-        const NotationReport counts = count_report(app.review_labels, first_mover(app));
+        const NotationReport counts = count_report(app.game.review_labels, first_mover(app));
         report.push(row({report_card("White", counts.white), report_card("Black", counts.black)})
                         .padding(10, 15, 10, 15)
                         .spacing(20));
@@ -171,11 +176,13 @@ Element paste_box(const App& app) {
                     .spacing(15)})
             .padding(10)
             .spacing(15);
-    // What the last "➕ Update" did, under its button; a failure in the error colour.
-    if (!app.pgn_append_status.empty()) {
-        box.push(text(app.pgn_append_status)
+    // What the last "📥 Save" or "➕ Update" did, under the buttons; a failure in the error colour.
+    if (!app.game.file_status.text.empty()) {
+        const ui::Color behind = theme_palette(app.settings.board_theme).background;
+        box.push(text(app.game.file_status.text)
                      .size(12)
-                     .color(app.pgn_append_failed ? kFailureText : kSuccessText)
+                     .color(app.game.file_status.failed ? styles::failure_text(behind)
+                                                        : styles::success_text(behind))
                      .id("pgn-append-status"));
     }
     return box;
@@ -239,9 +246,9 @@ ui::Element<Message> notation_page(const App& app) {
     auto list = scrollable(column({move_rows(app)}).padding(10).spacing(5))
                     .width(ui::Fill)
                     .height(ui::Fill)
-                    .min_height(move_list_min_height(app.settings_page.window_height))
+                    .min_height(move_list_min_height(app.settings.window_height))
                     .id("move-list");
-    if (!app.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.san_moves.size() - 1));
+    if (!app.game.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.game.san_moves.size() - 1));
     // The paste box first, so that it is in view without scrolling; the report under it.
     auto below = column({paste_box(app)}).spacing(10);
     if (app.mode == BoardMode::Analysis && !app.reviewing) below.push(review_report(app));

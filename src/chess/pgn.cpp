@@ -52,10 +52,11 @@ std::uint8_t char_class(char c) {
     return kCharClass[static_cast<unsigned char>(c)];
 }
 
-// Lines that may set one of the six header values: the only lines the header reader looks at.
+// Lines that may set one of the header values: the only lines the header reader looks at.
 bool may_be_header(std::string_view rest) {
     return rest.size() > 6 && rest[0] == '[' &&
-           (rest[1] == 'W' || rest[1] == 'B' || rest[1] == 'R' || rest[1] == 'D');
+           (rest[1] == 'W' || rest[1] == 'B' || rest[1] == 'R' || rest[1] == 'D' || rest[1] == 'E' ||
+            rest[1] == 'S');
 }
 
 std::string_view line_at(std::string_view text, std::size_t begin) {
@@ -101,7 +102,7 @@ std::size_t find_bracket_line(std::string_view text, std::size_t from) {
 
 // Splits a chunk where a header line follows movetext outside a comment, so that collections
 // without "[Event " tags still fall apart into their games. Hands each game's text to
-// `take(text, header_lines)` with the lines that begin like one of the six headers. Past the
+// `take(text, header_lines)` with the lines that begin like one of the headers read. Past the
 // header lines only lines that begin with "[" are looked at, and braces are counted only up to
 // a header line.
 template <class F>
@@ -231,13 +232,13 @@ void quoted_value(std::string_view line, std::string& value) {
         value.assign(line.substr(open + 1, close - open - 1));
 }
 
-// The six header values of a game; kept from game to game for their capacity.
+// The header values of a game; kept from game to game for their capacity.
 struct Headers {
     struct Value {
         std::string text;
         bool set = false;
     };
-    Value white, black, white_elo, black_elo, result, date;
+    Value white, black, white_elo, black_elo, result, date, event, site;
 
     void read(const std::vector<std::string_view>& lines) {
         struct Tag {
@@ -247,7 +248,8 @@ struct Headers {
         static constexpr Tag kTags[] = {
             {"[White \"", &Headers::white},        {"[Black \"", &Headers::black},
             {"[WhiteElo \"", &Headers::white_elo}, {"[BlackElo \"", &Headers::black_elo},
-            {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date}};
+            {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date},
+            {"[Event \"", &Headers::event},        {"[Site \"", &Headers::site}};
         for (const Tag& tag : kTags) (this->*tag.field).set = false;
         for (std::string_view line : lines) {
             for (const Tag& tag : kTags) {
@@ -552,6 +554,17 @@ class GameBuilder {
         game_.result.assign(headers_.result.set ? std::string_view(headers_.result.text) : "*");
         const Headers::Value& date = headers_.date;
         game_.date.assign(date.set && utf8_length(date.text) > 3 ? utf8_prefix(date.text, 4) : "????");
+        PgnTags& tags = game_.tags;
+        const auto take_tag = [](std::string& out, const Headers::Value& value) {
+            out.assign(value.set ? std::string_view(value.text) : std::string_view());
+        };
+        take_tag(tags.event, headers_.event);
+        take_tag(tags.site, headers_.site);
+        take_tag(tags.date, date);
+        take_tag(tags.white, headers_.white);
+        take_tag(tags.black, headers_.black);
+        take_tag(tags.white_elo, headers_.white_elo);
+        take_tag(tags.black_elo, headers_.black_elo);
         return &game_;
     }
 

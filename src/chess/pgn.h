@@ -11,6 +11,20 @@
 
 namespace velmora {
 
+// The tags a game's PGN gives that saving the game writes again, as written (a player without the
+// Elo); empty for a tag the game does not have.
+struct PgnTags {
+    std::string event;
+    std::string site;
+    std::string date;
+    std::string white;
+    std::string black;
+    std::string white_elo;
+    std::string black_elo;
+
+    bool operator==(const PgnTags&) const = default;
+};
+
 // One game of a PGN collection: its header values, its legal moves from the start position and a
 // position key after each move.
 struct PgnGame {
@@ -18,6 +32,7 @@ struct PgnGame {
     std::string black;
     std::string result;
     std::string date;
+    PgnTags tags;
     std::vector<std::string> moves;                 // cleaned SAN
     std::vector<std::uint64_t> position_hashes;     // entry i: the key after moves 0..i
     std::map<std::size_t, std::string> comments;    // keyed by the number of moves before the comment

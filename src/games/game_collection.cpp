@@ -142,6 +142,7 @@ void set_pgn_games(App& app, std::vector<PgnGame> games) {
 Task on_pgn_database_chosen(App& app, std::optional<std::string> path) {
     if (!path) return Task::none();
     app.settings_page.pgn_path = *path;
+    app.settings.pgn_database_path = *path;
     return load_database(app, std::move(*path), LoadVariant::Chosen);
 }
 

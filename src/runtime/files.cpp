@@ -20,6 +20,10 @@ std::string error_text(int error) {
     return std::system_category().message(error);
 }
 
+FileWriteResult failed(FileWriteStatus status, int error) {
+    return {status, error_text(error), error};
+}
+
 // The errno of the first failure, or 0.
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -190,23 +194,35 @@ bool keep_bad_copy(const fs::path& file, std::string_view bytes) {
 }
 
 FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+    return replace_file_from(
+        path, [bytes](const ByteSink& write) { return write(bytes); }, mode);
+}
+
+FileWriteResult replace_file_from(const fs::path& path, const std::function<bool(const ByteSink&)>& fill,
+                                  FileMode mode) {
     using Status = FileWriteStatus;
     const fs::path target = followed(path);
     struct stat existing {};
     const bool keep_mode = mode == FileMode::Usual && ::stat(target.c_str(), &existing) == 0;
     std::string temp;
     const int fd = create_beside(target, mode == FileMode::Private ? 0600 : 0666, temp);
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
 
     int error = 0;
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-    if (error == 0) error = write_all(fd, bytes);
+    if (error == 0) {
+        const bool filled = fill([&](std::string_view bytes) {
+            if (error == 0) error = write_all(fd, bytes);
+            return error == 0;
+        });
+        if (!filled && error == 0) error = ECANCELED;
+    }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        return {Status::WriteFailed, error_text(error)};
+        return failed(Status::WriteFailed, error);
     }
     return {};
 }
@@ -216,7 +232,7 @@ FileWriteResult create_private_file(const fs::path& path, std::string_view bytes
     if (exists) *exists = false;
     std::string temp;
     const int fd = create_beside(path, 0600, temp);
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
     int error = write_all(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -227,7 +243,7 @@ FileWriteResult create_private_file(const fs::path& path, std::string_view bytes
         if (exists) *exists = error == EEXIST;
     }
     ::unlink(temp.c_str());
-    if (error != 0) return {status, error_text(error)};
+    if (error != 0) return failed(status, error);
     return {};
 }
 
@@ -255,22 +271,59 @@ FileWriteResult append_to_file(const fs::path& path, std::string_view bytes, std
     // Non-blocking, so that opening a pipe without a reader cannot hang; only a plain file is taken.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
-        if (stop.stop_requested()) return {Status::CreateFailed, error_text(ECANCELED)};
+        if (stop.stop_requested()) return failed(Status::CreateFailed, ECANCELED);
         return replace_file(path, bytes, FileMode::Usual);
     }
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
     struct stat before {};
     int error = ::fstat(fd, &before) != 0 ? errno : S_ISREG(before.st_mode) ? 0 : EINVAL;
     if (error != 0) {
         ::close(fd);
-        return {Status::CreateFailed, error_text(error)};
+        return failed(Status::CreateFailed, error);
     }
     error = append_in_pieces(fd, bytes, stop);
     // Whatever part of the game was written goes again, so the file is what it was.
     if (error != 0 && ::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) return {Status::WriteFailed, error_text(error)};
+    if (error != 0) return failed(Status::WriteFailed, error);
     return {};
+}
+
+WriteProblem write_problem(int error) {
+    switch (error) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return WriteProblem::ReadOnlyFolder;
+        case ENOSPC:
+        case EDQUOT:
+            return WriteProblem::NoSpace;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteProblem::NoFolder;
+        default:
+            return WriteProblem::Other;
+    }
+}
+
+std::string write_failure_reason(const fs::path& file, const FileWriteResult& result) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    switch (write_problem(result.error_code)) {
+        case WriteProblem::ReadOnlyFolder:
+            return "The folder " + folder.string() + " is read-only.";
+        case WriteProblem::NoSpace:
+            return "No space left on the device.";
+        case WriteProblem::NoFolder:
+            return "The folder " + folder.string() + " does not exist.";
+        case WriteProblem::Other:
+            break;
+    }
+    std::string text = result.error.empty() ? std::string("It could not be written") : result.error;
+    return text + ".";
+}
+
+std::string write_failure_reason(const fs::path& file, int error) {
+    return write_failure_reason(file, failed(FileWriteStatus::WriteFailed, error));
 }
 
 }  // namespace velmora::runtime

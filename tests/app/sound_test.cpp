@@ -126,11 +126,11 @@ TEST_F(Sounds, WithSoundsOffNoFileIsOpened) {
     const auto opened = [&] { return sound_files_opened(*app.audio_output)[0]; };
     const auto before = opened();
 
-    app.settings_page.working_config.play_sound = false;
+    app.settings.play_sound = false;
     play_sound(app, SoundEffect::OnePiece);
     EXPECT_EQ(opened(), before);
 
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     play_sound(app, SoundEffect::OnePiece);
     EXPECT_EQ(opened(), before + 1);
 
@@ -144,12 +144,12 @@ TEST_F(Sounds, SteppingThroughAGamePlaysTheMoveSounds) {
     App app;
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     app.audio_output = open_audio_output();
     ASSERT_TRUE(app.audio_output);
     for (const char* san : {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"})
         update(app, msg::PlayMoveText{san});
-    ASSERT_TRUE(app.board.is_checkmate());
+    ASSERT_TRUE(app.game.board.is_checkmate());
     using Counts = std::array<std::uint64_t, kSoundEffectCount>;
     auto played = [&, last = sound_files_opened(*app.audio_output)]() mutable {
         const Counts now = sound_files_opened(*app.audio_output);

@@ -55,19 +55,19 @@ class NotationPageQt : public ::testing::Test {
         app.page = Page::Notation;
         // A game that goes on: each ply the legal move at a varying index that neither mates nor stalemates.
         for (std::size_t ply = 0; ply < kPlies; ++ply) {
-            const auto moves = app.board.legal_moves();
+            const auto moves = app.game.board.legal_moves();
             for (std::size_t k = 0; k < moves.size(); ++k) {
                 const chess::Move m = moves[(ply * 7 + k) % moves.size()];
-                chess::Position next = app.board;
+                chess::Position next = app.game.board;
                 next.make_move(m);
                 if (next.legal_moves().empty()) continue;
                 push_move(app, m);
                 break;
             }
         }
-        EXPECT_EQ(app.san_moves.size(), kPlies);
+        EXPECT_EQ(app.game.san_moves.size(), kPlies);
         app.engine_stopped = false;
-        app.engine_fen = analysis_fen(app.board);
+        app.engine_fen = analysis_fen(app.game.board);
         app.engine_eval_text = "0.35";
         app.engine_best_move = "e2e4";
         for (int i = 0; i < 3; ++i) {
@@ -106,8 +106,8 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
         // The last move, then back to an early one, then forward to the middle of the game.
         for (std::size_t ply : {kPlies, std::size_t{3}, kPlies / 2}) {
             SCOPED_TRACE(fmt::format("{} plies played", ply));
-            if (ply != app.san_moves.size()) update(app, msg::GoToPly{ply});
-            ASSERT_EQ(app.san_moves.size(), ply);
+            if (ply != app.game.san_moves.size()) update(app, msg::GoToPly{ply});
+            ASSERT_EQ(app.game.san_moves.size(), ply);
             h.render(view(app));
             const QWidget* current = h.find(fmt::format("ply-{}", ply - 1));
             ASSERT_NE(current, nullptr);
@@ -190,8 +190,8 @@ TEST_F(NotationPageQt, ALongPastedGameLoadsWhole) {
         std::printf(
             "%zu characters, %zu plies: analysed and drawn in %.0f ms\n", pgn.size(), sans.size(),
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        ASSERT_EQ(app.san_moves.size() + app.san_redo.size(), sans.size());
-        EXPECT_EQ(app.white_player, "Ann (1624)");
+        ASSERT_EQ(app.game.san_moves.size() + app.game.san_redo.size(), sans.size());
+        EXPECT_EQ(app.game.white_player, "Ann (1624)");
 
         update(app, msg::GoToPly{sans.size()});
         h.render(view(app));

@@ -41,7 +41,7 @@ class CollectionLoading : public ::testing::Test {
         TessaroConfig config = default_settings();
         config.pgn_database_path = std::move(database);
         App app = boot(true, config);
-        app.settings_page.working_config = config;  // as the settings file holds it
+        app.settings = config;  // as the settings file holds it
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
         auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
@@ -164,7 +164,7 @@ TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     write("engine", "#!/bin/sh\n");
     App app = boot(true, default_settings());
     app.mode = BoardMode::Analysis;
-    app.settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    app.settings.engine_path = (sandbox.path() / "engine").string();
     app.page = Page::Explorer;
     const auto answer_of = [](Task& task) {
         auto* job = std::get_if<Task::Job>(&task.kind());
@@ -208,7 +208,7 @@ TEST_F(CollectionLoading, OpenFileWithoutGamesKeepsTheCollectionAndSaysSo) {
         SCOPED_TRACE(c.name);
         auto r = runner();
         write("engine", "#!/bin/sh\n");
-        r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+        r->state().settings.engine_path = (sandbox.path() / "engine").string();
         r->send(msg::SelectPage{Page::Explorer});
         r->send(msg::PgnFileChosen{file.string()});
         const auto* games = r->state().loaded_games->data();
@@ -241,7 +241,7 @@ TEST_F(CollectionLoading, OpenFileCutAtTheLimitSaysHowManyOfHowMany) {
         const fs::path file = write("l2016.pgn", games_text(c.games) + "[Event \"x\"]\n\n1. e5 *\n");
         auto r = runner();
         write("engine", "#!/bin/sh\n");
-        r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+        r->state().settings.engine_path = (sandbox.path() / "engine").string();
         r->send(msg::SelectPage{Page::Explorer});
         r->send(msg::PgnFileChosen{file.string()});
         EXPECT_EQ(r->state().loaded_games.size(), 3000u);
@@ -296,7 +296,7 @@ TEST_F(CollectionLoading, PasteAndAnalyzeWithNothingToParseKeepsTheCollection) {
     const fs::path db = write("l2016.pgn", games_text(3));
     auto r = runner(db.string());
     write("engine", "#!/bin/sh\n");
-    r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    r->state().settings.engine_path = (sandbox.path() / "engine").string();
     r->send(msg::RefreshPositionTasks{});
     r->send(msg::SelectPage{Page::Explorer});
     ASSERT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));

@@ -13,6 +13,7 @@
 
 #include "app/update.h"
 #include "games/screen_fixture.h"
+#include "openings/explorer_client.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -214,7 +215,7 @@ TEST(GameBrowser, CardNamesTheDatabaseFile) {
     for (const auto& c : cases) EXPECT_EQ(database_file_name(c.path), c.name) << c.path;
 
     App app;
-    app.settings_page.pgn_path = "/data/masters.pgn";
+    app.settings.pgn_database_path = "/data/masters.pgn";  // in force; the settings page may differ
     app.loaded_games = {game("A", "B", "*", "????")};
     const Element view = game_browser(app);
     EXPECT_TRUE(ui::has_text(view, "📂 File Name: masters.pgn"));
@@ -387,6 +388,43 @@ TEST(ReferenceDbOnScreen, ALabelTooWideForItsSegmentIsLeftOut) {
                             .contains(QRect(segment->mapTo(bar, QPoint(0, 0)), segment->size())));
             const QWidget* tip = segment->parentWidget();
             EXPECT_EQ(tip->toolTip(), c.label);
+        }
+    }
+}
+
+// What the masters explorer did for the board's position, in one line above the rows: a failed
+// request (the local rows standing in), or the request still out. Drawn whole at every size.
+TEST(ReferenceDbOnScreen, TheExplorersFailureAndItsWaitAreTold) {
+    test::Sandbox sandbox;
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::ReferenceDb;
+        app.mode = BoardMode::Analysis;
+        app.explorer_rows = {{"e4", 12, "W:50% D:25% L:25%"}, {"d4", 3, "W:33% D:34% L:33%"}};
+        struct Case {
+            const char* picture;
+            const char* line;
+        };
+        for (const Case c : {Case{"explorer-limited", "Masters explorer: HTTP 429, trying again at 14:02"},
+                             Case{"explorer-asking", "⏳ Asking the masters explorer..."}}) {
+            SCOPED_TRACE(c.picture);
+            app.explorer_requests = {};
+            if (c.picture == std::string("explorer-limited")) {
+                app.explorer_requests.failure = c.line;
+            } else {
+                app.explorer_requests.wanted = explorer_fen(app.game.board);
+            }
+            ui::test::Harness<Message> h(size.width, size.height);
+            test::render_screen(h, app, fmt::format("reference-db-{}-{}", c.picture, test::size_name(size)));
+            const ui::qt::TextView* shown = nullptr;
+            for (const auto* t : test::shown_texts(h.window()))
+                if (t->text().toStdString() == c.line) shown = t;
+            ASSERT_NE(shown, nullptr);
+            const QSizeF painted = shown->painted_size();
+            EXPECT_GE(painted.width(), shown->sizeHint().width() - 1) << "whole, not shortened";
+            EXPECT_LT(painted.height(), 2 * 13.0) << "one line";
+            EXPECT_TRUE(test::visible_area(shown).contains(test::window_rect(shown)));
         }
     }
 }

@@ -29,9 +29,16 @@ void TextInputView::apply(const node::TextInput& n) {
     const auto& p = n.props;
     const QString value = qstr(p.value);
     if (text() != value) {
+        const bool emptied = text().isEmpty() && hasFocus();
         const int caret = cursorPosition();
         setText(value);
-        setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+        // What the program puts in a box the player has just emptied (a number box's "0") is
+        // selected, so that the next key typed replaces it instead of joining it.
+        if (emptied) {
+            selectAll();
+        } else {
+            setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+        }
     }
     if (first_ || p.placeholder != props_.placeholder) setPlaceholderText(qstr(p.placeholder));
     if (first_ || p.secure != props_.secure) setEchoMode(p.secure ? QLineEdit::Password : QLineEdit::Normal);
