@@ -69,17 +69,24 @@ function(velmora_program target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
   velmora_use_pch(${target} std)
+  # Each folder compiles as one file (velmora_module): its files include mostly the same headers and
+  # instantiate the same templates (the state, the messages, the elements), so one pass over them
+  # takes about half the time of one pass per file.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   foreach(dir IN LISTS arg_MODULES)
     add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_BINARY_DIR}/${dir})
   endforeach()
 endfunction()
 
 # velmora_module(<target> <deps>...): every .cpp in the calling folder (main.cpp excepted) joins
-# <target>, which also links <deps>.
+# <target>, which also links <deps>. They compile as one file (a unity group named after the folder):
+# names of one file's anonymous namespace are seen by the files after it.
 function(velmora_module target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   target_sources(${target} PRIVATE ${sources})
+  get_filename_component(module ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${module})
   if(ARGN)
     target_link_libraries(${target} PUBLIC ${ARGN})
   endif()
@@ -96,8 +103,8 @@ function(velmora_child_host_beside target)
   file(CREATE_LINK ${PROJECT_BINARY_DIR}/velmora-child-host ${folder}/velmora-child-host SYMBOLIC)
 endfunction()
 
-# How many test files compile as one.
-set(VELMORA_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together (unity build)")
+# The most test files that compile as one; a folder of more is cut into batches of about equal size.
+set(VELMORA_TEST_UNITY_FILES 13 CACHE STRING "Most test files compiled together (unity build)")
 # The most tests one ctest entry runs; a larger suite is cut into parts.
 set(VELMORA_TEST_PART_SIZE 20 CACHE STRING "Most tests of one ctest entry")
 
@@ -110,9 +117,12 @@ function(velmora_tests folder)
   set(exe velmora_${folder}_tests)
   add_executable(${exe} ${sources})
   # A test file compiles mostly the same templates (the message, the elements, the test library) as
-  # its neighbours: a few files compiled as one take less than half the time.
-  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                          UNITY_BUILD_BATCH_SIZE ${VELMORA_TEST_UNITY_BATCH})
+  # its neighbours: compiled as one, a folder's files take a fraction of the time. Batches of about
+  # equal size keep the largest (and its memory) small.
+  list(LENGTH sources count)
+  math(EXPR batches "(${count} + ${VELMORA_TEST_UNITY_FILES} - 1) / ${VELMORA_TEST_UNITY_FILES}")
+  math(EXPR batch_size "(${count} + ${batches} - 1) / ${batches}")
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch_size})
   # ctest starts the program once for every entry: a position-dependent program starts in about half
   # the time, having almost no relocations to apply.
   target_link_options(${exe} PRIVATE -no-pie)

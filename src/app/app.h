@@ -188,7 +188,15 @@ struct App {
     std::uint64_t report_request = 0;          // counts GenerateReport: answers of an older one are dropped
     std::vector<std::string> report_failures;  // why a source of the last GenerateReport gave no report
 
-    bool operator==(const App&) const = default;
+    // Defined in app.cpp: generated in every file that copies, moves, compares or drops the state,
+    // they came to more code than the rest of most of those files.
+    App();
+    App(const App&);
+    App(App&&) noexcept;
+    App& operator=(const App&);
+    App& operator=(App&&) noexcept;
+    ~App();
+    bool operator==(const App&) const;
 };
 static_assert(std::equality_comparable<App>, "the loop skips the view after messages that changed nothing");
 

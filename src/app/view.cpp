@@ -11,6 +11,7 @@
 #include "app/styles.h"
 #include "app/theme.h"
 #include "app/version.h"
+#include "app/widgets.h"
 #include "board/board_view.h"
 #include "board/engine_download.h"
 #include "board/history.h"
@@ -29,8 +30,6 @@
 namespace velmora {
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using ui::rgb;
 
@@ -386,10 +385,10 @@ ToolbarProps toolbar_props(const App& app) {
 }
 
 ui::Element<Message> about_page(const App& app) {
-    auto page = column({text(std::string(kProgramTitle)).size(28).line_height(1.3f),
-                        text("Velmora is made by the Velmora developers.").size(16), space().height(10),
-                        text("📞 +1 555 0100"), text("✉ hello@velmora.example"),
-                        button(text("▶ Velmora on YouTube"))
+    auto page = column({ui::text(std::string(kProgramTitle)).size(28).line_height(1.3f),
+                        ui::text("Velmora is made by the Velmora developers.").size(16), space().height(10),
+                        ui::text("📞 +1 555 0100"), ui::text("✉ hello@velmora.example"),
+                        button(ui::text("▶ Velmora on YouTube"))
                             .style(styles::plain_button)
                             .on_press(msg::OpenUrl{std::string(kChannelUrl)})})
                     .spacing(12)

@@ -11,6 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "board/engine_worker.h"
 #include "board/modes.h"
 #include "chess/bitboard.h"
@@ -25,8 +26,6 @@
 namespace velmora {
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using chess::Color;
 using chess::Piece;

@@ -12,14 +12,13 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "board/overlay.h"
 #include "ui/ui.h"
 
 namespace velmora {
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 constexpr ui::Color kOpeningColor = ui::rgb(0.1f, 0.5f, 0.8f);
 constexpr ui::Color kMoveNumberColor = ui::rgb(0.5f, 0.5f, 0.5f);

@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Short, so that closing the window during a review is not held up by the engine.
-constexpr auto kQuitGrace = 300ms;
-constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr auto kReviewQuitGrace = 300ms;
+constexpr std::size_t kLongestEngineLine = 64 * 1024;
 
 struct ClassRow {
     float above;  // the loss must be greater than this
@@ -148,8 +148,8 @@ ReviewOutcome review_game(const std::string& engine_path, const std::vector<std:
                     engine_start_failure(engine_path, spawned.error_code, spawned.error, Wording::Brief) +
                     "."};
     runtime::Child& child = *spawned.child;
-    child.set_stop_lines({"stop", "quit"}, kQuitGrace);
-    child.set_line_limit(kLongestLine);
+    child.set_stop_lines({"stop", "quit"}, kReviewQuitGrace);
+    child.set_line_limit(kLongestEngineLine);
 
     std::vector<float> scores;
     std::vector<bool> white_moves;

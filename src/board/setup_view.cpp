@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/message.h"
+#include "app/widgets.h"
 #include "board/board_view.h"
 #include "board/setup_editor.h"
 #include "settings/themes.h"
@@ -16,8 +17,6 @@
 namespace velmora {
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using chess::Color;
 using chess::PieceType;
@@ -32,7 +31,7 @@ constexpr float kSquare = 43;
 constexpr float kPieceSize = 40;
 constexpr float kPaletteCell = 46;
 constexpr float kPaletteImage = 36;
-constexpr float kDragThreshold = 4;
+constexpr float kSetupDragThreshold = 4;
 
 constexpr ui::Color kLightSquare = rgb(0.82f, 0.93f, 0.93f);
 constexpr ui::Color kDarkSquare = rgb(0.33f, 0.58f, 0.46f);
@@ -62,7 +61,7 @@ void follow(DragState& s, const CanvasEvent& e) {
     s.pointer = e.position;
     if (s.pressed && !s.dragging)
         s.dragging =
-            std::hypot(e.position.x - s.press_point.x, e.position.y - s.press_point.y) >= kDragThreshold;
+            std::hypot(e.position.x - s.press_point.x, e.position.y - s.press_point.y) >= kSetupDragThreshold;
 }
 
 // The editor's 64 squares and pieces; a click sends the square, dragging a piece sends its drop point.
@@ -348,7 +347,7 @@ Element explorer(const BoardEditor& editor) {
 ui::Element<Message> setup_page_view(const BoardEditor& editor,
                                      const std::vector<std::string>& piece_images) {
     auto content =
-        column({text("Classroom Board Setup Editor").size(32),
+        column({ui::text("Classroom Board Setup Editor").size(32),
                 row({explorer(editor), editor_board(editor, piece_images), controls(editor, piece_images)})
                     .spacing(12)})
             .spacing(16)

@@ -7,15 +7,13 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "ui/ui.h"
 
 namespace velmora {
 
 namespace {
 
-VELMORA_UI_WIDGETS(Message)
-
-using ui::Color;
 using ui::rgb;
 
 constexpr std::size_t kChartMonths = 24;
@@ -43,7 +41,7 @@ Element card(Element content) {
 }
 
 // A filled box, for the chart's bars and legend squares.
-Element swatch(Color color, float width, float height) {
+Element swatch(ui::Color color, float width, float height) {
     return container(space()).width(width).height(height).style([color](const ui::Theme&) {
         return ui::ContainerStyle{std::nullopt, color, {}, {}};
     });

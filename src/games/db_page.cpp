@@ -11,6 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "openings/explorer_controller.h"
 #include "text/text.h"
 #include "text/utf8.h"
@@ -20,7 +21,6 @@ namespace velmora {
 
 namespace {
 
-VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr float kBarWidth = 240;

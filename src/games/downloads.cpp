@@ -11,6 +11,7 @@
 
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "chess/pgn.h"
 #include "games/game_collection.h"
 #include "runtime/data_folder.h"
@@ -320,8 +321,6 @@ Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
 }
 
 namespace {
-
-VELMORA_UI_WIDGETS(Message)
 
 using ui::rgb;
 

@@ -14,16 +14,19 @@
 
 namespace velmora::pdf {
 
-namespace {
-
+// Outside the anonymous namespace: UnicodeFont::Face, declared in the header, holds these, and
+// where this file is compiled together with others a member of a file-local type is an error.
 template <class T, void (*Destroy)(T*)>
-struct Deleter {
+struct HbDeleter {
     void operator()(T* p) const { Destroy(p); }
 };
-using Blob = std::unique_ptr<hb_blob_t, Deleter<hb_blob_t, hb_blob_destroy>>;
-using HbFace = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
-using HbFont = std::unique_ptr<hb_font_t, Deleter<hb_font_t, hb_font_destroy>>;
-using SubsetInput = std::unique_ptr<hb_subset_input_t, Deleter<hb_subset_input_t, hb_subset_input_destroy>>;
+using Blob = std::unique_ptr<hb_blob_t, HbDeleter<hb_blob_t, hb_blob_destroy>>;
+using HbFace = std::unique_ptr<hb_face_t, HbDeleter<hb_face_t, hb_face_destroy>>;
+using HbFont = std::unique_ptr<hb_font_t, HbDeleter<hb_font_t, hb_font_destroy>>;
+
+namespace {
+
+using SubsetInput = std::unique_ptr<hb_subset_input_t, HbDeleter<hb_subset_input_t, hb_subset_input_destroy>>;
 
 constexpr hb_tag_t kCff = HB_TAG('C', 'F', 'F', ' ');
 constexpr hb_tag_t kHead = HB_TAG('h', 'e', 'a', 'd');

@@ -16,7 +16,7 @@ namespace {
 
 namespace http = runtime::http;
 
-constexpr std::string_view kUserAgent = "Velmora";
+constexpr std::string_view kReportUserAgent = "Velmora";
 constexpr std::size_t kEnoughEvents = 499;
 
 std::size_t count_events(std::string_view text) {
@@ -135,7 +135,7 @@ ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string&
     const std::string_view id = text::trim(typed_id);
     http::FetchedText fetched = http::fetch_text_or_error(
         fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
-        {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop,
+        {{"User-Agent", std::string(kReportUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop,
         kMaxMonthBytes);
     if (!fetched.body) return no_report("Lichess", id, std::move(fetched));
     return {compute_player_report(*fetched.body, id, "Lichess"), {}, 0};
@@ -144,7 +144,7 @@ ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string&
 ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& typed_id,
                                     std::chrono::system_clock::time_point now, std::stop_token stop) {
     const std::string_view id = text::trim(typed_id);
-    const http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
+    const http::Headers headers{{"User-Agent", std::string(kReportUserAgent)}};
     std::string collected;
     std::optional<http::FetchedText> failed;  // the first month that failed
     YearMonth month = utc_year_month(now);

@@ -11,6 +11,7 @@
 #include "app/sound.h"
 #include "app/styles.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/polyglot.h"
@@ -28,8 +29,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-VELMORA_UI_WIDGETS(Message)
 
 using ui::rgb;
 

@@ -15,7 +15,7 @@ namespace velmora {
 static void from_json(const nlohmann::json& j, OpeningEntry& e) {
     using namespace json_records;
     const Fields f(j, 2);
-    e.name = text(f.required(0, "name"));
+    e.name = json_records::text(f.required(0, "name"));
     e.moves = texts(f.required(1, "moves"));
 }
 

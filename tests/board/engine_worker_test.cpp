@@ -290,7 +290,7 @@ class Inbox {
     std::size_t cursor_ = 0;
 };
 
-constexpr std::uint64_t kStart = 7;
+constexpr std::uint64_t kStartNumber = 7;
 
 class Worker : public ::testing::Test {
   protected:
@@ -314,7 +314,7 @@ class Worker : public ::testing::Test {
 
     void start(const std::string& path, const std::string& fen = std::string(chess::Position::kStartFen),
                const std::string& limit = "depth 40") {
-        auto worker = engine_worker_init(EngineSettings{path, limit, fen}, kStart);
+        auto worker = engine_worker_init(EngineSettings{path, limit, fen}, kStartNumber);
         thread = std::jthread([run = std::move(worker.run), sink = inbox.sink()](std::stop_token stop) {
             run(std::move(stop), sink);
         });
@@ -327,7 +327,7 @@ class Worker : public ::testing::Test {
             ADD_FAILURE() << "no EngineReady";
             return {};
         }
-        EXPECT_EQ(answer->worker, kStart);
+        EXPECT_EQ(answer->worker, kStartNumber);
         return answer->sender;
     }
 
@@ -357,7 +357,7 @@ TEST_F(Worker, HandshakesAnalysesAndFollowsNewPositions) {
     const auto first =
         inbox.next<msg::EngineOutput>([](const auto& o) { return o.analysis.eval_text.has_value(); });
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->worker, kStart);
+    EXPECT_EQ(first->worker, kStartNumber);
     const std::string start_fen(chess::Position::kStartFen);
     EXPECT_EQ(first->analysis, (EngineAnalysis{"0.15", "e2e4", {"0.15 | e2e4 e7e5", "", ""}, start_fen}));
 
@@ -382,7 +382,7 @@ TEST_F(Worker, HandshakesAnalysesAndFollowsNewPositions) {
     const auto stop = stopped();
     ASSERT_TRUE(stop);
     EXPECT_TRUE(stop->window_closing);
-    EXPECT_EQ(stop->worker, kStart);
+    EXPECT_EQ(stop->worker, kStartNumber);
     finished();
     EXPECT_FALSE(commands.send("STOP"));  // the queue is gone with the worker
     EXPECT_EQ(log_lines(),

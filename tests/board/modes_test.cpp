@@ -23,12 +23,6 @@ namespace {
 using chess::Color;
 using Strings = std::vector<std::string>;
 
-std::vector<std::string> drain(runtime::Receiver<std::string>& receiver) {
-    std::vector<std::string> out;
-    while (auto text = receiver.try_recv()) out.push_back(std::move(*text));
-    return out;
-}
-
 class Modes : public ::testing::Test {
   protected:
     // A puzzle under way, and a running engine.
@@ -96,7 +90,7 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
         EXPECT_TRUE(app.game.english_moves.empty());
         EXPECT_EQ(app.game.evals, std::vector<float>{0.0f}) << "a new game";
         EXPECT_EQ(app.eval_score, 0.0f);
-        EXPECT_EQ(drain(receiver), Strings{"STOP"});
+        EXPECT_EQ(test::drain(receiver), Strings{"STOP"});
         EXPECT_TRUE(app.engine_stopped);
 
         EXPECT_TRUE(app.user_arrows.empty());
@@ -128,7 +122,7 @@ TEST_F(Modes, BetweenGameModesTheGameStays) {
     update(app, msg::SetMode{BoardMode::VsEngine});
     EXPECT_EQ(app.game.board, test::after_uci({"d2d4", "d7d5"}));
     EXPECT_EQ(app.game.english_moves, (Strings{"d4", "d5"}));
-    EXPECT_TRUE(drain(receiver).empty());  // no engine ran, nothing to stop
+    EXPECT_TRUE(test::drain(receiver).empty());  // no engine ran, nothing to stop
     EXPECT_TRUE(test::history_consistent(app));
 }
 
@@ -161,7 +155,7 @@ TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
     EXPECT_TRUE(app.engine_best_move.empty());
     EXPECT_EQ(app.last_move_from, 6);  // g1-f3, the puzzle's last move
     EXPECT_EQ(app.last_move_to, 21);
-    const auto sent = drain(receiver);
+    const auto sent = test::drain(receiver);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "STOP"), 0);
 }
 
@@ -169,7 +163,7 @@ TEST_F(Modes, StopIsDroppedWhenTheEngineQueueIsFull) {
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(sender.try_send("d2d4"));
     update(app, msg::SetMode{BoardMode::Analysis});  // would hang if it waited
     EXPECT_TRUE(app.engine_stopped);
-    const auto queued = drain(receiver);
+    const auto queued = test::drain(receiver);
     EXPECT_EQ(queued.size(), 100u);
     EXPECT_EQ(std::count(queued.begin(), queued.end(), "STOP"), 0);
 }
@@ -214,7 +208,7 @@ TEST_F(Modes, ChoosingTheEngineModeAgainRestartsTheEngine) {
     app.engine_settings.engine_path = engine.string();
     app.engine_starts = 1;
     update(app, msg::SetMode{BoardMode::VsEngine});
-    EXPECT_EQ(drain(receiver), Strings{"STOP"});
+    EXPECT_EQ(test::drain(receiver), Strings{"STOP"});
     EXPECT_FALSE(app.engine_stopped);
     EXPECT_EQ(app.engine_starts, 2u);
     // The first worker's answer to its "STOP" leaves the new engine on.
@@ -319,16 +313,16 @@ TEST_F(Modes, PlaySideOffersThePositionToARunningEngine) {
     app.mode = BoardMode::VsEngine;
     app.game.board = test::after_uci({"e2e4"});
     update(app, msg::SetPlaySide{PlaySide::Black});
-    EXPECT_EQ(drain(receiver), Strings{fix_fen_en_passant(app.game.board.to_fen())});
+    EXPECT_EQ(test::drain(receiver), Strings{fix_fen_en_passant(app.game.board.to_fen())});
 
     app.engine_stopped = true;
     update(app, msg::SetPlaySide{PlaySide::White});
-    EXPECT_TRUE(drain(receiver).empty());
+    EXPECT_TRUE(test::drain(receiver).empty());
 
     app.engine_stopped = false;
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(sender.try_send("x"));
     update(app, msg::SetPlaySide{PlaySide::Black});  // would hang if it waited
-    EXPECT_EQ(drain(receiver).size(), 100u);
+    EXPECT_EQ(test::drain(receiver).size(), 100u);
 }
 
 TEST_F(Modes, BothSidesRemovesTheEnginesBestMoveOutsideStoredGames) {

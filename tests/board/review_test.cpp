@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 using Labels = std::map<std::size_t, std::string>;
 using Canvas = ui::widget::Canvas<Message>;
 
-const char* const kFoolsMate[] = {"f3", "e5", "g4", "Qh4#"};
-const char* const kScholarsMate[] = {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"};
+const char* const kFoolsMateSans[] = {"f3", "e5", "g4", "Qh4#"};
+const char* const kScholarsMateSans[] = {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"};
 
 TEST(ReviewClasses, LossTableAndAccuracy) {
     struct Case {
@@ -88,6 +88,33 @@ void review(App& app) {
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<msg::ReviewFinished>(answers[0]));
     update(app, std::move(answers[0]));
+    EXPECT_FALSE(app.reviewing);
+}
+
+// Deep enough for every engine to see the mates below; toga needs seconds a position at the
+// review's own depth, which one test keeps.
+constexpr int kShallowDepth = 6;
+
+// ReviewGame, and the answer to what its job was asked (the job's failure message is the request
+// unanswered), searched to `kShallowDepth` instead of the review's depth.
+Message shallow_answer(App& app) {
+    Task task = update(app, msg::ReviewGame{});
+    EXPECT_TRUE(app.reviewing);
+    EXPECT_EQ(app.game.status_text, "Analyzing full game... Please wait.");
+    auto* job = std::get_if<Task::Job>(&task.kind());
+    if (!job || !std::holds_alternative<msg::ReviewFinished>(job->failure)) {
+        ADD_FAILURE() << "ReviewGame started no review job";
+        return msg::ReviewFinished{};
+    }
+    msg::ReviewFinished answer = std::get<msg::ReviewFinished>(job->failure);
+    ReviewOutcome outcome = review_game(app.settings.engine_path.value_or(""), answer.fens, kShallowDepth);
+    answer.result = std::move(outcome.result);
+    answer.failure = std::move(outcome.failure);
+    return answer;
+}
+
+void shallow_review(App& app) {
+    update(app, shallow_answer(app));
     EXPECT_FALSE(app.reviewing);
 }
 
@@ -152,8 +179,8 @@ TEST_F(RealEngineReview, StockfishReviewsTheMates) {
         int mated_square;     // the mating piece's square
     };
     const Case cases[] = {
-        {"fool's mate", {std::begin(kFoolsMate), std::end(kFoolsMate)}, 2, 31},
-        {"scholar's mate", {std::begin(kScholarsMate), std::end(kScholarsMate)}, 5, 53},
+        {"fool's mate", {std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, 2, 31},
+        {"scholar's mate", {std::begin(kScholarsMateSans), std::end(kScholarsMateSans)}, 5, 53},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,10 +208,10 @@ TEST_F(RealEngineReview, StockfishReviewsTheMates) {
 
 TEST_F(RealEngineReview, TakenBackMovesAreReviewedToo) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
-    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, test::kStockfish);
+    App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, test::kStockfish);
     on_takeback(app);
     on_takeback(app);
-    review(app);
+    shallow_review(app);
     EXPECT_EQ(app.game.review_labels.size(), 4u);
     EXPECT_EQ(app.game.review_labels.at(3), "Best Move");
     ASSERT_TRUE(app.game.main_line_snapshot);
@@ -199,7 +226,7 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
     App app = played_game({"e5", "g4", "Qh4#"}, test::kStockfish,
                           "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1");
-    review(app);
+    shallow_review(app);
     ASSERT_EQ(app.game.review_labels.size(), 3u) << app.game.status_text;
     EXPECT_EQ(app.game.review_labels.at(1), "Blunder");  // White's g4
     EXPECT_EQ(app.game.review_labels.at(2), "Best Move");
@@ -216,8 +243,8 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
 
 TEST_F(RealEngineReview, TogaJudgesTheScholarsMate) {
     if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
-    App app = played_game({std::begin(kScholarsMate), std::end(kScholarsMate)}, test::kToga);
-    review(app);
+    App app = played_game({std::begin(kScholarsMateSans), std::end(kScholarsMateSans)}, test::kToga);
+    shallow_review(app);
     ASSERT_EQ(app.game.review_labels.size(), 7u) << app.game.status_text;
     EXPECT_EQ(app.game.review_labels.at(5), "Blunder");
     EXPECT_EQ(app.game.review_labels.at(6), "Best Move");
@@ -240,7 +267,7 @@ TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
         "esac; echo 'bestmove 0000'";
     const std::string engine =
         test::write_script(sandbox.path() / "scripted", test::uci_engine_body(log, on_go));
-    App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+    App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, engine);
     review(app);
     EXPECT_EQ(app.game.review_labels,
               (Labels{{0, "Blunder"}, {1, "Best Move"}, {2, "Best Move"}, {3, "Best Move"}}));
@@ -312,7 +339,7 @@ TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
         SCOPED_TRACE(c.name);
         const std::string engine =
             c.body.empty() ? not_executable.string() : test::write_script(sandbox.path() / "failing", c.body);
-        App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
+        App app = played_game({std::begin(kFoolsMateSans), std::end(kFoolsMateSans)}, engine);
         app.game.review_labels = {{0, "📖 Book"}};
         std::vector<std::string> fens;
         for (const auto& pos : app.game.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
@@ -387,8 +414,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
     App reviewed = played_game({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"}, test::kStockfish);
     reviewed.game.game_result = "0-1";
     reviewed.page = Page::Notation;
-    std::vector<Message> answers = test::run_jobs(update(reviewed, msg::ReviewGame{}));
-    ASSERT_EQ(answers.size(), 1u);
+    const Message answer = shallow_answer(reviewed);
     EXPECT_EQ(ui::find_button(view(reviewed), "⏳ Analyzing...") != nullptr, true);
 
     struct Case {
@@ -425,7 +451,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
         SCOPED_TRACE(c.name);
         App app = reviewed;
         c.move_on(app);
-        update(app, Message(answers[0]));
+        update(app, Message(answer));
         EXPECT_FALSE(app.reviewing);
         EXPECT_NE(ui::find_button(view(app), "🤖 Review Game"), nullptr);
         const DrawnReview drawn = drawn_review(app);
@@ -533,11 +559,13 @@ TEST_F(RealEngineReview, ClosingTheWindowEndsARunningReview) {
     using Runner = runtime::HeadlessRunner<App, Message>;
     auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
     r->settle();
-    r->send(msg::ReviewGame{});
+    // Posted, not sent: sending waits for the loop to be idle, which it is not while the review
+    // runs.
+    r->loop().post(msg::ReviewGame{});
     ASSERT_TRUE(r->wait_until(
         [&](const App&) { return test::read_file(log).find("go depth 14") != std::string::npos; }, 30s));
     EXPECT_TRUE(r->state().reviewing);
-    r->event(runtime::event::CloseRequested{});
+    r->loop().handle_event(runtime::event::CloseRequested{}, runtime::Capture::Ignored);
     EXPECT_TRUE(r->wait_until([&](const App&) { return r->host().closed; }, 30s));
     r.reset();
     EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});

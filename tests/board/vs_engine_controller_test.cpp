@@ -41,12 +41,6 @@ constexpr int sq(const char* name) {
     return (name[0] - 'a') + 8 * (name[1] - '1');
 }
 
-Strings drain(runtime::Receiver<std::string>& receiver) {
-    Strings out;
-    while (auto text = receiver.try_recv()) out.push_back(std::move(*text));
-    return out;
-}
-
 EngineAnalysis analysis(std::optional<std::string> eval, std::optional<std::string> best,
                         Strings lines = {}) {
     return EngineAnalysis{std::move(eval), std::move(best), std::move(lines), ""};
@@ -187,9 +181,9 @@ TEST_F(EngineOutputHandling, AgainstTheEngineItPlaysItsMoveOnItsTurn) {
     EXPECT_TRUE(test::history_consistent(app));
     // The new position goes to the engine, straight away and again with the position tasks.
     const std::string fen = fix_fen_en_passant(after.to_fen());
-    EXPECT_EQ(drain(receiver), Strings{fen});
+    EXPECT_EQ(test::drain(receiver), Strings{fen});
     test::run_jobs(std::move(task));
-    EXPECT_EQ(drain(receiver), Strings{fen});
+    EXPECT_EQ(test::drain(receiver), Strings{fen});
 }
 
 TEST_F(EngineOutputHandling, AgainstTheEngineItPromotesAsItsTextSays) {
@@ -268,14 +262,14 @@ TEST_F(EngineOutputHandling, MessagesOfAnOlderStartAreIgnored) {
     const Task closing = update(app, msg::StopEngine{true, 2});
     EXPECT_EQ(app, before);
     EXPECT_TRUE(closing.is_none());
-    EXPECT_TRUE(drain(receiver).empty());
+    EXPECT_TRUE(test::drain(receiver).empty());
 
     // The current start's are handled; so is the user's stop.
     update(app, msg::EngineReady{old_sender, 3});
     EXPECT_EQ(app.engine_sender, old_sender);
     update(app, msg::StopEngine{false, std::nullopt});
     EXPECT_TRUE(app.engine_stopped);
-    EXPECT_EQ(drain(old_queue), Strings{"STOP"});
+    EXPECT_EQ(test::drain(old_queue), Strings{"STOP"});
 }
 
 TEST(StartEngine, StartsOnTheCurrentPositionWhenTheFileExists) {

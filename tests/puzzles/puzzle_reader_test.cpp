@@ -21,22 +21,22 @@ namespace fs = std::filesystem;
 using Kind = PuzzleRowError::Kind;
 
 // What one call answered: a puzzle's id, an error, or the end.
-struct Outcome {
+struct ReadOutcome {
     std::string id;  // empty unless a puzzle
     std::optional<PuzzleRowError> error;
     bool end = false;
-    bool operator==(const Outcome&) const = default;
+    bool operator==(const ReadOutcome&) const = default;
 };
 
-Outcome puzzle(std::string id) {
+ReadOutcome puzzle(std::string id) {
     return {std::move(id), {}, false};
 }
-Outcome error(Kind kind, std::string_view column = {}) {
+ReadOutcome error(Kind kind, std::string_view column = {}) {
     return {{}, PuzzleRowError{kind, column}, false};
 }
-const Outcome kEnd{{}, {}, true};
+const ReadOutcome kEnd{{}, {}, true};
 
-void PrintTo(const Outcome& o, std::ostream* os) {
+void PrintTo(const ReadOutcome& o, std::ostream* os) {
     if (o.end)
         *os << "end";
     else if (o.error)
@@ -45,17 +45,17 @@ void PrintTo(const Outcome& o, std::ostream* os) {
         *os << "puzzle " << o.id;
 }
 
-Outcome outcome(const std::variant<PuzzleFileEnd, Puzzle, PuzzleRowError>& next) {
+ReadOutcome outcome(const std::variant<PuzzleFileEnd, Puzzle, PuzzleRowError>& next) {
     if (const auto* p = std::get_if<Puzzle>(&next)) return puzzle(p->puzzle_id);
     if (const auto* e = std::get_if<PuzzleRowError>(&next)) return {{}, *e, false};
     return kEnd;
 }
 
 // Every call's outcome up to and including two ends.
-std::vector<Outcome> read_all(const fs::path& path) {
+std::vector<ReadOutcome> read_all(const fs::path& path) {
     auto reader = PuzzleReader::open(path);
     EXPECT_TRUE(reader) << path;
-    std::vector<Outcome> out;
+    std::vector<ReadOutcome> out;
     if (!reader) return out;
     while (out.size() < 1000) {
         out.push_back(outcome(next_puzzle_record(*reader)));
@@ -87,7 +87,7 @@ Puzzle find(const std::vector<Puzzle>& puzzles, std::string_view id) {
 }
 
 TEST(PuzzleFile, TrickyRowsOneByOne) {
-    const std::vector<Outcome> expected = {
+    const std::vector<ReadOutcome> expected = {
         puzzle("00sHx"),
         puzzle("q-comma"),
         puzzle("q-break"),
@@ -157,7 +157,7 @@ TEST(PuzzleFile, ColumnsFoundByName) {
 TEST(PuzzleFile, HeaderThatFailsEveryRow) {
     struct Case {
         const char* file;
-        Outcome row;
+        ReadOutcome row;
     };
     const Case cases[] = {
         {"no_themes.csv", error(Kind::MissingColumn, "Themes")},
@@ -165,9 +165,10 @@ TEST(PuzzleFile, HeaderThatFailsEveryRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(read_all(test::puzzle_fixture(c.file)), (std::vector<Outcome>{c.row, c.row, c.row, kEnd, kEnd}));
+        EXPECT_EQ(read_all(test::puzzle_fixture(c.file)),
+                  (std::vector<ReadOutcome>{c.row, c.row, c.row, kEnd, kEnd}));
     }
-    EXPECT_EQ(read_all(test::puzzle_fixture("header_only.csv")), (std::vector<Outcome>{kEnd, kEnd}));
+    EXPECT_EQ(read_all(test::puzzle_fixture("header_only.csv")), (std::vector<ReadOutcome>{kEnd, kEnd}));
 }
 
 class PuzzleFileOnDisk : public ::testing::Test {
@@ -183,16 +184,16 @@ class PuzzleFileOnDisk : public ::testing::Test {
 TEST_F(PuzzleFileOnDisk, MissingFileAndReadFailure) {
     EXPECT_FALSE(PuzzleReader::open(folder.path() / "absent.csv"));
     // A folder opens but every read fails: one error, then the end for good.
-    EXPECT_EQ(read_all(folder.path()), (std::vector<Outcome>{error(Kind::ReadFailed), kEnd, kEnd}));
+    EXPECT_EQ(read_all(folder.path()), (std::vector<ReadOutcome>{error(Kind::ReadFailed), kEnd, kEnd}));
 }
 
 TEST_F(PuzzleFileOnDisk, EmptyFileAndByteOrderMark) {
-    EXPECT_EQ(read_all(write("empty.csv", "")), (std::vector<Outcome>{kEnd, kEnd}));
+    EXPECT_EQ(read_all(write("empty.csv", "")), (std::vector<ReadOutcome>{kEnd, kEnd}));
     const std::string header =
         "PuzzleId,FEN,Moves,Rating,RatingDeviation,Popularity,NbPlays,Themes,GameUrl\n";
     const std::string row = "x1,8/8/8/8/8/5k2/8/4K2R w K - 0 1,e1g1,1500,75,60,300,endgame,https://x\n";
     EXPECT_EQ(read_all(write("bom.csv", "\xEF\xBB\xBF" + header + row)),
-              (std::vector<Outcome>{puzzle("x1"), kEnd, kEnd}));
+              (std::vector<ReadOutcome>{puzzle("x1"), kEnd, kEnd}));
 }
 
 TEST_F(PuzzleFileOnDisk, IntegerFields) {

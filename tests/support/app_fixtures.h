@@ -18,6 +18,7 @@
 #include "chess/position.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "runtime/channel.h"
 #include "runtime/headless.h"
 #include "settings/config.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,13 @@ inline chess::Position position(const std::string& fen) {
     auto result = chess::Position::from_fen(fen);
     EXPECT_TRUE(result) << fen;
     return result ? *result.position : chess::Position::startpos();
+}
+
+// Every text waiting in `receiver` (the commands sent to an engine), oldest first.
+inline std::vector<std::string> drain(runtime::Receiver<std::string>& receiver) {
+    std::vector<std::string> out;
+    while (auto text = receiver.try_recv()) out.push_back(std::move(*text));
+    return out;
 }
 
 // The position after the moves, given in SAN, from the start position.
