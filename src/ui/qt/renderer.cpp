@@ -170,7 +170,7 @@ struct Renderer::Impl {
 
     void apply(Mounted& m, const Node& n) {
         QWidget* w = m.widget;
-        std::visit(
+        visit_widget(
             [&](const auto& x) {
                 using X = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<X, node::Text>) {
