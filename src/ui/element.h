@@ -743,6 +743,8 @@ class VirtualList : public Builder<VirtualList<Msg>, Msg, widget::VirtualList<Ms
     VELMORA_UI_SETTER(width, Length, props.width)
     VELMORA_UI_SETTER(height, Length, props.height)
     VELMORA_UI_SETTER(spacing, float, props.spacing)
+    VELMORA_UI_MODIFIER(keep_in_view(std::size_t row), w.props.keep_in_view = row)
+    VELMORA_UI_SETTER(min_height, float, props.min_height)
 };
 
 // Sends messages for pointer events over its content. While a button is held, releases and

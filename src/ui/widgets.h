@@ -209,6 +209,10 @@ struct VirtualListProps {
     float row_height = 30;
     float spacing = 0;
     Length width = Fill, height = Fill;
+    // A row scrolled into view whenever it becomes another row, the count changes or the list is
+    // resized; none: the list stays where it is scrolled.
+    std::optional<std::size_t> keep_in_view;
+    float min_height = 0;  // when set, the height it asks for and keeps in a crowded column
     bool operator==(const VirtualListProps&) const = default;
 };
 

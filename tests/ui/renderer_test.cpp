@@ -819,5 +819,42 @@ TEST(Renderer, VirtualListRowsWithIdsKeepTheirWidgetsWhileScrolling) {
     EXPECT_EQ(shown_rows(list), rows);
 }
 
+// A list keeps its chosen row in view when that becomes another row, and otherwise stays where the
+// player scrolled it.
+TEST(Renderer, VirtualListKeepsItsChosenRowInView) {
+    Harness<Msg> h(400, 300);
+    auto list_keeping = [](std::size_t row) {
+        return Element(
+            virtual_list(3000, 30,
+                         [](std::size_t i) { return Element(text("row " + std::to_string(i)).height(30)); })
+                .spacing(2)
+                .keep_in_view(row)
+                .id("list"));
+    };
+    h.render(list_keeping(1500));
+    auto* list = h.find_as<qt::VirtualListView>("list");
+    ASSERT_NE(list, nullptr);
+    settle();
+    auto showing = [&](const std::string& label) {
+        const QWidget* row = row_showing(list, label);
+        return row && list->viewport()->rect().contains(
+                          QRect(row->mapTo(list->viewport(), QPoint(0, 0)), row->size()));
+    };
+    EXPECT_TRUE(showing("row 1500"));
+
+    list->verticalScrollBar()->setValue(0);
+    settle();
+    h.render(list_keeping(1500));
+    settle();
+    EXPECT_TRUE(showing("row 0")) << "the same row again does not pull the list back";
+
+    h.render(list_keeping(2999));
+    settle();
+    EXPECT_TRUE(showing("row 2999"));
+    h.render(list_keeping(10));
+    settle();
+    EXPECT_TRUE(showing("row 10"));
+}
+
 }  // namespace
 }  // namespace velmora::ui

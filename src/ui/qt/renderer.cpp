@@ -209,6 +209,7 @@ struct Renderer::Impl {
                 } else if constexpr (std::is_same_v<X, node::Canvas>) {
                     static_cast<CanvasView*>(w)->apply(x);
                 } else if constexpr (std::is_same_v<X, node::VirtualList>) {
+                    static_cast<VirtualListView*>(w)->set_min_height(x.props.min_height);
                     m.list = x;
                 }
             },
@@ -515,6 +516,7 @@ struct Renderer::Impl {
         auto* view = static_cast<VirtualListView*>(m.widget);
         const node::VirtualList& list = *m.list;
         view->set_rows(list.props.count, list.props.row_height, list.props.spacing);
+        view->keep_in_view(list.props.keep_in_view);
         const auto [first, last] = view->rows_in_view();
         std::vector<Node> rows;
         rows.reserve(last - first);
