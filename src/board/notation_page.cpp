@@ -12,6 +12,7 @@
 
 #include "app/styles.h"
 #include "board/overlay.h"
+#include "text/utf8.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -33,50 +34,88 @@ constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
 constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
 constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
-// A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
-constexpr float kMoveRowPitch = 19 + 8 + 2;
-constexpr float kMoveListPadding = 2 * (10 + 10);
+// A move row: a 14-pixel text of line height 1.3 padded 4 above and below; rows stand 2 apart.
+constexpr float kMoveRowHeight = 19 + 8;
+constexpr float kMoveRowSpacing = 2;
+constexpr float kMoveRowPitch = kMoveRowHeight + kMoveRowSpacing;
 constexpr float kUsableRows = 10;
 constexpr float kFewestRows = 3;
 // What the toolbar, the page selector, the engine's lines and the page's margins take of the window.
 constexpr float kAroundTheList = 340;
+// A label or side line longer than this is cut before its row elides it: a whole commentary in one
+// comment costs its row no more than a short one.
+constexpr std::size_t kMostRowTextBytes = 240;
 
-struct MoveEntry {
-    std::string_view text;
-    bool played;
+// The whole game in playing order, the played moves and then the taken-back ones from the next,
+// with what the rows show beside the moves. It holds the game's shared lines, so the rows built
+// later, as they scroll into view, cost nothing to keep.
+struct MoveList {
+    MoveLine played;
+    MoveLine ahead;  // the next move last
+    SharedPlyTexts labels;
+    runtime::Shared<SideLines> side_lines;
+    chess::Color first = chess::Color::White;
+
+    std::size_t size() const { return played.size() + ahead.size(); }
+    std::size_t rows() const { return (size() + 1) / 2; }
+    bool is_played(std::size_t j) const { return j < played.size(); }
+    const std::string& text(std::size_t j) const {
+        return is_played(j) ? played[j] : ahead[ahead.size() - 1 - (j - played.size())];
+    }
 };
-
-// The whole game in playing order: the played moves, then the taken-back ones from the next.
-std::vector<MoveEntry> move_entries(const App& app) {
-    std::vector<MoveEntry> entries;
-    for (const auto& san : app.san_moves) entries.push_back({san, true});
-    for (auto it = app.san_redo.rbegin(); it != app.san_redo.rend(); ++it) entries.push_back({*it, false});
-    return entries;
-}
 
 chess::Color first_mover(const App& app) {
     const auto& history = app.position_history;
     return history.empty() ? chess::Color::White : history.front().side_to_move();
 }
 
+MoveList move_list(const App& app) {
+    return {app.san_moves, app.san_redo, app.review_labels, app.side_lines, first_mover(app)};
+}
+
 bool whites_ply(std::size_t ply, chess::Color first) {
     return (ply % 2 == 0) == (first == chess::Color::White);
 }
 
-Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::size_t j) {
-    const bool current = app.san_moves.size() == j + 1;
-    const ui::Color color = current                           ? kCurrentMove
-                            : entries[j].played               ? kPlayedMove
-                            : whites_ply(j, first_mover(app)) ? kWhiteAhead
-                                                              : kBlackAhead;
-    auto content = row({text(std::string(entries[j].text)).size(14).color(color)}).spacing(0);
-    if (auto it = app.review_labels.find(j); it != app.review_labels.end())
-        content.push(text(it->second).size(12).color(classification_color(it->second)));
-    if (auto it = app.side_lines.find(j); it != app.side_lines.end())
-        content.push(text(fmt::format("↳ {}", it->second)).size(11).color(kSideLineColor));
+// One line of a label or side line, as its row shows it: line breaks become spaces, and a long text
+// is cut at a character, ending in "…".
+std::string row_text(std::string_view s) {
+    std::string out;
+    if (s.size() > kMostRowTextBytes) {
+        std::size_t end = kMostRowTextBytes;
+        while (end > 0 && text::is_continuation_byte(s[end])) --end;
+        out = std::string(s.substr(0, end)) + "…";
+    } else {
+        out = std::string(s);
+    }
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return out;
+}
+
+Element move_button(const MoveList& list, std::size_t j) {
+    const bool current = list.played.size() == j + 1;
+    const ui::Color color = current                     ? kCurrentMove
+                            : list.is_played(j)         ? kPlayedMove
+                            : whites_ply(j, list.first) ? kWhiteAhead
+                                                        : kBlackAhead;
+    auto content = row({text(list.text(j)).size(14).color(color)}).spacing(0);
+    if (auto it = list.labels.find(j); it != list.labels.end()) {
+        content.push(text(row_text(it->second))
+                         .size(12)
+                         .color(classification_color(it->second))
+                         .overflow(ui::Overflow::Elide));
+    }
+    if (auto it = list.side_lines.find(j); it != list.side_lines.end()) {
+        content.push(text(fmt::format("↳ {}", row_text(it->second)))
+                         .size(11)
+                         .color(kSideLineColor)
+                         .overflow(ui::Overflow::Elide));
+    }
     return button(std::move(content))
         .padding(4, 8, 4, 8)
         .width(ui::FillPortion(1))
+        .height(kMoveRowHeight)
         .style([color, current](const ui::Theme&, ui::Status) {
             ui::ButtonStyle style;
             style.text_color = color;
@@ -87,20 +126,19 @@ Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::
         .id(fmt::format("ply-{}", j));
 }
 
-Element move_rows(const App& app) {
-    const std::vector<MoveEntry> entries = move_entries(app);
-    auto rows = column().padding(10, 12, 10, 12).spacing(2);
-    for (std::size_t i = 0; i < entries.size(); i += 2) {
-        auto line = row({text(fmt::format("{}.", i / 2 + 1)).size(14).width(40).color(kMoveNumberColor),
-                         move_button(app, entries, i)})
-                        .spacing(4);
-        if (i + 1 < entries.size())
-            line.push(move_button(app, entries, i + 1));
-        else
-            line.push(space().width(ui::FillPortion(1)).height(10));
-        rows.push(std::move(line).id(fmt::format("move-row-{}", i / 2 + 1)));
-    }
-    return rows;
+// Row k (from 0): the move number and the plies 2k and 2k + 1.
+Element move_row(const MoveList& list, std::size_t k) {
+    const std::size_t i = 2 * k;
+    auto line = row({text(fmt::format("{}.", k + 1)).size(14).width(40).color(kMoveNumberColor),
+                     move_button(list, i)})
+                    .spacing(4)
+                    .padding(0, 12, 0, 12)
+                    .align_y(ui::Align::Center);
+    if (i + 1 < list.size())
+        line.push(move_button(list, i + 1));
+    else
+        line.push(space().width(ui::FillPortion(1)).height(10));
+    return std::move(line).id(fmt::format("move-row-{}", k + 1));
 }
 
 Element opening_line(const App& app) {
@@ -223,23 +261,28 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
 
 namespace {
 
-// The rows the move list keeps in a window of this height; the paste box and the report below it
-// scroll in what is left.
+// The height of the rows the move list keeps in a window of this height; the paste box and the
+// report below it scroll in what is left.
 float move_list_min_height(float window_height) {
     const float rows =
         std::clamp(std::floor((window_height - kAroundTheList) / kMoveRowPitch), kFewestRows, kUsableRows);
-    return rows * kMoveRowPitch + kMoveListPadding;
+    return rows * kMoveRowPitch;
 }
 
 }  // namespace
 
 ui::Element<Message> notation_page(const App& app) {
-    auto list = scrollable(column({move_rows(app)}).padding(10).spacing(5))
-                    .width(ui::Fill)
-                    .height(ui::Fill)
-                    .min_height(move_list_min_height(app.settings_page.window_height))
-                    .id("move-list");
-    if (!app.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.san_moves.size() - 1));
+    // Only the rows in view are built, so a game of any length costs its list the same.
+    const MoveList moves = move_list(app);
+    auto rows =
+        virtual_list(moves.rows(), kMoveRowHeight, [moves](std::size_t k) { return move_row(moves, k); })
+            .spacing(kMoveRowSpacing)
+            .width(ui::Fill)
+            .height(ui::Fill)
+            .min_height(move_list_min_height(app.settings_page.window_height))
+            .id("move-list");
+    if (!app.san_moves.empty()) rows.keep_in_view((app.san_moves.size() - 1) / 2);
+    auto list = container(std::move(rows)).padding(10, 10, 10, 10).width(ui::Fill).height(ui::Fill);
     // The paste box first, so that it is in view without scrolling; the report under it.
     auto below = column({paste_box(app)}).spacing(10);
     if (app.mode == BoardMode::Analysis && !app.reviewing) below.push(review_report(app));

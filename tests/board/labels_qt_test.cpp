@@ -719,11 +719,11 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
         const auto* area = dynamic_cast<const QAbstractScrollArea*>(list);
         ASSERT_NE(area, nullptr);
         const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
+        // Only the rows in view have widgets.
         int whole_rows = 0;
         for (std::size_t n = 1; n <= (app.san_moves.size() + 1) / 2; ++n) {
             const QWidget* row = h.find(fmt::format("move-row-{}", n));
-            ASSERT_NE(row, nullptr) << n;
-            if (view.contains(in_window(row, h.window()))) ++whole_rows;
+            if (row && row->isVisible() && view.contains(in_window(row, h.window()))) ++whole_rows;
         }
         if (size.height >= kDefaultSize.height) {
             EXPECT_GE(whole_rows, 10)
