@@ -6,7 +6,8 @@
 // that added and the process's peak, then Right arrow presses, each until drawn. Each case runs in a
 // process of its own, so that one case's memory does not count in the next; a case that runs past
 // the limit is stopped.
-//     long-game-bench [--limit SECONDS] [--steps N] [--only CASE] [ASSET_FOLDER]
+//     long-game-bench [--limit SECONDS] [--steps N] [--only CASE] [--plies N] [ASSET_FOLDER]
+// --plies N: a game of N plies, opened both ways, in place of the three games.
 // ASSET_FOLDER holds pieces/ (default: build/assets of the source tree).
 
 #include <signal.h>
@@ -144,7 +145,10 @@ void run_case(const Case& c, const fs::path& assets, int steps) {
     const fs::path file = scratch.path() / "long.pgn";
     if (!c.pasted) std::ofstream(file, std::ios::binary) << pgn;
 
-    Window window(bench::booted_app(scratch));
+    // The local reference lookup in place of the online explorer: no request leaves the machine.
+    App app = bench::booted_app(scratch);
+    app.explorer_on = false;
+    Window window(std::move(app));
     window.until_drawn(msg::SelectPage{Page::Notation});
     const long rss_before = status_kb("VmRSS");
 
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
     double limit = 300;
     int steps = 20;
     std::string only;
+    int plies = 0;
     fs::path assets = fs::path(VELMORA_SOURCE_DIR) / "build" / "assets";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -214,6 +219,8 @@ int main(int argc, char** argv) {
             limit = std::atof(argv[++i]);
         } else if (arg == "--steps" && i + 1 < argc) {
             steps = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--plies" && i + 1 < argc) {
+            plies = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
@@ -225,7 +232,7 @@ int main(int argc, char** argv) {
     assets = fs::absolute(assets);
 
     constexpr std::size_t kCommentBytes = 20'000'000;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"8,000 plies, file", 8000, 0, false},
         {"8,000 plies, pasted", 8000, 0, true},
         {"80,000 plies, file", 80000, 0, false},
@@ -233,6 +240,10 @@ int main(int argc, char** argv) {
         {"20 MB comment, file", 80, kCommentBytes, false},
         {"20 MB comment, pasted", 80, kCommentBytes, true},
     };
+    if (plies > 0) {
+        const std::string name = fmt::format("{} plies", plies);
+        cases = {{name + ", file", plies, 0, false}, {name + ", pasted", plies, 0, true}};
+    }
     std::printf("%-24s %8s %9s %12s %9s %10s %10s\n", "case", "plies", "open s", "RSS added MB", "peak MB",
                 "step ms", "step max");
     for (const Case& c : cases) {
