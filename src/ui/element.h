@@ -554,7 +554,7 @@ template <class Msg>
 class TextInput : public Builder<TextInput<Msg>, Msg, widget::TextInput<Msg>> {
   public:
     using Self = TextInput;
-    TextInput(std::string placeholder, std::string value) {
+    TextInput(std::string placeholder, runtime::Shared<std::string> value) {
         this->w().props.placeholder = std::move(placeholder);
         this->w().props.value = std::move(value);
     }
@@ -873,6 +873,11 @@ Button<Msg> button(std::string label) {
 }
 template <class Msg>
 TextInput<Msg> text_input(std::string placeholder, std::string value) {
+    return TextInput<Msg>(std::move(placeholder), runtime::Shared<std::string>(std::move(value)));
+}
+// A value the state already holds shared: the tree and the renderer keep it without a copy.
+template <class Msg>
+TextInput<Msg> text_input(std::string placeholder, runtime::Shared<std::string> value) {
     return TextInput<Msg>(std::move(placeholder), std::move(value));
 }
 template <class Msg>

@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "runtime/shared.h"
 #include "ui/color.h"
 #include "ui/font.h"
 #include "ui/frame.h"
@@ -74,7 +75,7 @@ struct ButtonProps {
 
 struct TextInputProps {
     std::string placeholder;
-    std::string value;
+    runtime::Shared<std::string> value;  // shared: a pasted text can be megabytes
     Length width = Fill;
     Padding padding = 5;
     std::optional<float> size;

@@ -88,7 +88,7 @@ TEST(ElementQuery, ControlsReportTheMessagesTheyWouldSend) {
 
     auto input = find_text_input(screen, "Path to engine...");
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(input->props.value, "/usr/games/stockfish");
+    EXPECT_EQ(*input->props.value, "/usr/games/stockfish");
     EXPECT_EQ(input->input("/bin/sf"), Msg(msg::Typed{"/bin/sf"}));
 
     auto pick = find_pick_list(screen, "Blue");
@@ -169,7 +169,7 @@ TEST(Element, NodesStaySmallWhateverTheMessage) {
     EXPECT_EQ(go->on_press, press);
     EXPECT_EQ(go->props.padding, Padding(7));
     EXPECT_EQ(copy.children()[1].get<widget::MouseArea<BigMsg>>()->on_press, press);
-    EXPECT_EQ(find_text_input(copy, "name")->props.value, "ana");
+    EXPECT_EQ(*find_text_input(copy, "name")->props.value, "ana");
 }
 
 struct Board {

@@ -161,6 +161,19 @@ TEST(Renderer, TextInputFollowsTheStateWhenTheProgramRewritesIt) {
     h.render(text_input("Number", "12").on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
     EXPECT_EQ(input->text(), "12");
     EXPECT_TRUE(input->hasFocus());
+
+    // The same when the state keeps its text shared and hands the field the very same value again.
+    const runtime::Shared<std::string> kept(std::string("34"));
+    auto shared_view = [&] {
+        return Element(
+            text_input("Number", kept).on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
+    };
+    h.render(shared_view());
+    EXPECT_EQ(input->text(), "34");
+    QTest::keyClick(h.qwindow(), 'y');
+    EXPECT_EQ(h.sent.back(), Msg(msg::Typed{"34y"}));
+    h.render(shared_view());
+    EXPECT_EQ(input->text(), "34");
 }
 
 Element numbered_column(int n, int kind_change_at = -1) {

@@ -14,6 +14,7 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
     // focused widget on a page change moves the keys (and the board's arrow keys) into a box.
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        edited_ = true;
         if (auto f = on_input_) f(t.toStdString());
     });
     connect(this, &QLineEdit::returnPressed, this, [this] {
@@ -23,11 +24,16 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
 
 void TextInputView::apply(const node::TextInput& n) {
     const auto& p = n.props;
-    const QString value = qstr(p.value);
-    if (text() != value) {
-        const int caret = cursorPosition();
-        setText(value);
-        setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+    // The field shows the value it was given unless it was typed into or the value changed; only
+    // then is a long text converted and compared again.
+    if (first_ || edited_ || !(p.value == props_.value)) {
+        const QString value = qstr(*p.value);
+        if (text() != value) {
+            const int caret = cursorPosition();
+            setText(value);
+            setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+        }
+        edited_ = false;
     }
     if (first_ || p.placeholder != props_.placeholder) setPlaceholderText(qstr(p.placeholder));
     if (first_ || p.secure != props_.secure) setEchoMode(p.secure ? QLineEdit::Password : QLineEdit::Normal);
