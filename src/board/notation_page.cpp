@@ -12,6 +12,7 @@
 
 #include "app/styles.h"
 #include "board/overlay.h"
+#include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
 
@@ -195,7 +196,7 @@ Element paste_box(const App& app) {
         return button(text(label).size(14)).style(styles::themed_button).on_press(std::move(m));
     };
     auto box =
-        column({row({text_input("📝 Paste PGN text here to analyze...", *app.pasted_pgn_text)
+        column({row({text_input("📝 Paste PGN text here to analyze...", app.pasted_pgn_text)
                          .padding(8)
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })
@@ -234,6 +235,11 @@ constexpr std::array<WordCount, 9> kWords = {{
     {"Book", &ReportSide::best},
     {"Brilliant", &ReportSide::best},
 }};
+constexpr auto kReportWords = [] {
+    std::array<std::string_view, kWords.size()> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = kWords[i].word;
+    return words;
+}();
 
 float report_accuracy(const ReportSide& s) {
     const float penalty = 20.0f * static_cast<float>(s.blunders) + 10.0f * static_cast<float>(s.mistakes) +
@@ -249,10 +255,7 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
     for (const auto& [ply, label] : labels) {
         ReportSide& side = whites_ply(ply, first) ? report.white : report.black;
         ++side.labelled;
-        const auto hit = std::find_if(kWords.begin(), kWords.end(), [&label = label](const WordCount& w) {
-            return label.find(w.word) != std::string::npos;
-        });
-        if (hit != kWords.end()) ++(side.*(hit->count));
+        if (const auto hit = text::first_occurring(label, kReportWords)) ++(side.*(kWords[*hit].count));
     }
     report.white.accuracy = report_accuracy(report.white);
     report.black.accuracy = report_accuracy(report.black);
