@@ -487,6 +487,21 @@ void long_game_analysed(App& app) {
         "(Depth 24) +0.21 g1f3 d7d5 g2g3 g8f6 f1g2 e7e6 e1g1 f8e7 d2d3 e8g8 b1d2 c7c5 e2e4 b8c6"};
 }
 
+// A stored game near its start with labels and side lines, one comment a whole commentary.
+void commented_game(App& app) {
+    app.page = Page::Notation;
+    std::vector<std::string> sans;
+    app.position_history = sixty_moves(sans);
+    app.board = app.position_history.back();
+    app.san_moves = app.english_moves = sans;
+    std::string commentary;
+    while (commentary.size() < 1'000'000) commentary += "White keeps the centre closed and waits.\n";
+    app.review_labels = {{0, "📖 Book"}, {1, commentary}, {2, "Blunder"}, {5, "Excellent Move"}};
+    app.side_lines = {{1, "1...c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7"},
+                      {4, "3. Bb5  a6 4. Ba4"}};
+    update(app, msg::GoToPly{2});
+}
+
 const Scene kScenes[] = {
     {"setup page", BoardMode::Analysis, setup_page},
     {"setup page with a line", BoardMode::Analysis, setup_with_line},
@@ -515,6 +530,7 @@ const Scene kScenes[] = {
     {"game browser with long names", BoardMode::Analysis, game_browser},
     {"reference database with a thin draw share", BoardMode::Analysis, reference_db},
     {"notation of a long game with the engine on", BoardMode::Analysis, long_game_analysed},
+    {"notation of a commented game", BoardMode::Analysis, commented_game},
 };
 
 std::string slug(std::string_view name) {
@@ -585,6 +601,11 @@ TEST_P(ScreenFits, NothingIsClippedCutOffOrOutOfReach) {
         show(h, app);
         const std::string prefix = std::string(stored_name(language)) + ": ";
         for (const auto& fault : faults(h.window())) found.push_back(prefix + fault);
+        const auto shot = [&](std::string_view suffix) {
+            return screenshot_folder() / fmt::format("{}-{}-{}x{}{}.png", slug(scene.name),
+                                                     stored_name(language), size.width, size.height, suffix);
+        };
+        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot("").string()))) << shot("");
         // Long lists are checked at their end too, where the rows have their longest numbers.
         bool scrolled = false;
         for (QWidget* w : h.window()->findChildren<QWidget*>()) {
@@ -598,11 +619,9 @@ TEST_P(ScreenFits, NothingIsClippedCutOffOrOutOfReach) {
             ui::test::settle();
             for (const auto& fault : faults(h.window()))
                 found.push_back(prefix + "scrolled to the end, " + fault);
+            EXPECT_TRUE(h.grab().save(QString::fromStdString(shot("-scrolled").string())))
+                << shot("-scrolled");
         }
-        const fs::path shot =
-            screenshot_folder() /
-            fmt::format("{}-{}-{}x{}.png", slug(scene.name), stored_name(language), size.width, size.height);
-        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot.string()))) << shot;
     }
     EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << fmt::format("{}", fmt::join(found, "\n"));
 }
