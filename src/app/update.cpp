@@ -41,6 +41,11 @@ Task on(App& app, msg::WindowIdReceived m) {
     return runtime::maximize_window<Message>(app.settings_page.maximized);
 }
 
+Task on(App& app, msg::AudioOpened m) {
+    app.audio_output = std::move(m.output);
+    return Task::none();
+}
+
 Task on(App& app, msg::SelectPage m) {
     app.page = m.page;
     return Task::none();
