@@ -733,6 +733,52 @@ TEST(Renderer, WrappedTextGetsTheHeightOfAllItsLines) {
     }
 }
 
+// The program's chess font; empty when the assets were not fetched.
+std::vector<std::uint8_t> chess_font() {
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/build/assets/font/Alpha.ttf"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+// Its own suite, so that the font is loaded into a process that has not seen it yet.
+TEST(FontLoading, TextsOfTheLoadedFamilyAreMeasuredAnewAndTheOthersKeepTheirSize) {
+    const auto font = chess_font();
+    if (font.empty()) GTEST_SKIP() << "build/assets/font/Alpha.ttf is missing: run scripts/fetch-assets";
+    const std::string pieces = "PHBRQKOJNTWL";  // the board's glyphs of the pieces
+    const ui::Font chess{"Chess"};              // the family the font brings
+    const auto view = [&](bool with_later) {
+        std::vector<Element> texts{text(pieces).font(chess).id("asked before"),
+                                   text(pieces).id("default family")};
+        if (with_later) texts.push_back(text(pieces).font(chess).id("asked after"));
+        return Element(column(std::move(texts)));
+    };
+    Harness<Msg> h(600, 300);
+    h.render(view(false));
+    settle();
+    const auto width = [&](const char* id) { return h.find(id)->sizeHint().width(); };
+    const std::map<std::string, int> before{{"asked before", width("asked before")},
+                                            {"default family", width("default family")}};
+
+    ASSERT_TRUE(h.app().host().load_font(font));
+    settle();
+    h.render(view(true));
+    settle();
+    struct Case {
+        const char* id;
+        bool measured_anew;
+    };
+    for (const Case& c : {Case{"asked before", true}, Case{"default family", false}}) {
+        SCOPED_TRACE(c.id);
+        if (c.measured_anew) {
+            EXPECT_NE(width(c.id), before.at(c.id)) << "still measured in the face it stood for";
+            EXPECT_EQ(width(c.id), width("asked after")) << "measured as a text asking for it now";
+        } else {
+            EXPECT_EQ(width(c.id), before.at(c.id));
+        }
+    }
+}
+
 // The texts showing in the viewport of a virtual list, top to bottom.
 std::vector<std::string> shown_rows(const qt::VirtualListView* list) {
     std::vector<std::pair<int, std::string>> rows;

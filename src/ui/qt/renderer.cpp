@@ -609,7 +609,11 @@ const RenderContext& Renderer::context() const {
     return impl_->ctx;
 }
 
-void Renderer::refresh_fonts() {
+void Renderer::refresh_fonts(const QStringList& families) {
+    if (!families_in_use(families)) {
+        impl_->host->update();
+        return;
+    }
     forget_families();
     std::vector<const Mounted*> todo;
     if (impl_->root) todo.push_back(impl_->root.get());
