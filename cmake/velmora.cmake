@@ -85,6 +85,17 @@ function(velmora_module target)
   endif()
 endfunction()
 
+# velmora_child_host_beside(<target>): the child host (src/runtime/child_host), built with the target
+# and linked beside its program (the folder it is built in), where spawn() looks for it.
+function(velmora_child_host_beside target)
+  add_dependencies(${target} velmora-child-host)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${target} BINARY_DIR)
+  endif()
+  file(CREATE_LINK ${PROJECT_BINARY_DIR}/velmora-child-host ${folder}/velmora-child-host SYMBOLIC)
+endfunction()
+
 # How many test files compile as one.
 set(VELMORA_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together (unity build)")
 # The most tests one ctest entry runs; a larger suite is cut into parts.
@@ -109,6 +120,7 @@ function(velmora_tests folder)
   target_compile_definitions(${exe} PRIVATE VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_property(GLOBAL APPEND PROPERTY velmora_test_programs ${exe})
+  velmora_child_host_beside(${exe})
   # The program's working folder sees the translations, as the program's run folder does: the
   # bundles are read once a process, so the first test to translate decides for all that follow.
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources/translations ${CMAKE_CURRENT_BINARY_DIR}/translations

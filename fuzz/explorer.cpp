@@ -1,7 +1,8 @@
 // Masters explorer answers and megadatabase.json: the input is read both as one answer and as a
 // cache file. What reads is written out, and the text written reads back to the same answers. The
 // cache reader, which reads the text straight into the records, reads a JSON value as the answer
-// of one position just as the answer reader reads it alone.
+// of one position just as the answer reader reads it alone, padding at its end (white space and
+// NUL bytes) included; a text that is no JSON value is no answer.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "openings/lichess_book.h"
+#include "settings/json_records.h"
 
 namespace {
 
@@ -26,8 +28,13 @@ void check_cache_round_trip(const ExplorerCache& cache) {
 
 void check_same_as_answer_reader(std::string_view text, const ExplorerAnswer& answer) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // both readers skip it
-    if (!nlohmann::json::accept(text)) return;  // embedded, text beyond one value could read
-    const auto cache = read_book_cache("{\"k\":" + std::string(text) + "}");
+    // The value without its padding, which inside the cache's object would be no padding.
+    const std::string_view value = json_records::without_padding(text);
+    if (!json_records::may_be_json(value) || !nlohmann::json::accept(value)) {
+        FUZZ_CHECK(!std::holds_alternative<LichessBookResponse>(answer));
+        return;
+    }
+    const auto cache = read_book_cache("{\"k\":" + std::string(value) + "}");
     if (const auto* response = std::get_if<LichessBookResponse>(&answer)) {
         const ExplorerCache alone{{"k", *response}};
         FUZZ_CHECK(cache && *cache == alone);

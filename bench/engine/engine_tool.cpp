@@ -62,8 +62,8 @@ int analyse(const std::string& engine, std::string_view fen_text, std::string_vi
 
     App app;
     app.mode = BoardMode::Analysis;
-    app.board = *position.position;
-    app.position_history = {app.board};
+    app.game.board = *position.position;
+    app.game.position_history = {app.game.board};
     app.engine_settings.engine_path = engine;
 
     long publications = 0;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const ReviewOutcome outcome = review_game(engine, fens, kReviewDepth);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!outcome.result) {
-        fmt::print(stderr, "review failed ({})\n", outcome.failed_move ? "engine stopped" : "no engine");
+        fmt::print(stderr, "review failed ({})\n", outcome.failure);
         return 1;
     }
     fmt::print("review of {} plies at depth {}: {:.2f} s ({:.3f} s per position)\n", fens.size() - 1,

@@ -23,8 +23,8 @@ App state_after(std::initializer_list<const char*> moves) {
     App app;
     app.pgn_db_games = g_games;
     for (const char* san : moves) {
-        app.board.make_move(*chess::parse_san(app.board, san));
-        app.position_history.edit().push_back(app.board);
+        app.game.board.make_move(*chess::parse_san(app.game.board, san));
+        app.game.position_history.edit().push_back(app.game.board);
     }
     return app;
 }

@@ -1,13 +1,15 @@
 // book-cache-bench --write FILE COUNT: writes a megadatabase.json of COUNT such answers to FILE and
 // exits (for the start-up benchmark).
 // book-cache-bench [COUNT]: read_book_cache and write_book_cache of COUNT (10,000 by default)
-// explorer answers shaped like the real ones (a dozen moves, 15 top games, an opening each); the
-// writer thread's rewrite of megadatabase.json (read, merge one answer, replace) and a crawler's
-// rewrite of its whole map while the file is still its own; and what the GUI thread pays for an
-// answer: the cache insert (the map is copied while the loop's last good state shares it) and
-// handing the entries to the writer.
+// explorer answers shaped like the real ones (a dozen moves, 15 top games, an opening each), and
+// load_book_cache, which also checks every answer's moves against its position; the rewrite of
+// megadatabase.json by a writer that must read the file (read, merge one answer, replace) and the
+// program's own write, storing the whole cache while the file is still the one it read or wrote
+// (target: 0.15 s for 10,000 answers); and what the GUI thread pays for an answer: the cache insert
+// (the map is copied while the loop's last good state shares it) and handing the cache to the writer.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
 
     const auto file = book_cache_path();
     runtime::replace_file(file, text);
+    report("load_book_cache (read, every answer checked)",
+           bench::time_each(10, [&](int) { (void)load_book_cache(file); }));
     report("store_book_cache, 1 new answer (read, merge, write)", bench::time_each(10, [&](int i) {
                store_book_cache(
                    file, {{fmt::format("8/8/8/8/8/8/8/K6k w - - 0 {}", i + 1), cache.begin()->second}});
@@ -134,10 +138,13 @@ int main(int argc, char** argv) {
     // The rewrite after an answer the cache already held: read and compared, not written.
     report("store_book_cache, whole map, nothing new",
            bench::time_each(10, [&](int) { store_book_cache(file, cache); }));
-    // A crawler's rewrite while the file is still the one it wrote: no read.
+    // The program's write: the file is still the one it read at start or wrote last, so it is not read.
     auto stored = store_book_cache(file, cache);
-    report("store_book_cache, whole map, file unchanged",
-           bench::time_each(10, [&](int) { stored = store_book_cache(file, stored.content, stored.stamp); }));
+    const std::clock_t cpu = std::clock();
+    report("storing the whole cache (file still its own)",
+           bench::time_each(10, [&](int) { stored = store_book_cache(file, cache, stored.stamp); }));
+    std::printf("%-52s   mean %9.2f ms of CPU (the rest waits for the disk)\n", "",
+                double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / 10);
 
     // The GUI thread: an insert into a cache the loop's last good state also holds, then the hand-over.
     runtime::Shared<ExplorerCache> shared = cache;

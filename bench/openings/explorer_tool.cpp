@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
     }
     App app;
     app.mode = BoardMode::Analysis;
-    app.board = *read.position;
-    const std::string fen = explorer_fen(app.board);
-    const ExplorerAnswer answer = fetch_masters_explorer_with_token(argv[1], fen, argc == 4 ? argv[3] : "");
-    if (const auto* error = std::get_if<std::string>(&answer)) {
-        std::printf("error\t%s\n", error->c_str());
+    app.game.board = *read.position;
+    const std::string fen = explorer_fen(app.game.board);
+    const ExplorerResult answer = fetch_masters_explorer(argv[1], fen, argc == 4 ? argv[3] : "");
+    if (const auto* error = std::get_if<ExplorerError>(&answer)) {
+        std::printf("error\t%s\n", error->text.c_str());
         return 1;
     }
     const auto& response = std::get<LichessBookResponse>(answer);

@@ -139,9 +139,9 @@ int export_puzzles(int argc, char** argv, bool pdf) {
         }
     }
     const std::vector<Puzzle> puzzles = read_all_puzzles(argv[2]);
-    const bool written =
-        pdf ? export_puzzles_pdf(puzzles, pages, language, argv[3]) : export_puzzles_pgn(puzzles, argv[3]);
-    return written ? 0 : 1;
+    const ExportOutcome outcome = pdf ? export_puzzles_pdf(puzzles, pages, language, argv[3])
+                                      : export_puzzles_pgn(puzzles, language, argv[3]);
+    return outcome.written ? 0 : 1;
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ void run_case(const Case& c, const fs::path& assets, int steps) {
         open_s += window.until_drawn(msg::PgnFileChosen{file.string()});
         open_s += window.until_drawn(msg::OpenGame{0, false});
     }
-    const std::size_t opened = window.state().san_redo.size();
+    const std::size_t opened = window.state().game.san_redo.size();
     if (opened == 0) {
         std::printf("%-24s the game did not open\n", c.name.c_str());
         return;
@@ -177,7 +177,7 @@ void run_case(const Case& c, const fs::path& assets, int steps) {
         right.key = runtime::event::Key::Right;
         step_ms.push_back(1000 * window.until_drawn(msg::EventOccurred{right}));
     }
-    if (window.state().san_moves.size() != static_cast<std::size_t>(steps)) std::abort();
+    if (window.state().game.san_moves.size() != static_cast<std::size_t>(steps)) std::abort();
     std::printf(" %10.1f %10.1f\n", bench::percentile(step_ms, 0.5), bench::percentile(step_ms, 1.0));
     std::fflush(stdout);
 }

@@ -106,7 +106,7 @@ void opened_file_messages(const bench::ScratchFolder& scratch, int megabytes, in
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         loop.turn({});
     }
-    if (loop.state().library_pgn_text.size() < bytes || loop.state().loaded_games.empty()) std::abort();
+    if (loop.state().loaded_games.empty()) std::abort();
 
     char what[100];
     std::snprintf(what, sizeof what, "%d MB opened: the Open File message itself", megabytes);
@@ -135,13 +135,13 @@ void play_long_game(App& app, int plies) {
         const chess::Move move = moves[static_cast<std::size_t>(ply) % moves.size()];
         const std::string san = chess::to_san(pos, move);
         pos.make_move(move);
-        app.position_history.edit().push_back(pos);
-        app.san_moves.edit().push_back(san);
-        app.english_moves.edit().push_back(san);
-        app.evals.edit().push_back(0.25f * static_cast<float>(ply % 7));
-        app.review_labels.edit()[static_cast<std::size_t>(ply)] = "Good Move";
+        app.game.position_history.edit().push_back(pos);
+        app.game.san_moves.edit().push_back(san);
+        app.game.english_moves.edit().push_back(san);
+        app.game.evals.edit().push_back(0.25f * static_cast<float>(ply % 7));
+        app.game.review_labels.edit()[static_cast<std::size_t>(ply)] = "Good Move";
     }
-    app.board = pos;
+    app.game.board = pos;
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         play_long_game(long_game, 300);
         print("copy of App with a 300-ply game", time_each(count, [&](int) {
                   App copy = long_game;
-                  if (copy.position_history.size() < 2) std::abort();
+                  if (copy.game.position_history.size() < 2) std::abort();
               }));
         print("comparison of two equal copies of App with a 300-ply game", time_each(count, [&](int) {
                   static const App copy = long_game;

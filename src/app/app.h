@@ -13,10 +13,10 @@
 
 #include "app/settings_page.h"
 #include "app/version_info.h"
+#include "board/board_game.h"
 #include "board/board_mode.h"
 #include "board/engine.h"
 #include "board/engine_download.h"
-#include "board/main_line.h"
 #include "board/setup_page.h"
 #include "chess/pgn.h"
 #include "chess/position.h"
@@ -24,12 +24,15 @@
 #include "games/database_file.h"
 #include "games/explorer_rows.h"
 #include "games/player_report.h"
+#include "l10n/status_line.h"
+#include "openings/explorer_types.h"
 #include "openings/lichess_book.h"
 #include "openings/opening_library.h"
 #include "openings/polyglot.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
 #include "runtime/shared.h"
+#include "settings/config.h"
 #include "settings/enums.h"
 
 namespace velmora {
@@ -50,9 +53,13 @@ struct App {
     Language language_copy = Language::English;  // the current-puzzle page's language
     Page page = Page::SearchPuzzles;
     bool panel_on = true;
-    bool view_option = true;  // the review report shows its per-side details
-    SettingsPage settings_page;
+    bool view_option = true;     // the review report shows its per-side details
+    TessaroConfig settings;      // the settings in force; writers of settings.json change them too
+    SettingsPage settings_page;  // the settings page's draft of them
     std::optional<VersionInfo> update_info;
+    // The last link that could not be opened and why, told beside the control that has that link.
+    std::string failed_link;
+    std::string link_failure;
     bool setup_open = false;
     bool report_open = false;
     std::string game_search_text;
@@ -60,30 +67,9 @@ struct App {
     bool puzzle_db_exists = false;
     SettingsNotice settings_notice = SettingsNotice::None;  // shown above every screen until dismissed
 
-    // Board and game history.
-    chess::Position board = chess::Position::startpos();
-    PositionLine position_history{chess::Position::startpos()};
-    PositionLine redo_positions;
-    MoveLine san_moves;  // the user's language
-    MoveLine san_redo;
-    MoveLine english_moves;
-    MoveLine english_redo;
-    EvalLine evals{0.0f};
-    EvalLine redo_evals;
-    std::optional<MainLine> main_line_snapshot;
-    runtime::Shared<SideLines> side_lines;
-    SharedPlyTexts review_labels;
+    // The game on the board, replaced whole by a new game.
+    BoardGame game;
     runtime::Shared<std::string> pasted_pgn_text;
-    // What the last "➕ Update" did; a request's answer counts only while it is the last one.
-    std::string pgn_append_status;
-    bool pgn_append_failed = false;
-    std::uint64_t pgn_append_request = 0;
-    std::string white_player = "White Player";
-    std::string black_player = "Black Player";
-    std::string game_result = "*";
-    // Counts the games: reset, a loaded, pasted or set-up game, a puzzle, leaving a puzzle and the
-    // restored main line each start a new one. Answers for an older game are not applied.
-    std::uint64_t game_generation = 0;
 
     // Engine.
     float eval_score = 0.0f;  // pawns from White's side; +-100 for a mate
@@ -98,6 +84,7 @@ struct App {
     std::string engine_best_move;
     std::optional<SquarePair> best_move_arrow;
     std::array<std::optional<SquarePair>, 3> pv_arrows;
+    std::string engine_failure;  // why the engine last stopped by itself; shown beside the board
     EngineDownloadState engine_download;
 
     // Board marks and input.
@@ -134,8 +121,10 @@ struct App {
     chess::Color puzzle_side = chess::Color::White;
     std::string puzzle_fen;
     PuzzleStatus puzzle_status = PuzzleStatus::NoMorePuzzles;
-    std::string status_text;
+    StatusLine status_text;  // the puzzle's prompt and feedback
     std::string puzzle_number_text = "1";
+    std::optional<FavoriteToggleFailure> favorite_failure;  // why the last "☆ Fav" changed nothing
+    std::string puzzle_export_status;  // what the last puzzle export could not do; empty when it did all
     SearchTabState search_tab;
     bool puzzle_db_downloading = false;
     std::string download_status_text;
@@ -148,18 +137,26 @@ struct App {
     bool explorer_cache_reading = false;  // megadatabase.json is read after the window opens
     bool explorer_waiting = false;        // an explorer request waits for that read
     bool explorer_on = true;
-    std::optional<std::string> trainer_book_path;
+    ExplorerRequests explorer_requests;  // one at a time, the board's position first, then the crawl
+    ExplorerWrites explorer_writes;      // megadatabase.json written a few seconds after new answers
     std::optional<std::string> selected_book_label;
     std::vector<std::string> book_files;
     std::vector<BookMove> trainer_book_moves;
+    std::optional<BookCheck> trainer_book_check;  // what the first look at the book found
 
     // Games, explorer lists and reports.
     runtime::Shared<std::vector<PgnGame>> pgn_db_games;
     runtime::Shared<std::vector<PgnGame>> loaded_games;
-    runtime::Shared<std::string> library_pgn_text;
+    runtime::Shared<std::string> library_pgn_text;  // of the last download
+    // The games of the last file opened with Open File, its text not kept; "Paste & Analyze" installs
+    // them again. Empty when a download came after it.
+    runtime::Shared<std::vector<PgnGame>> library_games;
     std::uint64_t pgn_file_request =
-        0;                        // counts the files chosen with Open File; only the last one's answer counts
-    std::string pgn_file_status;  // why the last file chosen with Open File could not be read
+        0;  // counts the files chosen with Open File; only the last one's answer counts
+    // What the last file chosen with Open File gave when it was not all its games, and whether it
+    // gave none.
+    std::string pgn_file_status;
+    bool pgn_file_failed = false;
     // The database file the collection was loaded from (or is being loaded from); none when it came
     // from elsewhere.
     std::optional<DatabaseFile> database_file;

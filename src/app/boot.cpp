@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "app/settings_tab.h"
 #include "app/sound.h"
 #include "board/pieces.h"
 #include "games/player_report.h"
@@ -62,30 +63,6 @@ SearchTabState search_tab_from(const TessaroConfig& settings) {
     return tab;
 }
 
-SettingsPage settings_page_from(const TessaroConfig& settings) {
-    SettingsPage page;
-    page.engine_path_text = settings.engine_path.value_or("");
-    page.pdf_pages_text = std::to_string(settings.export_pgs);
-    page.puzzle_db_path_text = settings.puzzle_db_location;
-    page.puzzle_count_text = std::to_string(settings.search_results_limit);
-    page.working_config = load_settings();
-    page.book_path_text = settings.trainer_book_path.value_or("");
-    page.token_text = settings.lichess_api_token;
-    page.pgn_path = settings.pgn_database_path;
-    page.window_width = settings.window_width;
-    page.window_height = settings.window_height;
-    page.language = settings.lang;
-    page.selected_language = settings.lang;
-    page.maximized = settings.maximized;
-    page.play_sound = settings.play_sound;
-    page.auto_load_next = settings.auto_load_next;
-    page.flip_board = settings.flip_board;
-    page.show_coordinates = settings.show_coordinates;
-    page.piece_theme = settings.piece_theme;
-    page.board_theme = settings.board_theme;
-    return page;
-}
-
 }  // namespace
 
 App boot(bool puzzle_db_exists) {
@@ -102,7 +79,7 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
     if (auto text = read_data_file("openings.json"))
         if (auto library = read_opening_library(*text)) app.opening_library = std::move(library->openings);
 
-    app.trainer_book_path = settings.trainer_book_path;
+    app.settings = settings;
     if (settings.trainer_book_path) app.selected_book_label = book_label(*settings.trainer_book_path);
     for (const char* folder : {"bin", "puzzles/", "user_data"}) {
         std::error_code ignored;
@@ -112,14 +89,14 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
     app.book_files = list_opening_books("bin");
     build_opening_names(app);
 
-    app.status_text = translate(settings.lang, "use_search");
+    app.status_text = StatusLine::key("use_search");
 
     app.engine_settings.engine_path = settings.engine_path.value_or("");
     app.engine_settings.search_limit = settings.engine_limit;
     app.engine_settings.start_fen = std::string(chess::Position::kStartFen);
 
     app.search_tab = search_tab_from(settings);
-    app.settings_page = settings_page_from(settings);
+    fill_settings_page(app.settings_page, settings);
 
     build_square_ids("", app.square_ids, app.square_by_id);
     app.piece_images = load_piece_set(settings.piece_theme);
@@ -127,8 +104,12 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
     build_square_ids("editor-", app.board_editor.square_ids, app.board_editor.square_by_id);
     board_editor_reset(app.board_editor);
 
-    if (auto text = read_data_file("player_ids.txt"))
-        std::tie(app.lichess_id, app.chesscom_id) = parse_player_ids(*text);
+    if (auto text = read_data_file("player_ids.txt")) {
+        PlayerIds ids = parse_player_ids(*text);
+        app.lichess_id = std::move(ids.lichess);
+        app.chesscom_id = std::move(ids.chesscom);
+        if (!ids.problem.empty()) app.report_status = std::move(ids.problem);
+    }
     return app;
 }
 

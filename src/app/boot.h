@@ -10,8 +10,7 @@ namespace velmora {
 // opened here: open_audio (app/sound.h) opens it after the window is up.
 App boot(bool puzzle_db_exists);
 
-// The same from the given settings in place of the process-wide ones; the settings page's working
-// copy is still a fresh load_settings().
+// The same from the given settings in place of the process-wide ones: they are the settings in force.
 App boot(bool puzzle_db_exists, const TessaroConfig& settings);
 
 }  // namespace velmora

@@ -3,15 +3,16 @@
 #include <cstdio>
 
 #include "board/vs_engine_controller.h"
+#include "openings/explorer_controller.h"
 #include "settings/config.h"
 
 namespace velmora {
 
 namespace {
 
-Task save_and_close(const App& app) {
-    save_window_settings(app.settings_page.window_width, app.settings_page.window_height,
-                         app.settings_page.maximized);
+Task save_and_close(App& app) {
+    flush_explorer_cache(app);
+    save_window_settings(app.settings.window_width, app.settings.window_height, app.settings.maximized);
     return runtime::close_window<Message>();
 }
 
@@ -40,12 +41,15 @@ Task on(App& app, msg::StopEngine m) {
         stop_engine_game(app);
         return save_and_close(app);
     }
-    if (from_current_engine(app, m.worker)) stop_engine_game(app);
+    if (from_current_engine(app, m.worker)) {
+        stop_engine_game(app);
+        if (!m.failure.empty()) app.engine_failure = std::move(m.failure);
+    }
     return app.close_pending ? on_close_request(app) : Task::none();
 }
 
 Task on(App& app, msg::SaveAndClose m) {
-    app.settings_page.maximized = m.maximized;
+    app.settings.maximized = m.maximized;
     return save_and_close(app);
 }
 

@@ -18,6 +18,7 @@
 #include "chess/pgn.h"
 #include "games/database_file.h"
 #include "games/player_report.h"
+#include "openings/explorer_types.h"
 #include "openings/lichess_book.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
@@ -232,6 +233,7 @@ struct PdfPathChosen {
 };
 struct SearchFinished {
     std::optional<std::vector<Puzzle>> puzzles;
+    std::optional<FavoritesFailure> failure{};  // a favourites search that could not read the database
     bool operator==(const SearchFinished&) const = default;
 };
 struct PuzzlePgnPathChosen {
@@ -254,6 +256,7 @@ struct StartEngine {
 struct StopEngine {
     bool window_closing = false;          // the worker's answer to "EXIT"
     std::optional<std::uint64_t> worker;  // none: the user's stop
+    std::string failure{};                // why the engine stopped by itself, for the player
     bool operator==(const StopEngine&) const = default;
 };
 struct EngineOutput {
@@ -339,19 +342,29 @@ struct RefreshExplorer {
 };
 struct ExplorerLoaded {
     std::string fen;
-    ExplorerAnswer answer;
+    ExplorerResult answer;
+    std::uint64_t request = 0;  // the request it answers; 0 for an answer of the cache
     bool operator==(const ExplorerLoaded&) const = default;
 };
-// An answer a crawler fetched and already stored in the cache file.
-struct ExplorerCrawled {
-    std::string fen;
-    LichessBookResponse answer;
-    bool operator==(const ExplorerCrawled&) const = default;
+// The crawler's pause or the quiet after a 429 is over.
+struct ExplorerWake {
+    bool operator==(const ExplorerWake&) const = default;
 };
 // megadatabase.json as read after the window opened (empty when it did not read).
 struct ExplorerCacheRead {
     runtime::Shared<ExplorerCache> cache;
+    std::optional<FileStamp> stamp;  // of the file, when the cache holds it whole
     bool operator==(const ExplorerCacheRead&) const = default;
+};
+// The cache file's write is due (its timer ended).
+struct ExplorerStoreDue {
+    bool operator==(const ExplorerStoreDue&) const = default;
+};
+struct ExplorerCacheStored {
+    bool written = false;
+    std::optional<FileStamp> stamp;
+    ExplorerCache extra;  // answers another writer had put in the file
+    bool operator==(const ExplorerCacheStored&) const = default;
 };
 struct ToggleExplorer {
     bool operator==(const ToggleExplorer&) const = default;
@@ -396,8 +409,9 @@ struct PgnFileChosen {
 struct PgnFileRead {
     std::uint64_t request = 0;
     std::string path;
-    std::optional<runtime::Shared<std::string>> text;
+    bool read = false;  // false: the file could not be read
     std::vector<PgnGame> games;
+    std::size_t games_in_file = 0;  // the games past the parser's cut too
     bool operator==(const PgnFileRead&) const = default;
 };
 struct LoadPgnPath {
@@ -423,6 +437,15 @@ struct GameSearchChanged {
 struct OpenUrl {
     std::string url;
     bool operator==(const OpenUrl&) const = default;
+};
+// What became of an OpenUrl: an empty failure when the link was opened.
+struct LinkOpened {
+    std::string url;
+    std::string failure;
+    bool operator==(const LinkOpened&) const = default;
+};
+struct CloseUpdateBanner {
+    bool operator==(const CloseUpdateBanner&) const = default;
 };
 struct LoadBookClicked {
     bool operator==(const LoadBookClicked&) const = default;
@@ -472,6 +495,7 @@ struct LichessGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     std::uint64_t request = 0;        // the download it answers
+    std::string failure;              // without games: why; with games but no path: why they were not kept
     bool operator==(const LichessGamesFetched&) const = default;
 };
 struct ChessComUsernameChanged {
@@ -485,6 +509,7 @@ struct ChessComGamesFetched {
     std::optional<std::string> pgn;
     std::optional<std::string> path;  // the file the job wrote; none when writing it failed
     std::uint64_t request = 0;        // the download it answers
+    std::string failure;              // without games: why; with games but no path: why they were not kept
     bool operator==(const ChessComGamesFetched&) const = default;
 };
 struct ChessComColorChanged {
@@ -514,7 +539,7 @@ struct ReviewGame {
 // A review's answer names what it reviewed: the request, the game generation and the positions.
 struct ReviewFinished {
     std::optional<ReviewResult> result;
-    std::optional<int> failed_move;  // the engine started and failed at this move number
+    std::string failure;  // why there is no result, as the status line tells it
     std::uint64_t request = 0;
     std::uint64_t generation = 0;
     std::vector<std::string> fens;  // the reviewed positions in playing order
@@ -578,8 +603,9 @@ using MessageVariant = std::variant<
     msg::ChessComGamesFetched, msg::ChessComColorChanged, msg::TogglePanel, msg::MasterGameFetched,
     msg::ReviewGame, msg::ReviewFinished, msg::RestoreMainLine, msg::ToggleViewOption,
     msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
-    msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerCrawled, msg::ExplorerCacheRead,
-    msg::DismissSettingsNotice, msg::GamePgnAppended, msg::PuzzleReplyDue, msg::AudioOpened>;
+    msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerWake, msg::ExplorerCacheRead,
+    msg::ExplorerStoreDue, msg::ExplorerCacheStored, msg::DismissSettingsNotice, msg::GamePgnAppended,
+    msg::PuzzleReplyDue, msg::LinkOpened, msg::CloseUpdateBanner, msg::AudioOpened>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

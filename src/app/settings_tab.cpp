@@ -15,29 +15,6 @@ namespace {
 
 namespace sm = settings_msg;
 
-// The page's current choices laid over a fresh read of the settings file; nothing is written.
-// A stop request during the read answers nothing.
-Task merge_settings_task(const SettingsPage& page) {
-    return Task::blocking(
-        [page](std::stop_token stop) -> Message {
-            TessaroConfig config = load_settings(stop);
-            if (stop.stop_requested()) return msg::SettingsSaved{std::nullopt};
-            config.board_theme = page.board_theme;
-            config.piece_theme = page.piece_theme;
-            config.lang = page.language;
-            config.play_sound = page.play_sound;
-            config.auto_load_next = page.auto_load_next;
-            config.flip_board = page.flip_board;
-            config.show_coordinates = page.show_coordinates;
-            config.engine_path = page.engine_path_text.empty()
-                                     ? std::nullopt
-                                     : std::optional<std::string>(page.engine_path_text);
-            config.lichess_api_token = page.token_text;
-            return msg::SettingsSaved{std::move(config)};
-        },
-        msg::SettingsSaved{std::nullopt});
-}
-
 // Digits after an optional sign; `allow_minus` for signed fields.
 template <class T>
 std::optional<T> parse_decimal(std::string_view text, bool allow_minus) {
@@ -56,106 +33,78 @@ std::optional<T> parse_decimal(std::string_view text, bool allow_minus) {
     return negative ? T(-std::int64_t(value)) : T(value);
 }
 
-// The record the page stands for: its boxes read as numbers, with fallbacks for values out of range.
-TessaroConfig page_record(const SettingsPage& page) {
-    const TessaroConfig& working = page.working_config;
-    TessaroConfig config;
+// The tab's values into `config`: its boxes, read as numbers with fallbacks for values out of range,
+// and the choices and switches it sets in force. Every other key of `config` stays as it is.
+void put_page_values(const SettingsPage& page, const TessaroConfig& settings, TessaroConfig& config) {
     config.engine_path =
         page.engine_path_text.empty() ? std::nullopt : std::optional<std::string>(page.engine_path_text);
     config.pgn_database_path = page.pgn_path;
-    config.engine_limit = working.engine_limit;
-    config.last_min_rating = working.last_min_rating;
-    config.last_max_rating = working.last_max_rating;
-    config.last_min_popularity = working.last_min_popularity;
-    config.last_theme = working.last_theme;
-    config.last_opening = working.last_opening;
-    config.last_variation = working.last_variation;
-    config.last_opening_side = working.last_opening_side;
-    config.window_width = page.window_width;
-    config.window_height = page.window_height;
-    config.maximized = page.maximized;
-    config.play_sound = page.play_sound;
-    config.auto_load_next = page.auto_load_next;
-    config.flip_board = page.flip_board;
-    config.show_coordinates = page.show_coordinates;
-    config.piece_theme = page.piece_theme;
-    config.board_theme = page.board_theme;
-    config.lang = page.language;
-    config.puzzle_db_location = page.puzzle_db_path_text;
+    config.lichess_api_token = page.token_text;
     config.search_results_limit = parse_decimal<std::uint64_t>(page.puzzle_count_text, false).value_or(300);
     config.export_pgs = parse_decimal<std::int32_t>(page.pdf_pages_text, true).value_or(50);
-    config.trainer_book_path = page.book_path_text;
-    config.lichess_api_token = page.token_text;
-    return config;
+    config.play_sound = settings.play_sound;
+    config.auto_load_next = settings.auto_load_next;
+    config.flip_board = settings.flip_board;
+    config.show_coordinates = settings.show_coordinates;
+    config.piece_theme = settings.piece_theme;
+    config.board_theme = settings.board_theme;
+    config.lang = settings.lang;
 }
 
-// Writes the page to settings.json; the status line tells how it went.
-Task save_settings_page(SettingsPage& page) {
-    TessaroConfig config = page_record(page);
-    const SettingsWriteResult result = write_settings_file(config);
-    switch (result.status) {
-        case SettingsWriteStatus::CreateFailed:
-            page.settings_status = translate(page.language, "error_reading_config");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::NotReplaced:
-            page.settings_status = translate(page.language, "settings_file_unreadable");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::WriteFailed:
-            page.settings_status = translate(page.language, "error_saving");
-            page.settings_status_failed = true;
-            return Task::none();
-        case SettingsWriteStatus::Written:
-            break;
+// Why settings.json was not written: the cause the player can act on, worded in `language` when it
+// names the folder or the system's reason.
+StatusLine settings_write_failure(Language language, const SettingsWriteResult& result) {
+    if (result.status == SettingsWriteStatus::NotReplaced) return StatusLine::key("settings_file_unreadable");
+    if (auto cause = write_failure_text(language, settings_file_path().parent_path(), result.error_code))
+        return StatusLine::fixed(std::move(*cause));
+    return StatusLine::fixed(translate(language, "settings_not_saved", {{"reason", result.error}}));
+}
+
+// Writes the tab's values over settings.json as it stands, so that what other writers put there since
+// (a book, the search filters, the window) stays; the status line tells how it went.
+Task save_settings_page(SettingsPage& page, TessaroConfig& settings) {
+    TessaroConfig written;
+    const SettingsWriteResult result = update_settings_file([&](TessaroConfig& stored) {
+        put_page_values(page, settings, stored);
+        written = stored;
+    });
+    if (result.status != SettingsWriteStatus::Written) {
+        page.settings_status = settings_write_failure(settings.lang, result);
+        page.settings_status_failed = true;
+        return Task::none();
     }
-    page.settings_status = translate(page.language, "settings_saved");
+    page.settings_status = StatusLine::key("settings_saved");
     page.settings_status_failed = false;
-    page.working_config = config;
-    return Task::done(msg::SettingsSaved{std::move(config)});
+    put_page_values(page, settings, settings);
+    return Task::done(msg::SettingsSaved{std::move(written)});
 }
 
 }  // namespace
 
-Task settings_update(SettingsPage& page, SettingsMessage message) {
-    const auto merged = [&page] { return merge_settings_task(page); };
+Task settings_update(SettingsPage& page, TessaroConfig& settings, SettingsMessage message) {
+    const auto set = [](auto& field, auto value) {
+        field = std::move(value);
+        return Task::none();
+    };
     return runtime::match(
-        std::move(message),
-        [&](sm::SetPlaySound m) {
-            page.play_sound = m.value;
-            return merged();
-        },
-        [&](sm::SetAutoLoadNext m) {
-            page.auto_load_next = m.value;
-            return merged();
-        },
-        [&](sm::SetFlipBoard m) {
-            page.flip_board = m.value;
-            return merged();
-        },
-        [&](sm::SetShowCoordinates m) {
-            page.show_coordinates = m.value;
-            return Task::none();
-        },
-        [&](sm::SetPieceTheme m) {
-            page.piece_theme = m.theme;
-            return merged();
-        },
-        [&](sm::SetBoardTheme m) {
-            page.board_theme = m.theme;
-            return merged();
-        },
-        [&](sm::SetLanguage m) {
-            page.language = page.selected_language = m.choice.language;
-            return merged();
-        },
+        std::move(message), [&](sm::SetPlaySound m) { return set(settings.play_sound, m.value); },
+        [&](sm::SetAutoLoadNext m) { return set(settings.auto_load_next, m.value); },
+        [&](sm::SetFlipBoard m) { return set(settings.flip_board, m.value); },
+        [&](sm::SetShowCoordinates m) { return set(settings.show_coordinates, m.value); },
+        [&](sm::SetPieceTheme m) { return set(settings.piece_theme, m.theme); },
+        [&](sm::SetBoardTheme m) { return set(settings.board_theme, m.theme); },
+        [&](sm::SetLanguage m) { return set(settings.lang, m.choice.language); },
         [&](sm::EnginePathChanged m) {
             page.engine_path_text = std::move(m.text);
-            return merged();
+            settings.engine_path = page.engine_path_text.empty()
+                                       ? std::nullopt
+                                       : std::optional<std::string>(page.engine_path_text);
+            return Task::none();
         },
         [&](sm::ApiTokenChanged m) {
             page.token_text = std::move(m.text);
-            return merged();
+            settings.lichess_api_token = page.token_text;
+            return Task::none();
         },
         [&](sm::PdfPagesChanged m) {
             if (m.text.empty()) {
@@ -181,7 +130,15 @@ Task settings_update(SettingsPage& page, SettingsMessage message) {
         },
         [](sm::SelectEngineFile) { return pick_engine_file(); },
         [](sm::SelectPgnDatabase) { return pick_pgn_database(); },
-        [&](sm::SaveSettings) { return save_settings_page(page); });
+        [&](sm::SaveSettings) { return save_settings_page(page, settings); });
+}
+
+void fill_settings_page(SettingsPage& page, const TessaroConfig& settings) {
+    page.engine_path_text = settings.engine_path.value_or("");
+    page.pdf_pages_text = std::to_string(settings.export_pgs);
+    page.puzzle_count_text = std::to_string(settings.search_results_limit);
+    page.token_text = settings.lichess_api_token;
+    page.pgn_path = settings.pgn_database_path;
 }
 
 }  // namespace velmora

@@ -190,7 +190,7 @@ SoundEffect short_move_sound(const chess::Position& after, std::string_view engl
 }
 
 bool sounds_play(const App& app) {
-    return app.settings_page.working_config.play_sound && app.audio_output;
+    return app.settings.play_sound && app.audio_output;
 }
 
 void play_sound(const App& app, SoundEffect sound) {

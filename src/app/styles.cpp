@@ -184,4 +184,19 @@ Color report_accent_text(const Theme& t, bool highlight) {
     return by_brightness(t, rgb(0.2f, 0.2f, 0.25f), rgb(0.9f, 0.9f, 0.92f));
 }
 
+Color status_text(Color c, Color behind) {
+    // A little beyond the ratio: drawn colours are rounded to whole channel steps.
+    return ui::contrasting(c, behind, kTextContrast + 0.1f);
+}
+Color failure_text(Color behind) {
+    return status_text(rgb(0.8f, 0.2f, 0.2f), behind);
+}
+Color success_text(Color behind) {
+    return status_text(rgb(0.1f, 0.55f, 0.1f), behind);
+}
+Color seen_through(const ContainerStyle& style, Color below) {
+    if (!style.background) return below;
+    return ui::mix(below, style.background->with_alpha(1), style.background->a).with_alpha(below.a);
+}
+
 }  // namespace velmora::styles

@@ -50,4 +50,14 @@ ui::MenuStyle pick_list_menu(const ui::Theme&);
 // The report's accent text: orange when highlighted, else by the theme's brightness.
 ui::Color report_accent_text(const ui::Theme&, bool highlight);
 
+// What text needs against what lies behind it to be read.
+inline constexpr float kTextContrast = 4.5f;
+// Status lines, what an action did: `c` (a failure in red, a success in green, a wait in the
+// service's colour) moved just far enough from `behind` to read.
+ui::Color status_text(ui::Color c, ui::Color behind);
+ui::Color failure_text(ui::Color behind);
+ui::Color success_text(ui::Color behind);
+// The colour a container of `style` shows where it lies over `below`.
+ui::Color seen_through(const ui::ContainerStyle& style, ui::Color below);
+
 }  // namespace velmora::styles

@@ -45,7 +45,7 @@ ColorScheme theme_palette(BoardTheme theme) {
 }
 
 ui::Theme theme(const App& app) {
-    const ColorScheme s = theme_palette(app.settings_page.board_theme);
+    const ColorScheme s = theme_palette(app.settings.board_theme);
     ui::Palette palette;
     palette.background = s.background;
     palette.text = s.text;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/closing.h"
+#include "app/links.h"
 #include "app/settings_tab.h"
 #include "app/update_check.h"
 #include "board/board_view.h"
@@ -27,7 +28,6 @@
 #include "puzzles/judging.h"
 #include "puzzles/puzzle_controller.h"
 #include "runtime/match.h"
-#include "runtime/opener.h"
 #include "settings/config.h"
 #include "text/text.h"
 
@@ -38,7 +38,7 @@ namespace {
 Task on(App& app, msg::WindowIdReceived m) {
     app.window_id = m.id;
     if (!m.id) return Task::none();
-    return runtime::maximize_window<Message>(app.settings_page.maximized);
+    return runtime::maximize_window<Message>(app.settings.maximized);
 }
 
 Task on(App& app, msg::AudioOpened m) {
@@ -46,36 +46,48 @@ Task on(App& app, msg::AudioOpened m) {
     return Task::none();
 }
 
-Task on(App& app, msg::SelectPage m) {
-    app.page = m.page;
-    return Task::none();
-}
-
-Task on(App& app, msg::SettingsSaved m) {
-    if (!m.config) return Task::none();
-    SettingsPage& page = app.settings_page;
-    app.search_tab.piece_theme = page.piece_theme;
-    app.engine_settings.engine_path = page.engine_path_text;
-    const Language lang = m.config->lang;
+// What follows the settings in force: the language of every page, the piece images and the engine's
+// path. A new language also rewrites the moves already listed.
+void follow_settings(App& app) {
+    const TessaroConfig& settings = app.settings;
+    const Language lang = settings.lang;
+    const Language before = app.current_language;
     app.current_language = lang;
+    app.language_copy = lang;
     app.search_tab.language = lang;
     app.search_tab.theme_choice.language = lang;
     app.search_tab.opening_choice.language = lang;
     app.search_tab.variation_choice.language = lang;
-    app.language_copy = lang;
-    std::optional<std::string> database = m.config->pgn_database_path;
-    page.working_config = std::move(*m.config);
-    app.piece_images = load_piece_set(page.piece_theme);
-    app.search_tab.promotion_icons = piece_preview_paths(page.piece_theme);
-    return on_settings_database(app, std::move(database));
+    if (before != lang) retranslate_moves(app, before);
+    if (app.search_tab.piece_theme != settings.piece_theme) {
+        app.search_tab.piece_theme = settings.piece_theme;
+        app.piece_images = load_piece_set(settings.piece_theme);
+        app.search_tab.promotion_icons = piece_preview_paths(settings.piece_theme);
+    }
+    app.engine_settings.engine_path = settings.engine_path.value_or("");
+}
+
+Task on(App& app, msg::SelectPage m) {
+    // The tab shows the settings as they are in force now, whoever changed them since.
+    if (m.page == Page::Settings && app.page != Page::Settings)
+        fill_settings_page(app.settings_page, app.settings);
+    app.page = m.page;
+    return Task::none();
+}
+
+// Save has written the tab's values and put them in force; the database it names is loaded.
+Task on(App& app, msg::SettingsSaved m) {
+    if (!m.config) return Task::none();
+    follow_settings(app);
+    return on_settings_database(app, m.config->pgn_database_path);
 }
 
 Task on(App& app, msg::EventOccurred m) {
     using namespace runtime::event;
     if (std::holds_alternative<CloseRequested>(m.event)) return on_close_request(app);
     if (const auto* resized = std::get_if<Resized>(&m.event)) {
-        app.settings_page.window_width = resized->width;
-        app.settings_page.window_height = resized->height;
+        app.settings.window_width = resized->width;
+        app.settings.window_height = resized->height;
         return Task::none();
     }
     if (const auto* key = std::get_if<KeyPressed>(&m.event)) {
@@ -94,6 +106,7 @@ Task on(App& app, msg::EngineFileChosen m) {
     if (!m.path) return Task::none();
     const std::string path(text::trim_unicode(*m.path));
     app.settings_page.engine_path_text = path;
+    app.settings.engine_path = path;
     app.engine_settings.engine_path = path;
     change_settings([&](TessaroConfig& config) { config.engine_path = path; });
     std::error_code ec;
@@ -106,7 +119,7 @@ Task on(App& app, msg::EngineFileChosen m) {
 
 Task on(App& app, msg::RefreshPositionTasks) {
     std::vector<Task> tasks{opening_name_for_game(app)};
-    if (const auto& database = app.settings_page.working_config.pgn_database_path)
+    if (const auto& database = app.settings.pgn_database_path)
         tasks.push_back(load_database(app, *database, LoadVariant::AtStart));
     return Task::batch(std::move(tasks));
 }
@@ -192,9 +205,14 @@ Task on(App& app, msg::RefreshExplorer) {
 Task on(App& app, msg::ExplorerLoaded m) {
     return on_explorer_loaded(app, std::move(m));
 }
-Task on(App& app, msg::ExplorerCrawled m) {
-    on_explorer_crawled(app, std::move(m));
-    return Task::none();
+Task on(App& app, msg::ExplorerWake) {
+    return on_explorer_wake(app);
+}
+Task on(App& app, msg::ExplorerStoreDue) {
+    return on_explorer_store_due(app);
+}
+Task on(App& app, msg::ExplorerCacheStored m) {
+    return on_explorer_cache_stored(app, std::move(m));
 }
 Task on(App& app, msg::ExplorerCacheRead m) {
     return on_explorer_cache_read(app, std::move(m));
@@ -212,7 +230,16 @@ Task on(App& app, msg::GameSearchChanged m) {
 }
 
 Task on(App&, msg::OpenUrl m) {
-    runtime::open_url(m.url);
+    return open_link(std::move(m.url));
+}
+
+Task on(App& app, msg::LinkOpened m) {
+    on_link_opened(app, m);
+    return Task::none();
+}
+
+Task on(App& app, msg::CloseUpdateBanner) {
+    app.update_info.reset();
     return Task::none();
 }
 
@@ -349,7 +376,9 @@ Task on(App& app, msg::SetCourse m) {
 }
 
 Task on(App& app, msg::SettingsTab m) {
-    return settings_update(app.settings_page, std::move(m.message));
+    Task task = settings_update(app.settings_page, app.settings, std::move(m.message));
+    follow_settings(app);
+    return task;
 }
 
 Task on(App&, msg::EngineCommandSent) {

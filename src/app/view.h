@@ -21,6 +21,6 @@ Screen choose_screen(const App& app);
 ToolbarProps toolbar_props(const App& app);
 
 // The About page of the side panel.
-ui::Element<Message> about_page();
+ui::Element<Message> about_page(const App& app);
 
 }  // namespace velmora

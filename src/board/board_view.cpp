@@ -16,6 +16,7 @@
 #include "chess/bitboard.h"
 #include "chess/san.h"
 #include "chess/uci.h"
+#include "l10n/lang.h"
 #include "openings/opening_controller.h"
 #include "puzzles/judging.h"
 #include "runtime/task.h"
@@ -41,13 +42,23 @@ constexpr ui::Color kGlyphCell = ui::rgb8(245, 245, 245);
 constexpr ui::Color kLeadText = ui::rgb(0.4f, 0.4f, 0.4f);
 // What a small sign needs against the window's background to be seen.
 constexpr float kSignContrast = 3.0f;
+// The player bars' captured pieces and the counts after them.
+constexpr float kCapturedSize = 16;
+constexpr float kCapturedSpacing = 2;
+constexpr float kCapturedStep = kCapturedSize + kCapturedSpacing;
+constexpr float kCountText = 13;
+// A count of two digits ("+13", " +39") in that size, with room to spare.
+constexpr float kCountRoom = 32;
+// The bar's icon (an emoji of size 18) and the spacing between the bar's parts.
+constexpr float kBarIconRoom = 24;
+constexpr float kBarSpacing = 8;
 
 // A left-button press becomes a drag once the pointer has moved this far.
 constexpr float kDragThreshold = 4;
 
 // Room beside the board: the evaluation bar and the rank numbers.
 float board_extras(const App& app) {
-    return (app.eval_bar_on ? 20.0f : 0.0f) + (app.settings_page.show_coordinates ? 20.0f : 0.0f);
+    return (app.eval_bar_on ? 20.0f : 0.0f) + (app.settings.show_coordinates ? 20.0f : 0.0f);
 }
 
 struct MaterialRow {
@@ -281,8 +292,9 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
         o.capture_rings = std::move(moves.rings);
     }
     // Labels are the game's: a puzzle move carries none.
-    if (!app.san_moves.empty() && app.mode != BoardMode::Puzzle) {
-        if (auto it = app.review_labels.find(app.san_moves.size() - 1); it != app.review_labels.end()) {
+    if (!app.game.san_moves.empty() && app.mode != BoardMode::Puzzle) {
+        if (auto it = app.game.review_labels.find(app.game.san_moves.size() - 1);
+            it != app.game.review_labels.end()) {
             o.badge_text = it->second;
             o.badge_color = badge_for(it->second).color;
         }
@@ -291,8 +303,9 @@ BoardOverlay make_overlay(const App& app, const chess::Position& pos, float d, b
     o.user_arrows = app.user_arrows;
     if (app.drawing_arrow) o.drawing_arrow = SquarePair{app.arrow_start, app.arrow_end};
     o.hint_arrow = app.hint_arrow;
-    const bool refuted = app.status_text.find("Oops") != std::string::npos ||
-                         app.status_text.find("Wrong") != std::string::npos;
+    // After a refused puzzle move the engine's best move would give the solution away.
+    const bool refuted = app.mode == BoardMode::Puzzle && app.status_text.translated &&
+                         app.status_text.text.starts_with("wrong_move");
     if (app.hints_on && engine_output_shown(app, pos)) {
         if (!refuted) o.best_move_arrow = app.best_move_arrow;
         o.pv_arrows = app.pv_arrows;
@@ -306,12 +319,12 @@ BoardCanvas make_board_canvas(const App& app, const chess::Position& pos, float 
     BoardCanvas c;
     c.d = d;
     c.white_at_bottom = !flipped;
-    c.glyphs = app.settings_page.piece_theme == PieceTheme::FontAlpha;
+    c.glyphs = app.settings.piece_theme == PieceTheme::FontAlpha;
     c.drawing_arrow = app.drawing_arrow;
     for (int sq = 0; sq < 64; ++sq)
         c.pieces[static_cast<std::size_t>(sq)] = pos.piece_at(chess::square_at(sq));
     c.highlighted = highlighted_squares(app);
-    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
     c.light = scheme.light_square;
     c.dark = scheme.dark_square;
     c.images.reserve(app.piece_images.size());
@@ -363,8 +376,8 @@ std::pair<std::string, std::string> bar_names(const App& app, bool flipped) {
         case BoardMode::Puzzle:
             return {"Puzzle (Tactics)", "You"};
         case BoardMode::Analysis:
-            return flipped ? std::pair{app.white_player, app.black_player}
-                           : std::pair{app.black_player, app.white_player};
+            return flipped ? std::pair{app.game.white_player, app.game.black_player}
+                           : std::pair{app.game.black_player, app.game.white_player};
         case BoardMode::VsEngine:
             opponent = "Stockfish (3200)";
             break;
@@ -380,35 +393,81 @@ std::pair<std::string, std::string> bar_names(const App& app, bool flipped) {
     return {"You", opponent};
 }
 
-Element captured_piece(const App& app, PieceType kind, Color color) {
-    const auto i = static_cast<std::size_t>(piece_image_index(kind, color));
-    if (i < app.piece_images.size() && !app.piece_images[i].empty()) {
-        return svg(ui::SvgHandle::from_path(app.piece_images[i])).width(16).height(16);
+// A player bar's captured pieces at their full size, as many as the room the bar leaves them; the
+// rest are counted after them as "+N".
+struct CapturedRow {
+    std::vector<Piece> pieces;
+    std::vector<ui::SvgHandle> images;  // the set's twelve; none for the glyph set
+    ui::Color glyph_color;              // of the glyph set's pieces, the window's text colour
+    ui::Color count_color;
+
+    void draw(Frame& f) const {
+        const auto n = static_cast<int>(pieces.size());
+        if (n == 0 || f.width() < 1 || f.height() < 1) return;
+        const auto slots = [](float room) {
+            return static_cast<int>((room + kCapturedSpacing) / kCapturedStep);
+        };
+        int shown = slots(f.width());
+        if (shown < n) {
+            // "+" and the digits of the hidden count, each no wider than its share of the text size.
+            const int hidden_digits = static_cast<int>(std::to_string(n).size());
+            shown = std::max(
+                0, slots(f.width() - kCountText * (0.9f + 0.65f * static_cast<float>(hidden_digits))));
+        }
+        shown = std::min(shown, n);
+        const float y = (f.height() - kCapturedSize) / 2;
+        for (int i = 0; i < shown; ++i) {
+            const Piece p = pieces[static_cast<std::size_t>(i)];
+            const ui::Rectangle r{static_cast<float>(i) * kCapturedStep, y, kCapturedSize, kCapturedSize};
+            const auto image =
+                static_cast<std::size_t>(piece_image_index(chess::type_of(p), chess::color_of(p)));
+            if (image < images.size()) {
+                f.draw_svg(images[image], r);
+            } else {
+                ui::FrameText t = glyph_text(
+                    piece_glyph(p, true), {r.x + kCapturedSize / 2, r.y + kCapturedSize / 2}, kCapturedSize);
+                t.color = glyph_color;
+                f.fill_text(std::move(t));
+            }
+        }
+        if (shown == n) return;
+        ui::FrameText count;
+        count.content = "+" + std::to_string(n - shown);
+        count.position = {static_cast<float>(shown) * kCapturedStep, f.height() / 2};
+        count.color = count_color;
+        count.size = kCountText;
+        count.align_y = ui::Align::Center;
+        f.fill_text(std::move(count));
     }
-    return text(piece_glyph(chess::make_piece(color, kind), true))
-        .size(16)
-        .line_height(ui::LineHeight::absolute(16))
-        .family(std::string(kGlyphFontFamily))
-        .width(16)
-        .height(16);
-}
+    bool operator==(const CapturedRow&) const = default;
+};
 
 // `player` sits on this bar; it lists what it took from the other side.
 Element player_bar(const App& app, const chess::Position& pos, const std::string& name, Color player,
-                   float width) {
-    auto taken = row().spacing(2).align_y(ui::Align::Center);
-    for (PieceType kind : captured_pieces(pos, ~player)) taken.push(captured_piece(app, kind, ~player));
-    // The name keeps its line; a long list of captures is cut at the bar's end.
-    auto bar = row({text(std::string(bar_icon(name))).size(18), text(name).size(15).bold().wrap(false),
-                    container(std::move(taken)).width(ui::Fill).clip(true)})
-                   .spacing(8)
+                   float width, const char* id) {
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
+    const ui::Color background = scheme.background;
+    CapturedRow taken{{}, {}, scheme.text, ui::contrasting(kLeadText, background, kSignContrast)};
+    for (PieceType kind : captured_pieces(pos, ~player))
+        taken.pieces.push_back(chess::make_piece(~player, kind));
+    if (app.settings.piece_theme != PieceTheme::FontAlpha)
+        for (const std::string& path : app.piece_images)
+            taken.images.push_back(ui::SvgHandle::from_path(path));
+    const int lead = material(pos, player) - material(pos, ~player);
+    // The name keeps its line and takes the room it needs, short of what the captures need to show
+    // one piece and the count of the others (and the lead beside them); a longer name ends in "…".
+    const float name_room =
+        width - kBarIconRoom - 3 * kBarSpacing - (kCapturedStep + kCountRoom) - (lead > 0 ? kCountRoom : 0);
+    auto bar = row({text(std::string(bar_icon(name))).size(18),
+                    container(text(name).size(15).bold().wrap(false).overflow(ui::Overflow::Elide))
+                        .max_width(std::max(name_room, 0.0f)),
+                    canvas(std::move(taken)).width(ui::Fill).height(kCapturedSize).id(id)})
+                   .spacing(kBarSpacing)
                    .align_y(ui::Align::Center)
                    .width(width);
-    const int lead = material(pos, player) - material(pos, ~player);
-    const ui::Color background = theme_palette(app.settings_page.board_theme).background;
     if (lead > 0)
         bar.push(text(" +" + std::to_string(lead))
-                     .size(13)
+                     .size(kCountText)
                      .color(ui::contrasting(kLeadText, background, kSignContrast)));
     return bar;
 }
@@ -463,14 +522,17 @@ Element board_column(const App& app, float d) {
         board_row.push(space().width(5));
     }
     board_row.push(board(app, pos, d, flipped));
-    if (app.settings_page.show_coordinates) board_row.push(rank_labels(d, flipped));
+    if (app.settings.show_coordinates) board_row.push(rank_labels(d, flipped));
 
-    auto col = column({player_bar(app, pos, top_name, top, width), std::move(board_row)}).spacing(6);
-    if (app.settings_page.show_coordinates) col.push(file_labels(app, d, flipped));
-    col.push(player_bar(app, pos, bottom_name, ~top, width));
+    auto col =
+        column({player_bar(app, pos, top_name, top, width, "captured-top"), std::move(board_row)}).spacing(6);
+    if (app.settings.show_coordinates) col.push(file_labels(app, d, flipped));
+    col.push(player_bar(app, pos, bottom_name, ~top, width, "captured-bottom"));
     // Every mode talks to the player through this line: puzzle feedback, the trainer's verdicts, the
     // review's result, the stored game's messages.
-    col.push(text(app.status_text).id("status-text"));
+    col.push(text(app.mode == BoardMode::Puzzle ? shown(app.status_text, app.current_language)
+                                                : app.game.status_text)
+                 .id("status-text"));
     col.push(mode_buttons(app));
     return col;
 }
@@ -484,9 +546,9 @@ constexpr ui::Color kEvalBad = ui::rgb(0.8f, 0.2f, 0.1f);
 
 // A line's button plays the line's first move, when the user may play it now.
 std::optional<Message> line_press(const App& app, std::string_view line) {
-    const auto move = chess::parse_uci(app.board, line_first_move(line));
-    if (!move || !user_may_move(app, app.board.side_to_move())) return std::nullopt;
-    return msg::PlayMoveText{chess::to_san(app.board, *move)};
+    const auto move = chess::parse_uci(app.game.board, line_first_move(line));
+    if (!move || !user_may_move(app, app.game.board.side_to_move())) return std::nullopt;
+    return msg::PlayMoveText{chess::to_san(app.game.board, *move)};
 }
 
 // The engine's evaluation, best move and lines, shown while it has an evaluation. The evaluation is
@@ -525,7 +587,7 @@ Element analysis_display(const App& app) {
 float board_square_size(const App& app, float width, float height) {
     const float extras = board_extras(app);
     float a = height - 130, b = width - 200;
-    if (app.settings_page.show_coordinates) a -= 20;
+    if (app.settings.show_coordinates) a -= 20;
     b -= extras;
     // Beside the panel the board column keeps what the panel leaves, so the two never overlap.
     if (app.panel_on) b = std::min(b, width - kPanelWidth - kPanelSpacing - kColumnPadding - extras);
@@ -535,11 +597,11 @@ float board_square_size(const App& app, float width, float height) {
 }
 
 bool board_flipped(const App& app) {
-    return (app.puzzle_side == Color::Black) != app.settings_page.flip_board;
+    return (app.puzzle_side == Color::Black) != app.settings.flip_board;
 }
 
 const chess::Position& shown_position(const App& app) {
-    return app.mode == BoardMode::Puzzle ? app.puzzle_board : app.board;
+    return app.mode == BoardMode::Puzzle ? app.puzzle_board : app.game.board;
 }
 
 int piece_image_index(PieceType kind, Color color) {

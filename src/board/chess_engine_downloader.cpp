@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +52,31 @@ PublishedDigest published_digest(const std::string& url, const std::stop_token& 
         return {std::nullopt, "the server's answer is not a SHA-256 digest"};
     return {text::to_lower(words[0]), {}};
 }
+
+using Clock = std::chrono::steady_clock;
+
+// The speed of the last two seconds, so that it falls to nothing when the bytes stop coming.
+class SpeedMeter {
+  public:
+    void start(Clock::time_point now) { samples_ = {{now, 0}}; }
+
+    float mib_per_second(Clock::time_point now, std::uint64_t bytes) {
+        samples_.push_back({now, bytes});
+        // Keep the newest sample that is at least the window old, as the window's start.
+        while (samples_.size() > 2 && now - samples_[1].at >= kWindow) samples_.pop_front();
+        const float seconds = std::chrono::duration<float>(now - samples_.front().at).count();
+        const auto moved = static_cast<float>(bytes - samples_.front().bytes);
+        return moved * (1.0f / 1048576.0f) / std::max(seconds, 0.001f);
+    }
+
+  private:
+    static constexpr std::chrono::seconds kWindow{2};
+    struct Sample {
+        Clock::time_point at;
+        std::uint64_t bytes;
+    };
+    std::deque<Sample> samples_;
+};
 
 // One run of the download: the body goes to `part`, hashed on the way.
 class EngineTransfer {
@@ -113,22 +139,37 @@ class EngineTransfer {
             .flush_failed = kFinalizeFailed,
         };
         download.on_begin = [this](std::optional<std::uint64_t> length) {
-            total_ = length.value_or(1);
-            start_ = std::chrono::steady_clock::now();
+            total_ = length.value_or(0);
+            begun_ = true;
+            const auto now = Clock::now();
+            speed_.start(now);
+            last_emitted_ = now;
             return emit_(dl::Progress{0, total_, 0.0f, 0.0f});
         };
         download.on_written = [this](std::string_view piece, std::uint64_t written, auto) {
             sha_.update(piece);
-            const float elapsed =
-                std::chrono::duration<float>(std::chrono::steady_clock::now() - start_).count();
-            const float speed = static_cast<float>(written) * (1.0f / 1048576.0f) / std::max(elapsed, 0.001f);
-            const float percent = static_cast<float>(written) / static_cast<float>(total_) * 100.0f;
-            return emit_(dl::Progress{written, total_, percent, speed});
+            return progress(written);
+        };
+        // While nothing comes the speed is told again, falling, twice a second.
+        download.on_tick = [this](std::uint64_t written, auto) {
+            if (!begun_ || Clock::now() - last_emitted_ < std::chrono::milliseconds(500)) return true;
+            return progress(written);
         };
         auto result = runtime::download_to_file(download, stop_);
         if (result.failure) return result.failure;
         if (std::fclose(result.file.release()) != 0) return std::string(kFinalizeFailed);
         return std::nullopt;
+    }
+
+    bool progress(std::uint64_t written) {
+        const auto now = Clock::now();
+        last_emitted_ = now;
+        const float speed = speed_.mib_per_second(now, written);
+        // Without an announced size there is no share to tell, only the bytes so far.
+        const float percent =
+            total_ == 0 ? 0.0f
+                        : std::min(100.0f, static_cast<float>(written) / static_cast<float>(total_) * 100.0f);
+        return emit_(dl::Progress{written, total_, percent, speed});
     }
 
     // The checked file in place of the target.
@@ -152,12 +193,15 @@ class EngineTransfer {
     std::optional<PublishedDigest> digest_;
     std::vector<char> buffer_ = std::vector<char>(kWriteBuffer);
     runtime::Sha256 sha_;
-    std::chrono::steady_clock::time_point start_;
-    std::uint64_t total_ = 1;
+    SpeedMeter speed_;
+    Clock::time_point last_emitted_;
+    std::uint64_t total_ = 0;  // 0: not announced
+    bool begun_ = false;
 };
 
 void store_engine_path(App& app, const std::string& path) {
     app.settings_page.engine_path_text = path;
+    app.settings.engine_path = path;
     app.engine_settings.engine_path = path;
     change_settings([&](TessaroConfig& config) { config.engine_path = path; });
     app.engine_download.downloading = false;

@@ -24,6 +24,9 @@ struct EngineAnalysis {
     std::optional<std::string> best_move;  // UCI
     std::vector<std::string> pv_lines;     // entry n-1: "<score> | <moves>" of variation n
     std::string fen;                       // the position analysed, as `analysis_fen` writes it
+    // The engine's "bestmove" answer to the search of this position, once it came; "(none)" when the
+    // line named no move.
+    std::optional<std::string> final_move{};
 
     bool operator==(const EngineAnalysis&) const = default;
 };

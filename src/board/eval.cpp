@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "board/engine_failure.h"
 #include "board/notation.h"
 #include "chess/position.h"
 #include "runtime/channel.h"
@@ -98,7 +99,9 @@ class EngineWorker {
         runtime::SpawnResult spawned = runtime::spawn(settings_.engine_path, {});
         if (!spawned.child) {
             error_line(fmt::format("Failed to start engine: {}", spawned.error));
-            turn_off(false);
+            turn_off(false,
+                     "The engine could not be started. " +
+                         engine_start_failure(settings_.engine_path, spawned.error_code, spawned.error));
             return;
         }
         Child& child = *spawned.child;
@@ -125,7 +128,7 @@ class EngineWorker {
         }
         if (step == Step::Failed) {
             stop_engine(child);
-            turn_off(false);
+            turn_off(false, std::move(failure_));
         }
         return step == Step::Done;
     }
@@ -135,27 +138,39 @@ class EngineWorker {
         if (child.write_line(line, stop_)) return Step::Done;
         if (stop_.stop_requested()) return Step::Stopped;
         error_line("Error communicating with engine: Write Error");
+        const std::string end = engine_end(child);
+        failure_ =
+            end == "closed its output" ? "The engine stopped reading its commands" : "The engine " + end;
+        failure_ += started_ ? "." : " while starting.";
         return Step::Failed;
     }
 
     // Reads until a line holds `word`, for at most 7 s however many other lines come.
     Step await(Child& child, std::string_view word) {
         const auto deadline = Clock::now() + kHandshakeStep;
+        std::size_t other_lines = 0;
         for (;;) {
             const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
             if (left <= 0ms) break;
             if (auto line = child.read_line(left, stop_)) {
                 if (line->find(word) != std::string::npos) return Step::Done;
+                ++other_lines;
                 continue;
             }
             if (stop_.stop_requested()) return Step::Stopped;
             if (child.output_ended()) break;
         }
         error_line("Engine took too long to start, aborting...");
+        failure_ = child.output_ended() ? "The engine " + engine_end(child) + " while starting."
+                                        : fmt::format("The engine gave no \"{}\" within {}.{}", word,
+                                                      seconds_text(kHandshakeStep),
+                                                      other_output(other_lines, child.dropped_lines()));
         return Step::Failed;
     }
 
     void running(Child& child, const chess::Position& start) {
+        started_ = true;
+        searches_ = 1;  // the handshake's "go"
         auto [sender, commands] = runtime::make_channel<std::string>(kCommandQueue);
         if (!publish(msg::EngineReady{std::move(sender), start_})) return;
         bool black_to_move = start.side_to_move() == chess::Color::Black;
@@ -178,6 +193,7 @@ class EngineWorker {
                 Step step = command(child, "stop");
                 if (step == Step::Done) step = command(child, "position fen " + next.position->to_fen());
                 if (step == Step::Done) step = command(child, "go " + settings_.search_limit);
+                if (step == Step::Done) ++searches_;
                 if (step == Step::Stopped) return;
                 if (step == Step::Failed) return engine_gone(child, commands);
                 pending.pv_lines = empty_lines();
@@ -188,6 +204,7 @@ class EngineWorker {
                     break;
                 case Cycle::Ended:
                     error_line("The engine's output ended; the engine is stopped");
+                    failure_ = "The engine " + engine_end(child) + ".";
                     return engine_gone(child, commands);
                 case Cycle::Finished:
                     return;
@@ -199,12 +216,17 @@ class EngineWorker {
     Cycle reading_cycle(Child& child, bool black_to_move, EngineAnalysis& pending) {
         pending.eval_text.reset();
         pending.best_move.reset();
+        pending.final_move.reset();
         const auto cycle_end = Clock::now() + kLongestCycle;
         for (;;) {
             const auto left = std::chrono::ceil<milliseconds>(cycle_end - Clock::now());
             if (left <= 0ms) break;
             if (auto line = child.read_line(std::min<milliseconds>(kSilence, left), stop_)) {
-                read_engine_line(*line, black_to_move, pending);
+                if (line->starts_with("bestmove")) {
+                    answer(*line, pending);
+                } else {
+                    read_engine_line(*line, black_to_move, pending);
+                }
                 continue;
             }
             if (stop_.stop_requested()) return Cycle::Finished;
@@ -214,15 +236,27 @@ class EngineWorker {
         return publish(msg::EngineOutput{pending, start_}) ? Cycle::Published : Cycle::Finished;
     }
 
+    // A "bestmove" line answers the searches in the order they were started: only the answer to
+    // the last one is the move for the position being analysed.
+    void answer(std::string_view line, EngineAnalysis& pending) {
+        if (answers_ >= searches_) return;  // no search is waiting for it
+        if (++answers_ < searches_) return;
+        const std::vector<std::string_view> tokens = text::split_whitespace(line);
+        pending.final_move = tokens.size() > 1 && tokens[0] == "bestmove" ? std::string(tokens[1]) : "(none)";
+    }
+
     // The engine went away while running. A close request may already have put "EXIT" in the
     // queue; it is answered as if it had been read.
     void engine_gone(Child& child, runtime::Receiver<std::string>& commands) {
         const auto left = commands.close_and_take();
+        if (failure_.empty()) failure_ = "The engine stopped reading its commands.";
         stop_engine(child);
-        turn_off(std::find(left.begin(), left.end(), "EXIT") != left.end());
+        turn_off(std::find(left.begin(), left.end(), "EXIT") != left.end(), std::move(failure_));
     }
 
-    void turn_off(bool window_closing) { publish(msg::StopEngine{window_closing, start_}); }
+    void turn_off(bool window_closing, std::string failure = {}) {
+        publish(msg::StopEngine{window_closing, start_, std::move(failure)});
+    }
 
     bool publish(Message message) {
         if (out_.send(std::move(message))) return true;
@@ -234,6 +268,10 @@ class EngineWorker {
     std::uint64_t start_;
     std::stop_token stop_;
     const runtime::Sink<Message>& out_;
+    std::string failure_;  // why the engine stopped by itself, once it did
+    bool started_ = false;
+    std::uint64_t searches_ = 0;  // "go" commands sent
+    std::uint64_t answers_ = 0;   // "bestmove" lines read
 };
 
 void append_sized(std::string& id, std::string_view text) {

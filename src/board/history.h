@@ -19,6 +19,10 @@ struct App;
 // The whole game in playing order, the taken-back plies included, with a copy of the labels.
 MainLine whole_game(const App& app);
 
+// The line on the board, taken-back plies included, is not the saved main line: there is a side line
+// to leave.
+bool on_side_line(const App& app);
+
 // A move's entries for the two move lists.
 struct MoveTexts {
     std::string san;      // the user's language
@@ -32,10 +36,10 @@ enum class PushOutcome {
     Recorded,
 };
 
-// Starts a new game from `start`: one position, no move texts, empty redo stacks, no labels, side
-// lines or result of the game before, and the next game generation. `board`, the evaluations and
-// the saved main line are the caller's to set.
-void restart_history(App& app, const chess::Position& start);
+// Starts a new game from `start`, the next generation: the game record is replaced whole, so nothing of
+// the game before stays (moves, plies taken back, evaluations, labels, side lines, the saved main line,
+// players, result, tags, its status lines).
+void start_new_game(App& app, const chess::Position& start);
 
 // Moves the newest ply onto the redo stacks; false (nothing changes) with a single position.
 bool take_back_step(App& app);
@@ -70,6 +74,11 @@ Task follow_recorded_line();
 // mode the explorer's best move and in OpeningTrainer mode the first book move, each with the current
 // evaluation appended to `evals`. Refreshes the last-move mark and the opening; returns no task.
 void step_forward(App& app);
+
+// After the language changed from `before`: every move text of the game (played, taken back and in the
+// saved main line) written again in the current language, from the two positions it joins, with or
+// without its promotion piece as before. A text that is not a move text of `before` stays as it is.
+void retranslate_moves(App& app, Language before);
 
 // Puts the FEN of `board` into a running engine's command queue, waiting for room.
 void send_position_to_engine(const App& app);

@@ -30,8 +30,7 @@ Page entry_page(BoardMode mode) {
 }
 
 void continue_from_puzzle(App& app) {
-    app.board = app.puzzle_board;
-    restart_history(app, app.puzzle_board);
+    start_new_game(app, app.puzzle_board);
     app.engine_eval_text.clear();
     app.engine_lines.clear();
     app.engine_best_move.clear();
@@ -55,8 +54,9 @@ bool engine_file_exists(const App& app) {
 // The trainer opens with its heaviest book move when the user does not move first. Like every new
 // move it ends whatever was taken back, or stepping forward would replay a foreign line.
 void play_trainer_entry_move(App& app) {
-    if (app.user_color == app.board.side_to_move() || app.trainer_book_moves.empty()) return;
-    if (play_book_move(app, app.trainer_book_moves.front().uci)) app.evals.edit().push_back(app.eval_score);
+    if (app.user_color == app.game.board.side_to_move() || app.trainer_book_moves.empty()) return;
+    if (play_book_move(app, app.trainer_book_moves.front().uci))
+        app.game.evals.edit().push_back(app.eval_score);
 }
 
 }  // namespace
@@ -89,7 +89,10 @@ void set_mode(App& app, BoardMode mode) {
     // The puzzle is shown as it was left, its own marks included, and a running engine keeps running
     // (its output is ignored).
     if (mode == BoardMode::Puzzle) {
-        if (old_mode != BoardMode::Puzzle) mark_puzzle_last_move(app);
+        if (old_mode != BoardMode::Puzzle) {
+            resume_puzzle_game(app);
+            mark_puzzle_last_move(app);
+        }
         refresh_last_move_and_opening(app);
         return;
     }
@@ -102,7 +105,7 @@ void set_mode(App& app, BoardMode mode) {
     app.explorer_arrows.clear();
     app.best_move_arrow.reset();
     app.engine_eval_text.clear();
-    app.status_text.clear();
+    app.game.status_text.clear();
     app.selected_square.reset();
     app.drawing_arrow = false;
 
@@ -134,7 +137,7 @@ bool set_play_side(App& app, PlaySide side) {
     if (side == PlaySide::Black) app.user_color = chess::Color::Black;
 
     if (app.mode == BoardMode::VsEngine && !app.engine_stopped && app.engine_sender)
-        app.engine_sender->try_send(fix_fen_en_passant(app.board.to_fen()));
+        app.engine_sender->try_send(fix_fen_en_passant(app.game.board.to_fen()));
     if (app.mode == BoardMode::OpeningTrainer) trainer_auto_reply(app);
     if (app.mode == BoardMode::PlayAlongPgn) return true;
     if (side == PlaySide::BothSides) {

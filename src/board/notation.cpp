@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "chess/san.h"
 #include "l10n/lang.h"
 #include "text/text.h"
@@ -67,6 +69,23 @@ std::optional<PieceType> uci_promotion_role(std::string_view uci) {
         default:
             return PieceType::Queen;
     }
+}
+
+std::string numbered_moves(std::span<const std::string> moves, chess::Color first_mover, int first_number) {
+    std::string out;
+    int number = first_number;
+    chess::Color side = first_mover;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (i > 0) out += ' ';
+        if (side == chess::Color::White)
+            out += fmt::format("{}. ", number);
+        else if (i == 0)
+            out += fmt::format("{}... ", number);
+        out += moves[i];
+        if (side == chess::Color::Black) ++number;
+        side = ~side;
+    }
+    return out;
 }
 
 std::string promotion_text(Language language, char letter) {

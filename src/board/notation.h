@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::optional<std::string> uci_move_text(const chess::Position& board, std::stri
 
 // The translated piece word of a promotion letter ("Q", "R", "B", "N"; anything else: king).
 std::string promotion_text(Language language, char letter);
+
+// The moves numbered as PGN numbers them, White's moves from `first_number`: "1. e4 e5 2. Nf3", and
+// from Black's move "1... e5 2. Nf3". Empty without moves.
+std::string numbered_moves(std::span<const std::string> moves, chess::Color first_mover,
+                           int first_number = 1);
 
 // Makes the en-passant field name the target square (rank 3 or 6) and joins fields with one space.
 std::string fix_fen_en_passant(std::string_view fen);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "board/overlay.h"
 #include "text/text.h"
 #include "text/utf8.h"
@@ -32,8 +33,6 @@ constexpr ui::Color kCurrentBackground = ui::rgba(0.5f, 0.7f, 0.3f, 0.15f);
 constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 // A move row: a 14-pixel text of line height 1.3 padded 4 above and below; rows stand 2 apart.
 constexpr float kMoveRowHeight = 19 + 8;
@@ -58,7 +57,9 @@ struct MoveList {
     chess::Color first = chess::Color::White;
 
     std::size_t size() const { return played.size() + ahead.size(); }
-    std::size_t rows() const { return (size() + 1) / 2; }
+    // A game from Black's move leaves White's cell of the first row empty.
+    std::size_t skipped() const { return first == chess::Color::Black ? 1 : 0; }
+    std::size_t rows() const { return (size() + skipped() + 1) / 2; }
     bool is_played(std::size_t j) const { return j < played.size(); }
     const std::string& text(std::size_t j) const {
         return is_played(j) ? played[j] : ahead[ahead.size() - 1 - (j - played.size())];
@@ -66,12 +67,13 @@ struct MoveList {
 };
 
 chess::Color first_mover(const App& app) {
-    const auto& history = app.position_history;
+    const auto& history = app.game.position_history;
     return history.empty() ? chess::Color::White : history.front().side_to_move();
 }
 
 MoveList move_list(const App& app) {
-    return {app.san_moves, app.san_redo, app.review_labels, app.side_lines, first_mover(app)};
+    return {app.game.san_moves, app.game.san_redo, app.game.review_labels, app.game.side_lines,
+            first_mover(app)};
 }
 
 bool whites_ply(std::size_t ply, chess::Color first) {
@@ -127,18 +129,21 @@ Element move_button(const MoveList& list, std::size_t j) {
         .id(fmt::format("ply-{}", j));
 }
 
-// Row k (from 0): the move number and the plies 2k and 2k + 1.
+// Row k (from 0) holds move k + 1, White's ply then Black's. A game from Black's move opens with
+// Black's half of move 1: "1..." over an empty White cell.
 Element move_row(const MoveList& list, std::size_t k) {
-    const std::size_t i = 2 * k;
-    auto line = row({text(fmt::format("{}.", k + 1)).size(14).width(40).color(kMoveNumberColor),
-                     move_button(list, i)})
+    const std::size_t cell = 2 * k;
+    const std::string label = cell < list.skipped() ? fmt::format("{}...", k + 1) : fmt::format("{}.", k + 1);
+    auto line = row({text(label).size(14).width(40).color(kMoveNumberColor)})
                     .spacing(4)
                     .padding(0, 12, 0, 12)
                     .align_y(ui::Align::Center);
-    if (i + 1 < list.size())
-        line.push(move_button(list, i + 1));
-    else
-        line.push(space().width(ui::FillPortion(1)).height(10));
+    for (std::size_t c = cell; c < cell + 2; ++c) {
+        if (c >= list.skipped() && c - list.skipped() < list.size())
+            line.push(move_button(list, c - list.skipped()));
+        else
+            line.push(space().width(ui::FillPortion(1)).height(10));
+    }
     return std::move(line).id(fmt::format("move-row-{}", k + 1));
 }
 
@@ -170,7 +175,7 @@ Element report_card(const char* side, const ReportSide& s) {
 
 Element review_report(const App& app) {
     auto header =
-        button(row({text(fmt::format("📊 Pro Game Analysis Report ({})", app.game_result))
+        button(row({text(fmt::format("📊 Pro Game Analysis Report ({})", app.game.game_result))
                         .bold()
                         .size(16)
                         .color(kReportTitle),
@@ -183,7 +188,7 @@ Element review_report(const App& app) {
             .id("report-header");
     auto report = column({std::move(header)});
     if (app.view_option) {
-        const NotationReport counts = count_report(app.review_labels, first_mover(app));
+        const NotationReport counts = count_report(app.game.review_labels, first_mover(app));
         report.push(row({report_card("White", counts.white), report_card("Black", counts.black)})
                         .padding(10, 15, 10, 15)
                         .spacing(20));
@@ -201,18 +206,23 @@ Element paste_box(const App& app) {
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })
                          .id("pgn-paste"),
-                     action("🚀 Analyze", msg::LoadPgnText{}).padding(8).width(ui::FillPortion(1))})
+                     action("🚀 Analyze", msg::LoadPgnText{})
+                         .padding(8)
+                         .width(ui::FillPortion(1))
+                         .id("pgn-analyze")})
                     .spacing(10),
                 row({action("📥 Save", msg::SaveGamePgn{}).padding(6, 15, 6, 15),
                      action("➕ Update", msg::AppendGamePgn{}).padding(6, 15, 6, 15).id("pgn-append")})
                     .spacing(15)})
             .padding(10)
             .spacing(15);
-    // What the last "➕ Update" did, under its button; a failure in the error colour.
-    if (!app.pgn_append_status.empty()) {
-        box.push(text(app.pgn_append_status)
+    // What the last "📥 Save" or "➕ Update" did, under the buttons; a failure in the error colour.
+    if (!app.game.file_status.text.empty()) {
+        const ui::Color behind = theme_palette(app.settings.board_theme).background;
+        box.push(text(app.game.file_status.text)
                      .size(12)
-                     .color(app.pgn_append_failed ? kFailureText : kSuccessText)
+                     .color(app.game.file_status.failed ? styles::failure_text(behind)
+                                                        : styles::success_text(behind))
                      .id("pgn-append-status"));
     }
     return box;
@@ -282,9 +292,9 @@ ui::Element<Message> notation_page(const App& app) {
             .spacing(kMoveRowSpacing)
             .width(ui::Fill)
             .height(ui::Fill)
-            .min_height(move_list_min_height(app.settings_page.window_height))
+            .min_height(move_list_min_height(app.settings.window_height))
             .id("move-list");
-    if (!app.san_moves.empty()) rows.keep_in_view((app.san_moves.size() - 1) / 2);
+    if (!app.game.san_moves.empty()) rows.keep_in_view((app.game.san_moves.size() - 1 + moves.skipped()) / 2);
     auto list = container(std::move(rows)).padding(10, 10, 10, 10).width(ui::Fill).height(ui::Fill);
     // The paste box first, so that it is in view without scrolling; the report under it.
     auto below = column({paste_box(app)}).spacing(10);

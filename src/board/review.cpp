@@ -1,11 +1,13 @@
 #include "board/review.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "board/engine_failure.h"
 #include "board/eval.h"
 #include "board/history.h"
 #include "board/notation.h"
@@ -64,21 +66,28 @@ std::optional<float> final_score(const chess::Position& pos) {
     return std::nullopt;
 }
 
-enum class Wait { Found, Failed, Stopped };
+enum class Wait { Found, TimedOut, Ended, Stopped };
+
+struct Read {
+    Wait wait = Wait::Found;
+    std::size_t other_lines = 0;  // lines that `done` did not accept
+};
 
 // Reads lines until `done` accepts one, the time runs out, the output ends or a stop comes.
 template <class Line>
-Wait read_until(runtime::Child& child, milliseconds limit, const std::stop_token& stop, Line done) {
+Read read_until(runtime::Child& child, milliseconds limit, const std::stop_token& stop, Line done) {
     const auto deadline = Clock::now() + limit;
+    Read read;
     for (;;) {
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-        if (left <= 0ms) return Wait::Failed;
+        if (left <= 0ms) return read.wait = Wait::TimedOut, read;
         if (auto line = child.read_line(left, stop)) {
-            if (done(*line)) return Wait::Found;
+            if (done(*line)) return read;
+            ++read.other_lines;
             continue;
         }
-        if (stop.stop_requested()) return Wait::Stopped;
-        if (child.output_ended()) return Wait::Failed;
+        if (stop.stop_requested()) return read.wait = Wait::Stopped, read;
+        if (child.output_ended()) return read.wait = Wait::Ended, read;
     }
 }
 
@@ -133,21 +142,40 @@ ReviewResult classify_game(const std::vector<float>& scores, const std::vector<b
 ReviewOutcome review_game(const std::string& engine_path, const std::vector<std::string>& fens, int depth,
                           std::stop_token stop, ReviewLimits limits) {
     runtime::SpawnResult spawned = runtime::spawn(engine_path, {});
-    if (!spawned.child) return {};
+    if (!spawned.child)
+        return {std::nullopt,
+                "Game review failed to start engine: " +
+                    engine_start_failure(engine_path, spawned.error_code, spawned.error, Wording::Brief) +
+                    "."};
     runtime::Child& child = *spawned.child;
     child.set_stop_lines({"stop", "quit"}, kQuitGrace);
     child.set_line_limit(kLongestLine);
 
     std::vector<float> scores;
     std::vector<bool> white_moves;
-    const auto failed = [&](std::size_t i) { return ReviewOutcome{std::nullopt, move_number(fens, i)}; };
+    // The reason on the status line in brief; what else the engine wrote on the error stream.
+    const auto failed = [&](std::string what, const Read& read) {
+        const std::string more = other_output(read.other_lines, child.dropped_lines());
+        if (!more.empty()) fmt::print(stderr, "Game review failed: {}{}\n", what, more);
+        return ReviewOutcome{std::nullopt, "Game review failed: " + std::move(what)};
+    };
 
     // A failed write shows as the missing answer.
     child.write_line("uci", stop);
     child.write_line("isready", stop);
-    if (read_until(child, limits.ready, stop, [](const std::string& l) { return l == "readyok"; }) !=
-        Wait::Found)
-        return failed(0);
+    const Read ready =
+        read_until(child, limits.ready, stop, [](const std::string& l) { return l == "readyok"; });
+    switch (ready.wait) {
+        case Wait::Found:
+            break;
+        case Wait::Stopped:
+            return {std::nullopt, "Game review stopped."};
+        case Wait::Ended:
+            return failed("engine " + engine_end(child, Wording::Brief) + " at start.", ready);
+        case Wait::TimedOut:
+            return failed(
+                fmt::format("no \"readyok\" within {}.", seconds_text(limits.ready, Wording::Brief)), ready);
+    }
 
     for (std::size_t i = 0; i < fens.size(); ++i) {
         const chess::FenResult parsed = chess::Position::from_fen(fens[i]);
@@ -160,19 +188,30 @@ ReviewOutcome review_game(const std::string& engine_path, const std::vector<std:
         }
         child.write_line(fmt::format("position fen {}\ngo depth {}", fens[i], depth), stop);
         float score = 0.0f;
-        const Wait wait = read_until(child, limits.position, stop, [&](const std::string& line) {
+        const Read searched = read_until(child, limits.position, stop, [&](const std::string& line) {
             if (line.starts_with("bestmove")) return true;
             if (line.starts_with("info"))
                 if (const auto read = first_variation_score(line)) score = engine_score(*read);
             return false;
         });
-        if (wait != Wait::Found) {
-            if (wait == Wait::Failed) child.write_line("stop");
-            return failed(i);
+        const int move = move_number(fens, i);
+        switch (searched.wait) {
+            case Wait::Found:
+                break;
+            case Wait::Stopped:
+                return {std::nullopt, "Game review stopped."};
+            case Wait::Ended:
+                return failed(fmt::format("engine {} at move {}.", engine_end(child, Wording::Brief), move),
+                              searched);
+            case Wait::TimedOut:
+                child.write_line("stop");
+                return failed(fmt::format("no \"bestmove\" for move {} in {}.", move,
+                                          seconds_text(limits.position, Wording::Brief)),
+                              searched);
         }
         scores.push_back(score);
     }
-    return {classify_game(scores, white_moves), std::nullopt};
+    return {classify_game(scores, white_moves), {}};
 }
 
 namespace {
@@ -186,7 +225,7 @@ std::vector<std::string> game_fens(const App& app) {
 
 // The reviewed positions still begin the game: moves played on after them do not matter.
 bool reviews_this_game(const App& app, const msg::ReviewFinished& finished) {
-    if (finished.generation != app.game_generation) return false;
+    if (finished.generation != app.game.generation) return false;
     const std::vector<std::string> now = game_fens(app);
     return finished.fens.size() <= now.size() &&
            std::equal(finished.fens.begin(), finished.fens.end(), now.begin());
@@ -195,22 +234,21 @@ bool reviews_this_game(const App& app, const msg::ReviewFinished& finished) {
 }  // namespace
 
 Task on_review_game(App& app) {
-    if (app.position_history.size() + app.redo_positions.size() <= 1) {
-        app.status_text = "Not enough moves to review!";
+    if (app.game.position_history.size() + app.game.redo_positions.size() <= 1) {
+        app.game.status_text = "Not enough moves to review!";
         return Task::none();
     }
     app.reviewing = true;
-    app.status_text = "Analyzing full game... Please wait.";
-    msg::ReviewFinished asked{std::nullopt, std::nullopt, ++app.review_request, app.game_generation,
-                              game_fens(app)};
+    app.game.status_text = "Analyzing full game... Please wait.";
+    msg::ReviewFinished asked{std::nullopt, {}, ++app.review_request, app.game.generation, game_fens(app)};
     msg::ReviewFinished failed = asked;
     // The review waits on its engine for as long as the game takes: a thread of its own.
     return Task::blocking(
-        [path = app.settings_page.engine_path_text,
+        [path = app.settings.engine_path.value_or(""),
          asked = std::move(asked)](std::stop_token stop) mutable -> Message {
             ReviewOutcome outcome = review_game(path, asked.fens, kReviewDepth, std::move(stop));
             asked.result = std::move(outcome.result);
-            asked.failed_move = outcome.failed_move;
+            asked.failure = std::move(outcome.failure);
             return std::move(asked);
         },
         std::move(failed));
@@ -221,22 +259,20 @@ Task on_review_finished(App& app, msg::ReviewFinished finished) {
     if (finished.request != app.review_request) return Task::none();
     app.reviewing = false;
     if (!reviews_this_game(app, finished)) {
-        app.status_text = "Review discarded: the game changed while it was being analyzed.";
+        app.game.status_text = "Review discarded: the game changed while it was being analyzed.";
         return Task::none();
     }
     if (!finished.result) {
-        app.status_text =
-            finished.failed_move
-                ? fmt::format("Game review failed: the engine stopped at move {}.", *finished.failed_move)
-                : "Game review failed to start engine.";
+        app.game.status_text =
+            finished.failure.empty() ? "Game review failed to start engine." : finished.failure;
         return Task::none();
     }
     const ReviewResult& result = *finished.result;
-    app.review_labels = result.labels;
-    app.main_line_snapshot = whole_game(app);
-    app.status_text = fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%", result.accuracy_white,
-                                  result.accuracy_black);
-    const auto& history = app.position_history;
+    app.game.review_labels = result.labels;
+    app.game.main_line_snapshot = whole_game(app);
+    app.game.status_text = fmt::format("Review Complete! White: {:.1f}% | Black: {:.1f}%",
+                                       result.accuracy_white, result.accuracy_black);
+    const auto& history = app.game.position_history;
     if (history.size() > 1) app.last_move_to = last_move_square(history[history.size() - 2], history.back());
     refresh_last_move_and_opening(app);
     return Task::none();

@@ -69,12 +69,12 @@ struct ReviewLimits {
 // What a review gives: the result, or why there is none.
 struct ReviewOutcome {
     std::optional<ReviewResult> result;
-    std::optional<int> failed_move;  // a started engine failed: the move number of the position
+    std::string failure;  // the status line of a review without a result
 };
 
 // Analyses every position (FENs in playing order) with an engine process of its own. Checkmate and
-// stalemate are scored without the engine. An engine that cannot be started gives neither a result
-// nor a move; one that dies, hangs or stops answering gives the move where it failed. A stop request
+// stalemate are scored without the engine. Without a result the failure says what happened: the
+// engine could not be started, or where and how it died, hung or stopped answering. A stop request
 // ends the review within the engine's short goodbye.
 ReviewOutcome review_game(const std::string& engine_path, const std::vector<std::string>& fens, int depth,
                           std::stop_token stop = {}, ReviewLimits limits = {});

@@ -275,14 +275,13 @@ Task apply_setup(App& app) {
         return Task::none();
     }
     editor.apply_error.clear();
-    app.board = *read.position;
-    restart_history(app, app.board);
-    app.evals = {0.0f};
-    app.redo_evals.clear();
+    start_new_game(app, *read.position);
     if (!editor.notation.empty()) {
-        // The opening line becomes the loaded game and the reference list.
+        // The opening line becomes the loaded game and the reference list; it was set up here, not
+        // read from a PGN of its own.
         app.pasted_pgn_text = editor.notation;
         load_pasted_pgn(app);
+        app.game.pgn_tags.reset();
     }
     refresh_trainer_book(app);
     refresh_last_move_and_opening(app);
@@ -397,7 +396,8 @@ PlayedLine play_setup_line(std::string_view line) {
 }
 
 void open_setup(App& app) {
-    const chess::Position& current = app.position_history.empty() ? app.board : app.position_history.back();
+    const chess::Position& current =
+        app.game.position_history.empty() ? app.game.board : app.game.position_history.back();
     board_editor_load_fen(app.board_editor, current.to_fen());
     app.board_editor.apply_error.clear();
     app.setup_open = true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "app/sound.h"
 #include "board/eval.h"
 #include "board/history.h"
@@ -14,6 +16,9 @@
 namespace velmora {
 
 namespace {
+
+// More than any UCI move: what an engine's answer is cut to when it is shown.
+constexpr std::size_t kLongestMoveText = 16;
 
 // The legal moves of `board` from the UCI text's first square to its second, whatever promotion.
 std::optional<SquarePair> legal_squares(const chess::Position& board, std::string_view uci) {
@@ -28,7 +33,7 @@ std::optional<SquarePair> legal_squares(const chess::Position& board, std::strin
 }
 
 bool engine_to_move(const App& app) {
-    return app.mode == BoardMode::VsEngine && app.board.side_to_move() != app.user_color &&
+    return app.mode == BoardMode::VsEngine && app.game.board.side_to_move() != app.user_color &&
            app.play_side != PlaySide::BothSides;
 }
 
@@ -36,7 +41,7 @@ bool engine_to_move(const App& app) {
 std::optional<Task> play_engine_move(App& app, const std::string& uci, SquarePair squares) {
     const chess::PieceType promotion = uci_promotion_role(uci).value_or(chess::PieceType::None);
     std::optional<chess::Move> move;
-    for (chess::Move m : app.board.legal_moves()) {
+    for (chess::Move m : app.game.board.legal_moves()) {
         if (chess::index(m.from()) == squares.first && chess::index(m.to()) == squares.second &&
             m.promotion() == promotion)
             move = m;
@@ -44,10 +49,10 @@ std::optional<Task> play_engine_move(App& app, const std::string& uci, SquarePai
     if (!move) return std::nullopt;
 
     // The engine's move has no text yet: its capture is judged on the board it was made on.
-    const SoundEffect sound = move_sound(app.board, *move);
+    const SoundEffect sound = move_sound(app.game.board, *move);
     record_move(app, *move, uci_texts(app, uci));
-    app.redo_evals.clear();
-    app.evals.edit().push_back(app.eval_score);
+    app.game.redo_evals.clear();
+    app.game.evals.edit().push_back(app.eval_score);
     refresh_last_move_and_opening(app);
     play_sound(app, sound);
     send_position_to_engine(app);
@@ -69,7 +74,8 @@ Task start_engine(App& app) {
 }  // namespace
 
 void turn_engine_on(App& app) {
-    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    app.engine_failure.clear();
+    app.engine_settings.start_fen = fix_fen_en_passant(app.game.board.to_fen());
     app.engine_stopped = false;
     ++app.engine_starts;
     // Commands go to the new worker only: the old queue may still be read by a worker on its way out.
@@ -94,7 +100,7 @@ void stop_engine_game(App& app) {
 Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     if (app.mode == BoardMode::Puzzle || app.engine_stopped) return Task::none();
     // Output of an earlier position, still on its way, is dropped.
-    if (analysis.fen != analysis_fen(app.board)) return Task::none();
+    if (analysis.fen != analysis_fen(app.game.board)) return Task::none();
     if (analysis.fen != app.engine_fen) {
         app.engine_fen = analysis.fen;
         app.engine_eval_text.clear();
@@ -109,17 +115,30 @@ Task handle_engine_output(App& app, const EngineAnalysis& analysis) {
     // Lines of the position before a change name no legal move of this one: they draw nothing.
     app.pv_arrows = {};
     for (std::size_t i = 0; i < app.pv_arrows.size() && i < analysis.pv_lines.size(); ++i)
-        app.pv_arrows[i] = legal_squares(app.board, line_first_move(analysis.pv_lines[i]));
+        app.pv_arrows[i] = legal_squares(app.game.board, line_first_move(analysis.pv_lines[i]));
 
-    if (!analysis.best_move) return Task::none();
-    const std::string& best = *analysis.best_move;
-    const auto squares = legal_squares(app.board, best);
-    if (!squares) return Task::none();
-    app.best_move_arrow = squares;
-    if (engine_to_move(app)) {
-        if (auto task = play_engine_move(app, best, *squares)) return std::move(*task);
+    if (analysis.best_move) {
+        const std::string& best = *analysis.best_move;
+        if (const auto squares = legal_squares(app.game.board, best)) {
+            app.best_move_arrow = squares;
+            if (engine_to_move(app)) {
+                if (auto task = play_engine_move(app, best, *squares)) return std::move(*task);
+            }
+            app.engine_best_move = best;
+        }
     }
-    app.engine_best_move = best;
+    // The engine's answer ends its search: on its turn it is played, or refused when it is no move
+    // of the position, so the game never waits for a move that cannot come.
+    if (analysis.final_move && engine_to_move(app) && !app.game.board.legal_moves().empty()) {
+        const std::string& answer = *analysis.final_move;
+        if (const auto squares = legal_squares(app.game.board, answer)) {
+            if (auto task = play_engine_move(app, answer, *squares)) return std::move(*task);
+        }
+        stop_engine_game(app);
+        app.engine_failure = fmt::format(
+            "The engine answered the illegal move {}: it was not played, and the engine was stopped.",
+            answer.substr(0, kLongestMoveText));
+    }
     return Task::none();
 }
 

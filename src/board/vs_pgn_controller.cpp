@@ -29,25 +29,25 @@ constexpr std::size_t kBookPlies = 10;
 
 // Puts the game's moves onto the redo stacks, the first move on top, with the start position shown.
 // Moves that do not read on the position are skipped.
+// The game starts anew: the record of the one before is replaced, its result and tags are the PGN's.
 void replay_onto_redo_stacks(App& app, const PgnGame& game) {
-    app.board = chess::Position::startpos();
-    restart_history(app, app.board);
-    app.redo_evals.clear();
-    app.evals = {0.0f};
+    start_new_game(app, chess::Position::startpos());
+    app.game.game_result = game.result;
+    app.game.pgn_tags = game.tags;
     for (const std::string& san : game.moves) {
-        const auto move = chess::parse_san(app.board, san);
-        if (!move || !app.board.is_legal(*move)) continue;
+        const auto move = chess::parse_san(app.game.board, san);
+        if (!move || !app.game.board.is_legal(*move)) continue;
         // The whole UCI text: a promotion keeps its piece in the move list.
         const std::string uci = chess::to_uci(*move);
-        MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(san),
-                        uci_move_text(app.board, uci, Language::English).value_or(san)};
+        MoveTexts texts{uci_move_text(app.game.board, uci, app.current_language).value_or(san),
+                        uci_move_text(app.game.board, uci, Language::English).value_or(san)};
         record_move(app, *move, std::move(texts));
-        app.evals.edit().push_back(0.0f);
+        app.game.evals.edit().push_back(0.0f);
     }
-    app.board = chess::Position::startpos();
+    app.game.board = chess::Position::startpos();
     while (take_back_step(app)) {
     }
-    app.board = app.position_history.back();
+    app.game.board = app.game.position_history.back();
 }
 
 // A PGN game keys its comments and side lines by the moves before them; the move list shows each on
@@ -69,13 +69,13 @@ void clear_marks(App& app) {
 
 // The engine's first position is the start; a running engine is sent it too.
 void restart_engine_position(App& app) {
-    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    app.engine_settings.start_fen = fix_fen_en_passant(app.game.board.to_fen());
     send_position_to_engine(app);
 }
 
 bool programs_turn(const App& app) {
     return app.mode == BoardMode::PlayAlongPgn && app.play_side != PlaySide::BothSides &&
-           app.board.side_to_move() != app.user_color;
+           app.game.board.side_to_move() != app.user_color;
 }
 
 struct PlayerTags {
@@ -94,6 +94,7 @@ std::string tag_value(std::string_view line, std::string_view prefix) {
     return std::string(text::trim(value));
 }
 
+// The players of the text's first game: its tag lines, up to its moves.
 PlayerTags player_tags(std::string_view pgn) {
     PlayerTags tags;
     const std::array<std::pair<std::string_view, std::string*>, 4> kinds = {{
@@ -103,6 +104,8 @@ PlayerTags player_tags(std::string_view pgn) {
         {"[BlackElo \"", &tags.black_elo},
     }};
     for (const std::string_view line : text::split(pgn, '\n')) {
+        const std::string_view trimmed = text::trim(line);
+        if (!trimmed.empty() && trimmed.front() != '[') break;
         for (const auto& [prefix, field] : kinds) {
             if (line.starts_with(prefix)) *field = tag_value(line, prefix);
         }
@@ -116,33 +119,38 @@ std::string with_elo(const std::string& name, const std::string& elo) {
 
 }  // namespace
 
-void load_game_from_pgn_text(App& app, std::string_view pgn) {
+bool load_game_from_pgn_text(App& app, std::string_view pgn) {
     std::vector<PgnGame> games = parse_pgn_games(pgn);
-    if (games.empty()) return;
+    if (games.empty()) return false;
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     clear_marks(app);
     replay_onto_redo_stacks(app, games.front());
-    app.game_result = games.front().result;
     restart_engine_position(app);
     refresh_last_move_and_opening(app);
+    return true;
 }
 
 void open_game_from_list(App& app, std::size_t index) {
     if (index >= app.loaded_games.size()) return;
     const PgnGame game = app.loaded_games[index];
+    open_pgn_game(app, game);
+}
+
+void open_pgn_game(App& app, const PgnGame& game) {
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     clear_marks(app);
     app.last_move_from.reset();
     app.last_move_to.reset();
     replay_onto_redo_stacks(app, game);
-    app.game_result = game.result;
-    app.review_labels = on_their_moves(game.comments);
-    app.side_lines = on_their_moves(game.variations);
-    if (app.review_labels.empty()) {
-        for (std::size_t k = 0; k < std::min(kBookPlies, app.san_redo.size()); ++k)
-            app.review_labels.edit()[k] = std::string(kBookLabel);
+    app.game.white_player = game.white;
+    app.game.black_player = game.black;
+    app.game.review_labels = on_their_moves(game.comments);
+    app.game.side_lines = on_their_moves(game.variations);
+    if (app.game.review_labels.empty()) {
+        for (std::size_t k = 0; k < std::min(kBookPlies, app.game.san_redo.size()); ++k)
+            app.game.review_labels.edit()[k] = std::string(kBookLabel);
     }
     app.engine_eval_text.clear();
     app.engine_best_move.clear();
@@ -150,35 +158,35 @@ void open_game_from_list(App& app, std::size_t index) {
     refresh_last_move_and_opening(app);
 }
 
-void load_pasted_pgn(App& app) {
-    if (app.pasted_pgn_text.empty()) return;
+bool load_pasted_pgn(App& app) {
+    if (app.pasted_pgn_text.empty()) return false;
     std::vector<PgnGame> games = parse_pgn_games(*app.pasted_pgn_text);
-    if (games.empty()) return;
+    if (games.empty()) return false;
     app.mode = BoardMode::Analysis;
     app.training_on = false;
     app.course_on = false;
     app.trainer_book_moves.clear();
     app.explorer_arrows.clear();
     replay_onto_redo_stacks(app, games.front());
-    app.game_result = games.front().result;
     refresh_trainer_book(app);
     // The pasted games become the reference list.
     set_pgn_games(app, std::move(games));
+    return true;
 }
 
 Task check_and_make_pgn_move(App& app) {
     std::printf("CHECK_AND_MAKE_PGN_MOVE CALLED\n");
     if (!programs_turn(app) || app.explorer_best_move.empty()) return Task::none();
     const std::string san = app.explorer_best_move;
-    const auto move = chess::parse_san(app.board, san);
-    if (!move || !app.board.is_legal(*move)) return Task::none();
+    const auto move = chess::parse_san(app.game.board, san);
+    if (!move || !app.game.board.is_legal(*move)) return Task::none();
     const std::string uci = chess::to_uci(*move);
-    MoveTexts texts{uci_move_text(app.board, uci, app.current_language).value_or(san), san};
+    MoveTexts texts{uci_move_text(app.game.board, uci, app.current_language).value_or(san), san};
     record_move(app, *move, std::move(texts));
     app.best_move_arrow.reset();
     app.user_arrows.clear();
-    app.evals.edit().push_back(app.eval_score);
-    app.engine_settings.start_fen = fix_fen_en_passant(app.board.to_fen());
+    app.game.evals.edit().push_back(app.eval_score);
+    app.engine_settings.start_fen = fix_fen_en_passant(app.game.board.to_fen());
     play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);
     send_position_to_engine(app);
@@ -186,27 +194,31 @@ Task check_and_make_pgn_move(App& app) {
 }
 
 Task on_load_pgn_text(App& app) {
+    if (!load_pasted_pgn(app)) return Task::none();
+    // The names of the game on the board, not of a later game of the paste.
     const PlayerTags tags = player_tags(*app.pasted_pgn_text);
-    app.white_player = with_elo(tags.white, tags.white_elo);
-    app.black_player = with_elo(tags.black, tags.black_elo);
-    load_pasted_pgn(app);
-    return Task::none();
+    app.game.white_player = with_elo(tags.white, tags.white_elo);
+    app.game.black_player = with_elo(tags.black, tags.black_elo);
+    return opening_name_for_game(app);
 }
 
 Task on_master_game_fetched(App& app, msg::MasterGameFetched fetched) {
     // The player has moved on from the list it was opened from: their game stays.
-    if (fetched.generation != app.game_generation || fetched.mode != app.mode ||
-        fetched.fen != explorer_fen(app.board)) {
-        if (app.status_text == kDownloadingMasterGame) app.status_text.clear();
+    if (fetched.generation != app.game.generation || fetched.mode != app.mode ||
+        fetched.fen != explorer_fen(app.game.board)) {
+        if (app.game.status_text == kDownloadingMasterGame) app.game.status_text.clear();
         return Task::none();
     }
     if (!fetched.pgn) {
-        app.status_text = "Failed to download master game. Check internet.";
+        app.game.status_text = "Failed to download master game. Check internet.";
         return Task::none();
     }
-    app.white_player = std::move(fetched.white_player);
-    app.black_player = std::move(fetched.black_player);
-    load_game_from_pgn_text(app, *fetched.pgn);
+    if (!load_game_from_pgn_text(app, *fetched.pgn)) {
+        app.game.status_text = "The master game could not be read: its PGN holds no game.";
+        return Task::none();
+    }
+    app.game.white_player = std::move(fetched.white_player);
+    app.game.black_player = std::move(fetched.black_player);
     return opening_name_for_game(app);
 }
 

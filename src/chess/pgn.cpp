@@ -52,10 +52,11 @@ std::uint8_t char_class(char c) {
     return kCharClass[static_cast<unsigned char>(c)];
 }
 
-// Lines that may set one of the six header values: the only lines the header reader looks at.
+// Lines that may set one of the header values: the only lines the header reader looks at.
 bool may_be_header(std::string_view rest) {
     return rest.size() > 6 && rest[0] == '[' &&
-           (rest[1] == 'W' || rest[1] == 'B' || rest[1] == 'R' || rest[1] == 'D');
+           (rest[1] == 'W' || rest[1] == 'B' || rest[1] == 'R' || rest[1] == 'D' || rest[1] == 'E' ||
+            rest[1] == 'S');
 }
 
 std::string_view line_at(std::string_view text, std::size_t begin) {
@@ -101,7 +102,7 @@ std::size_t find_bracket_line(std::string_view text, std::size_t from) {
 
 // Splits a chunk where a header line follows movetext outside a comment, so that collections
 // without "[Event " tags still fall apart into their games. Hands each game's text to
-// `take(text, header_lines)` with the lines that begin like one of the six headers. Past the
+// `take(text, header_lines)` with the lines that begin like one of the headers read. Past the
 // header lines only lines that begin with "[" are looked at, and braces are counted only up to
 // a header line.
 template <class F>
@@ -231,13 +232,13 @@ void quoted_value(std::string_view line, std::string& value) {
         value.assign(line.substr(open + 1, close - open - 1));
 }
 
-// The six header values of a game; kept from game to game for their capacity.
+// The header values of a game; kept from game to game for their capacity.
 struct Headers {
     struct Value {
         std::string text;
         bool set = false;
     };
-    Value white, black, white_elo, black_elo, result, date;
+    Value white, black, white_elo, black_elo, result, date, event, site;
 
     void read(const std::vector<std::string_view>& lines) {
         struct Tag {
@@ -247,7 +248,8 @@ struct Headers {
         static constexpr Tag kTags[] = {
             {"[White \"", &Headers::white},        {"[Black \"", &Headers::black},
             {"[WhiteElo \"", &Headers::white_elo}, {"[BlackElo \"", &Headers::black_elo},
-            {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date}};
+            {"[Result \"", &Headers::result},      {"[Date \"", &Headers::date},
+            {"[Event \"", &Headers::event},        {"[Site \"", &Headers::site}};
         for (const Tag& tag : kTags) (this->*tag.field).set = false;
         for (std::string_view line : lines) {
             for (const Tag& tag : kTags) {
@@ -273,13 +275,38 @@ void set_player(std::string& out, const Headers::Value& name, const Headers::Val
     }
 }
 
-std::string_view movetext_of(std::string_view chunk) {
-    for (std::string_view blank_line : {"\n\n", "\r\n\r\n"}) {
-        const std::size_t at = chunk.find(blank_line);
-        if (at != std::string_view::npos) return chunk.substr(at + blank_line.size());
+// A line that begins with "[" and ends with "]": a tag line for where the movetext starts, however
+// loosely it is made. Only the lines before the first line of moves are looked at, so a clock
+// comment on a line of its own further on is never taken for one.
+bool is_bracketed_line(std::string_view line) {
+    line = text::trim_end(line);
+    return line.starts_with('[') && line.ends_with(']');
+}
+
+// The end of the `[Name "value"]` tags that begin a line of movetext, as a pasted game written on
+// one line has them; 0 when it begins with none.
+std::size_t tags_before_moves(std::string_view line) {
+    std::size_t end = 0;
+    for (std::size_t at = 0;;) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        if (!is_tag_line(line.substr(at))) return end;
+        std::size_t close = line.find('"', at) + 1;
+        while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+        const std::size_t bracket = close < line.size() ? line.find(']', close) : std::string_view::npos;
+        if (bracket == std::string_view::npos) return end;
+        at = end = bracket + 1;
     }
-    const std::size_t last_bracket = chunk.rfind(']');
-    return last_bracket == std::string_view::npos ? chunk : chunk.substr(last_bracket + 1);
+}
+
+// Past the tag lines and the blank lines among and after them; from the start when there are none.
+std::string_view movetext_of(std::string_view chunk) {
+    for (std::size_t begin = 0; begin < chunk.size();) {
+        const std::string_view line = line_at(chunk, begin);
+        if (!trim(line).empty() && !is_bracketed_line(line))
+            return chunk.substr(begin + tags_before_moves(line));
+        begin += line.size() + 1;
+    }
+    return {};
 }
 
 // The texts of the comment and side line being read; kept from game to game for their capacity.
@@ -296,9 +323,9 @@ std::size_t run_end(std::string_view text, std::size_t i, std::uint8_t limit) {
 // Steps of the tokeniser between looks at the stop token: far less than a millisecond of work.
 constexpr std::size_t kStopCheckSteps = 1024;
 
-// The tokeniser, handing each trimmed, non-empty item to `sink(kind, text)`. Runs of ordinary
-// characters are taken whole; only brackets and braces are looked at one by one. A stop request
-// ends it early.
+// The tokeniser, handing each trimmed, non-empty item to `sink(kind, text)`, which returns whether
+// to go on. Runs of ordinary characters are taken whole; only brackets and braces are looked at one
+// by one. A stop request ends it early.
 template <class Sink>
 void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink, const std::stop_token& stop = {}) {
     using Kind = PgnItem::Kind;
@@ -307,15 +334,16 @@ void tokenize(std::string_view text, TokenBuffers& buffers, Sink&& sink, const s
     comment.clear();
     side_line.clear();
     int side_depth = 0, comment_depth = 0;
+    bool going = true;
 
     const auto emit = [&](Kind kind, std::string_view item) {
         if (item.empty()) return;
         if (text::is_space(item.front()) || text::is_space(item.back())) item = trim(item);
-        if (!item.empty()) sink(kind, item);
+        if (!item.empty()) going = sink(kind, item);
     };
 
     std::size_t steps = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0; going && i < text.size();) {
         if (++steps % kStopCheckSteps == 0 && stop.stop_requested()) return;
         if (comment_depth > 0) {
             const std::size_t end = run_end(text, i, kOpenParen);
@@ -513,7 +541,11 @@ class GameBuilder {
         if (game_.position_hashes.capacity() == 0) game_.position_hashes.reserve(longest_);
         tokenize(
             movetext_of(chunk), buffers_,
-            [&](PgnItem::Kind kind, std::string_view text) { take(kind, text); }, stop);
+            [&](PgnItem::Kind kind, std::string_view text) {
+                take(kind, text);
+                return true;
+            },
+            stop);
         if (game_.moves.empty() || stop.stop_requested()) return nullptr;
 
         headers_.read(header_lines);
@@ -522,7 +554,35 @@ class GameBuilder {
         game_.result.assign(headers_.result.set ? std::string_view(headers_.result.text) : "*");
         const Headers::Value& date = headers_.date;
         game_.date.assign(date.set && utf8_length(date.text) > 3 ? utf8_prefix(date.text, 4) : "????");
+        PgnTags& tags = game_.tags;
+        const auto take_tag = [](std::string& out, const Headers::Value& value) {
+            out.assign(value.set ? std::string_view(value.text) : std::string_view());
+        };
+        take_tag(tags.event, headers_.event);
+        take_tag(tags.site, headers_.site);
+        take_tag(tags.date, date);
+        take_tag(tags.white, headers_.white);
+        take_tag(tags.black, headers_.black);
+        take_tag(tags.white_elo, headers_.white_elo);
+        take_tag(tags.black_elo, headers_.black_elo);
         return &game_;
+    }
+
+    // Whether parse would keep the chunk's game: its first move is legal. Read up to that move.
+    bool begins_legally(std::string_view chunk) {
+        bool legal = false;
+        tokenize(movetext_of(chunk), buffers_, [&](PgnItem::Kind kind, std::string_view text) {
+            if (kind != PgnItem::Kind::Token) return true;
+            const TokenShape shape = token_shape(text);
+            if (shape == TokenShape::NoMove) return true;
+            if (shape == TokenShape::Marked) {
+                clean_move_token(text, san_);
+                text = san_;
+            }
+            legal = chess::parse_san(chess::Position::startpos(), text).has_value();
+            return false;
+        });
+        return legal;
     }
 
   private:
@@ -545,6 +605,7 @@ std::vector<PgnItem> tokenize_pgn_movetext(std::string_view movetext) {
     TokenBuffers buffers;
     tokenize(movetext, buffers, [&](PgnItem::Kind kind, std::string_view text) {
         items.push_back({kind, std::string(text)});
+        return true;
     });
     return items;
 }
@@ -559,6 +620,28 @@ std::string clean_move_token(std::string_view token) {
     return san;
 }
 
+bool PgnGameStarts::begins_game(std::string_view line) {
+    if (line.starts_with(kEventTag)) {
+        const bool begins = part_ != Part::Tags || tags_hold_event_;
+        part_ = Part::Tags;
+        tags_hold_event_ = true;
+        return begins;
+    }
+    const bool tag = is_tag_line(line);
+    if (tag && (part_ == Part::Nothing || (part_ == Part::Movetext && comment_depth_ == 0))) {
+        part_ = Part::Tags;
+        tags_hold_event_ = false;
+        return true;
+    }
+    if (part_ != Part::Movetext) {
+        if (tag || trim(line).empty()) return false;  // among the tags, or before anything
+        part_ = Part::Movetext;
+        comment_depth_ = 0;
+    }
+    comment_depth_ = brace_depth(line, comment_depth_);
+    return false;
+}
+
 void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&)>& take) {
     GameBuilder builder;
     for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
@@ -567,19 +650,42 @@ void for_each_pgn_game(std::string_view text, const std::function<bool(PgnGame&&
     });
 }
 
-std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop) {
-    std::vector<PgnGame> games;
+namespace {
+
+// The games up to the cut into `games`; with `games_in_text`, past the cut each game is counted.
+void parse_collection(std::string_view text, const std::stop_token& stop, std::vector<PgnGame>& games,
+                      std::size_t* games_in_text) {
     GameBuilder builder;
+    std::size_t past_cut = 0;
     for_each_chunk(text, [&](std::string_view chunk, const std::vector<std::string_view>& header_lines) {
         if (stop.stop_requested()) return false;
+        if (games.size() == kMaxPgnGames) {
+            if (!games_in_text) return false;
+            past_cut += builder.begins_legally(chunk);
+            return true;
+        }
         if (PgnGame* game = builder.parse(chunk, header_lines, stop)) {
             games.push_back(std::move(*game));
             games.back().moves.shrink_to_fit();
             games.back().position_hashes.shrink_to_fit();
         }
-        return games.size() < kMaxPgnGames;
+        return games_in_text || games.size() < kMaxPgnGames;
     });
+    if (games_in_text) *games_in_text = games.size() + past_cut;
+}
+
+}  // namespace
+
+std::vector<PgnGame> parse_pgn_games(std::string_view text, std::stop_token stop) {
+    std::vector<PgnGame> games;
+    parse_collection(text, stop, games, nullptr);
     return games;
+}
+
+PgnCollection parse_pgn_collection(std::string_view text, std::stop_token stop) {
+    PgnCollection collection;
+    parse_collection(text, stop, collection.games, &collection.games_in_text);
+    return collection;
 }
 
 }  // namespace velmora

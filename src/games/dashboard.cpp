@@ -277,7 +277,7 @@ ui::Element<Message> report_dashboard(const App& app) {
         columns.push_back(player_report_view(*app.lichess_report, dark).with_id("lichess-report"));
     if (app.chesscom_report)
         columns.push_back(player_report_view(*app.chesscom_report, dark).with_id("chesscom-report"));
-    Element reports = app.settings_page.window_width >= kSideBySideWidth
+    Element reports = app.settings.window_width >= kSideBySideWidth
                           ? Element(row(std::move(columns)).spacing(kReportGap))
                           : Element(column(std::move(columns)).spacing(kReportGap));
     // The heading stays above the scrolled part, so Close is in view however far the page scrolls.

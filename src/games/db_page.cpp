@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "app/styles.h"
+#include "app/theme.h"
+#include "openings/explorer_controller.h"
 #include "text/text.h"
 #include "text/utf8.h"
 #include "ui/ui.h"
@@ -126,7 +128,7 @@ Element browser_row(const BrowserRow& r) {
 }
 
 Element library_card(const App& app) {
-    const auto& path = app.settings_page.pgn_path;
+    const auto& path = app.settings.pgn_database_path;
     const std::string file = path ? database_file_name(*path) : std::string();
     return container(
                column({text("📋 Event: Game Browser Library").size(12).color(rgb(0.4f, 0.4f, 0.4f)),
@@ -305,6 +307,14 @@ Element reference_db_page(const App& app) {
                   .align_y(ui::Align::Center)
                   .padding(0, 10));
 
+    const ui::Color behind = theme_palette(app.settings.board_theme).background;
+    if (const std::string failure = explorer_failure_shown(app); !failure.empty()) {
+        page.push(text(failure).size(13).color(styles::status_text(kFailedText, behind)));
+    } else if (explorer_waiting_shown(app)) {
+        page.push(text("⏳ Asking the masters explorer...")
+                      .size(13)
+                      .color(styles::status_text(rgb(0.4f, 0.4f, 0.4f), behind)));
+    }
     if (app.explorer_rows.empty()) {
         page.push(text("No evaluations loaded in active context."));
     } else {
@@ -327,7 +337,15 @@ Element browser_page(const App& app) {
     auto page = column({text("Library").size(22), row({load_button("📁 Open File", msg::OpenPgnFile{}),
                                                        load_button("📋 Paste & Analyze", msg::LoadPgnPath{})})
                                                       .spacing(10)});
-    if (!app.pgn_file_status.empty()) page.push(text(app.pgn_file_status).size(13).color(kFailedText));
+    if (!app.pgn_file_status.empty()) {
+        const ui::Color behind = theme_palette(app.settings.board_theme).background;
+        page.push(text(app.pgn_file_status)
+                      .size(13)
+                      .color_maybe(app.pgn_file_failed
+                                       ? std::optional(styles::status_text(kFailedText, behind))
+                                       : std::nullopt)
+                      .id("pgn-file-status"));
+    }
     page.push(library_card(app));
     page.push(text_input("🔍 Search by Player, Event, Result, or Eco...", app.game_search_text)
                   .id("game-search")

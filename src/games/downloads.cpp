@@ -1,12 +1,20 @@
 #include "games/downloads.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/styles.h"
+#include "app/theme.h"
 #include "chess/pgn.h"
 #include "games/game_collection.h"
 #include "runtime/data_folder.h"
+#include "runtime/download.h"
 #include "runtime/files.h"
 #include "runtime/scramble.h"
 #include "runtime/url.h"
@@ -18,16 +26,29 @@ namespace velmora {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::json;
 namespace http = runtime::http;
 
 constexpr std::string_view kUserAgent = "Velmora/1.0";
+constexpr std::string_view kLichessFallback = "Failed to fetch. Check username or internet connection.";
+constexpr std::string_view kChessComFallback = "Failed to fetch Chess.com games.";
 
-// The path of a data file written whole; none when the write failed.
-std::optional<std::string> store(std::string_view name, std::string_view bytes) {
+std::string could_not_store(const fs::path& path, int error) {
+    return fmt::format("The games could not be stored in {}: {}", path.string(),
+                       runtime::write_failure_reason(path, error));
+}
+
+std::string no_games_of(std::string_view user) {
+    return fmt::format("No games found for {}.", user);
+}
+
+// The games as a data file written whole, or why it could not be written.
+FetchedGames store(std::string_view name, std::string pgn, std::string_view bytes) {
     const auto path = runtime::data_file_path(name);
-    if (!runtime::replace_file(path, bytes).ok()) return std::nullopt;
-    return path.string();
+    const auto written = runtime::replace_file(path, bytes);
+    if (!written.ok()) return {std::move(pgn), std::nullopt, could_not_store(path, written.error_code)};
+    return {std::move(pgn), path.string(), {}};
 }
 
 std::optional<Json> parse_json(const std::string& body) {
@@ -68,23 +89,64 @@ bool on_service(std::string_view url, std::string_view base_url) {
     return url.size() > base_url.size() && url.starts_with(base_url) && url[base_url.size()] == '/';
 }
 
+// A file being written that goes again unless it is kept.
+class PartFile {
+  public:
+    explicit PartFile(fs::path path) : path_(std::move(path)) {}
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile() {
+        std::error_code ignored;
+        if (!kept_) fs::remove(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    void kept() { kept_ = true; }
+
+  private:
+    fs::path path_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
-FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop) {
-    http::Response r = http::get(url, headers, stop);
-    if (!r.ok() || r.cancelled) return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error};
+FetchedText fetch_text_or_error(const std::string& url, const http::Headers& headers, std::stop_token stop,
+                                std::size_t body_limit) {
+    http::Response r = http::get(url, headers, stop, body_limit);
+    if (!r.ok() || r.cancelled)
+        return {std::nullopt, r.error.empty() ? std::string("cancelled") : r.error, 0, r.failure};
     if (!http::status_ok(r.status)) {
         const std::string_view reason = http::reason_phrase(r.status);
         return {std::nullopt,
-                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason)};
+                reason.empty() ? fmt::format("status {}", r.status) : fmt::format("{} {}", r.status, reason),
+                r.status, http::Failure::None};
     }
-    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text"};
-    return {std::move(r.body), {}};
+    if (!text::is_utf8(r.body)) return {std::nullopt, "the answer is not text", 0, http::Failure::None};
+    return {std::move(r.body), {}, 0, http::Failure::None};
 }
 
 std::optional<std::string> fetch_text(const std::string& url, const http::Headers& headers,
-                                      std::stop_token stop) {
-    return fetch_text_or_error(url, headers, std::move(stop)).body;
+                                      std::stop_token stop, std::size_t body_limit) {
+    return fetch_text_or_error(url, headers, std::move(stop), body_limit).body;
+}
+
+std::string service_status_text(std::string_view service, std::string_view user, long status) {
+    if (status == 404) return fmt::format("No {} user {}.", service, user);
+    if (status == 429) return fmt::format("{} is limiting requests: try again in a minute.", service);
+    return fmt::format("{} answered {}.", service, status);
+}
+
+std::string service_failure_text(std::string_view service, std::string_view user, const FetchedText& fetched,
+                                 std::string_view fallback) {
+    if (fetched.status != 0) return service_status_text(service, user, fetched.status);
+    switch (fetched.failure) {
+        case http::Failure::InsecureRedirect:
+        case http::Failure::TooLarge:
+        case http::Failure::Stalled:
+        case http::Failure::CutShort:
+            return fetched.error;
+        default:
+            return std::string(fallback);
+    }
 }
 
 bool has_pgn_game(std::string_view text) {
@@ -96,68 +158,113 @@ bool has_pgn_game(std::string_view text) {
     return found;
 }
 
-std::optional<FetchedGames> fetch_lichess_games(std::string_view base_url, const std::string& user,
-                                                std::string_view color, std::stop_token stop) {
-    const std::string url =
+FetchedGames fetch_lichess_games(std::string_view base_url, std::string_view typed_user,
+                                 std::string_view color, std::stop_token stop) {
+    const std::string_view user = text::trim(typed_user);
+    const fs::path target =
+        runtime::data_file_path(color == "white" ? "LichessWhite.pgn" : "LichessBlack.pgn");
+    PartFile part(target.string() + ".part");
+
+    runtime::FileDownload download;
+    download.url =
         fmt::format("{}/api/games/user/{}?max=1000&color={}", base_url, runtime::percent_encode(user), color);
-    auto body = fetch_text(
-        url, {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
-    if (!body || text::trim(*body).empty() || !has_pgn_game(*body)) return std::nullopt;
-    auto path = store(color == "white" ? "LichessWhite.pgn" : "LichessBlack.pgn", *body);
-    return FetchedGames{std::move(*body), std::move(path)};
+    download.headers = {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}};
+    download.path = part.path();
+    download.read_back = true;
+    download.private_file = true;
+    download.body_limit = kMaxGamesFileBytes;
+    download.texts = {
+        .refused = [user](long status) { return service_status_text("Lichess", user, status); },
+        .short_body = [user](std::uint64_t, std::uint64_t) { return no_games_of(user); },
+    };
+    runtime::DownloadResult result = runtime::download_to_file(download, stop);
+    if (result.file_error != 0)
+        return {std::nullopt, std::nullopt, could_not_store(target, result.file_error)};
+    if (result.failure) {
+        // Troubles of the connection in the card's usual words; the rest as the client words them.
+        if (result.transfer_failure == http::Failure::Other ||
+            result.transfer_failure == http::Failure::Unreachable)
+            return {std::nullopt, std::nullopt, std::string(kLichessFallback)};
+        return {std::nullopt, std::nullopt, std::move(*result.failure)};
+    }
+
+    // On the device for good before it takes the old file's place.
+    std::FILE* file = result.file.get();
+    if (::fsync(fileno(file)) != 0) return {std::nullopt, std::nullopt, could_not_store(target, errno)};
+    std::rewind(file);
+    std::string body(result.received, '\0');
+    if (std::fread(body.data(), 1, body.size(), file) != body.size())
+        return {std::nullopt, std::nullopt, could_not_store(target, errno)};
+    result.file.reset();
+    if (!text::is_utf8(body)) return {std::nullopt, std::nullopt, std::string(kLichessFallback)};
+    if (text::trim(body).empty() || !has_pgn_game(body))
+        return {std::nullopt, std::nullopt, no_games_of(user)};
+    // Games that came whole but could not take the old file's place are still the player's.
+    std::error_code ec;
+    fs::rename(part.path(), target, ec);
+    if (ec) return {std::move(body), std::nullopt, could_not_store(target, ec.value())};
+    part.kept();
+    return {std::move(body), target.string(), {}};
 }
 
-std::optional<FetchedGames> fetch_chesscom_games(std::string_view base_url, const std::string& user,
-                                                 std::uint8_t color, std::stop_token stop) {
+FetchedGames fetch_chesscom_games(std::string_view base_url, std::string_view typed_user, std::uint8_t color,
+                                  std::stop_token stop) {
+    const std::string_view user = text::trim(typed_user);
     const http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
-    const auto list =
-        fetch_text(fmt::format("{}/pub/player/{}/games/archives", base_url, runtime::percent_encode(user)),
-                   headers, stop);
-    if (!list) return std::nullopt;
-    const auto json = parse_json(*list);
-    if (!json || !json->is_object()) return std::nullopt;
+    const FetchedText list = fetch_text_or_error(
+        fmt::format("{}/pub/player/{}/games/archives", base_url, runtime::percent_encode(user)), headers,
+        stop);
+    if (!list.body)
+        return {std::nullopt, std::nullopt, service_failure_text("Chess.com", user, list, kChessComFallback)};
+    const auto json = parse_json(*list.body);
+    if (!json || !json->is_object()) return {std::nullopt, std::nullopt, std::string(kChessComFallback)};
     const auto archives = json->find("archives");
-    if (archives == json->end() || !archives->is_array() || archives->empty()) return std::nullopt;
+    if (archives == json->end() || !archives->is_array())
+        return {std::nullopt, std::nullopt, std::string(kChessComFallback)};
+    if (archives->empty()) return {std::nullopt, std::nullopt, no_games_of(user)};
 
     std::string collected;
     std::size_t games = 0;
     for (auto entry = archives->rbegin(); entry != archives->rend() && games < kMaxDownloadGames; ++entry) {
-        if (stop.stop_requested()) return std::nullopt;
+        if (stop.stop_requested()) return {};
         if (!entry->is_string()) continue;
         const std::string& url = entry->get_ref<const std::string&>();
         if (!on_service(url, base_url)) continue;
-        const auto body = fetch_text(url, headers, stop);
+        const auto body = fetch_text(url, headers, stop, kMaxMonthBytes);
         if (!body) continue;
         if (const auto month = parse_json(*body)) collect_month(*month, user, color == 0, collected, games);
     }
-    if (text::trim(collected).empty() || !has_pgn_game(collected)) return std::nullopt;
-    auto path = store(color == 0 ? "ChessComWhite.dat" : "ChessComBlack.dat", runtime::scramble(collected));
-    return FetchedGames{std::move(collected), std::move(path)};
+    if (text::trim(collected).empty() || !has_pgn_game(collected))
+        return {std::nullopt, std::nullopt, no_games_of(user)};
+    const std::string scrambled = runtime::scramble(collected);
+    return store(color == 0 ? "ChessComWhite.dat" : "ChessComBlack.dat", std::move(collected), scrambled);
 }
 
 Task on_fetch_lichess_games(App& app, std::string_view base_url) {
-    if (text::trim(app.lichess_username).empty()) {
+    const std::string_view user = text::trim(app.lichess_username);
+    if (user.empty()) {
         app.lichess_status = "Please enter a Lichess username.";
         app.lichess_status_failed = true;
         return Task::none();
     }
     app.lichess_fetching = true;
-    app.lichess_status = fmt::format("Fetching last 1000 games for {}...", app.lichess_username);
+    app.lichess_status = fmt::format("Fetching last 1000 games for {}...", user);
     app.lichess_status_failed = false;
     const std::uint64_t request = ++app.lichess_request;
     return Task::blocking(
-        [base = std::string(base_url), user = app.lichess_username,
+        [base = std::string(base_url), user = std::string(user),
          color = std::string(app.lichess_color == 0 ? "white" : "black"),
          request](std::stop_token stop) -> Message {
-            auto games = fetch_lichess_games(base, user, color, stop);
-            if (!games) return msg::LichessGamesFetched{std::nullopt, std::nullopt, request};
-            return msg::LichessGamesFetched{std::move(games->pgn), std::move(games->path), request};
+            FetchedGames games = fetch_lichess_games(base, user, color, stop);
+            return msg::LichessGamesFetched{std::move(games.pgn), std::move(games.path), request,
+                                            std::move(games.failure)};
         },
-        msg::LichessGamesFetched{std::nullopt, std::nullopt, request});
+        msg::LichessGamesFetched{std::nullopt, std::nullopt, request, {}});
 }
 
 Task on_fetch_chesscom_games(App& app, std::string_view base_url) {
-    if (text::trim(app.chesscom_username).empty()) {
+    const std::string_view user = text::trim(app.chesscom_username);
+    if (user.empty()) {
         app.chesscom_status = "Please enter a Chess.com username.";
         app.chesscom_status_failed = true;
         return Task::none();
@@ -165,13 +272,13 @@ Task on_fetch_chesscom_games(App& app, std::string_view base_url) {
     app.chesscom_fetching = true;
     const std::uint64_t request = ++app.chesscom_request;
     return Task::blocking(
-        [base = std::string(base_url), user = app.chesscom_username, color = app.chesscom_color,
+        [base = std::string(base_url), user = std::string(user), color = app.chesscom_color,
          request](std::stop_token stop) -> Message {
-            auto games = fetch_chesscom_games(base, user, color, stop);
-            if (!games) return msg::ChessComGamesFetched{std::nullopt, std::nullopt, request};
-            return msg::ChessComGamesFetched{std::move(games->pgn), std::move(games->path), request};
+            FetchedGames games = fetch_chesscom_games(base, user, color, stop);
+            return msg::ChessComGamesFetched{std::move(games.pgn), std::move(games.path), request,
+                                             std::move(games.failure)};
         },
-        msg::ChessComGamesFetched{std::nullopt, std::nullopt, request});
+        msg::ChessComGamesFetched{std::nullopt, std::nullopt, request, {}});
 }
 
 namespace {
@@ -180,9 +287,10 @@ namespace {
 // opens unless the player went on to another page while the games came.
 Task install_downloaded(App& app, std::string pgn, std::optional<std::string> path) {
     app.library_pgn_text = std::move(pgn);
+    app.library_games.clear();
     if (path) {
         app.settings_page.pgn_path = *path;
-        app.settings_page.working_config.pgn_database_path = *path;
+        app.settings.pgn_database_path = *path;
         change_settings([&](TessaroConfig& config) { config.pgn_database_path = *path; });
     }
     if (app.page == Page::DownloadGames) app.page = Page::Explorer;
@@ -199,36 +307,36 @@ struct CardAnswer {
     const char* fetched;
 };
 
-// Only the answer to the card's running download counts.
+// Only the answer to the card's running download counts. Games that could not be kept are still
+// loaded, and the line says why they were not kept.
 Task on_games_fetched(App& app, CardAnswer card, std::uint64_t request, std::optional<std::string> pgn,
-                      std::optional<std::string> path) {
+                      std::optional<std::string> path, std::string failure) {
     if (!card.fetching || request != card.request) return Task::none();
     card.fetching = false;
-    card.failed = !pgn;
+    card.failed = !pgn || !path;
     if (!pgn) {
-        card.status = card.failure;
+        card.status = failure.empty() ? std::string(card.failure) : std::move(failure);
         return Task::none();
     }
-    card.status = card.fetched;
+    card.status = path ? std::string(card.fetched) : fmt::format("{} {}", card.fetched, failure);
     return install_downloaded(app, std::move(*pgn), std::move(path));
 }
 
 }  // namespace
 
 Task on_lichess_games_fetched(App& app, msg::LichessGamesFetched m) {
-    return on_games_fetched(app,
-                            {app.lichess_fetching, app.lichess_status_failed, app.lichess_request,
-                             app.lichess_status, "Failed to fetch. Check username or internet connection.",
-                             "Games fetched successfully! Loading into PGN..."},
-                            m.request, std::move(m.pgn), std::move(m.path));
+    return on_games_fetched(
+        app,
+        {app.lichess_fetching, app.lichess_status_failed, app.lichess_request, app.lichess_status,
+         kLichessFallback.data(), "Games fetched successfully! Loading into PGN..."},
+        m.request, std::move(m.pgn), std::move(m.path), std::move(m.failure));
 }
 
 Task on_chesscom_games_fetched(App& app, msg::ChessComGamesFetched m) {
-    return on_games_fetched(
-        app,
-        {app.chesscom_fetching, app.chesscom_status_failed, app.chesscom_request, app.chesscom_status,
-         "Failed to fetch Chess.com games.", "Chess.com games loaded!"},
-        m.request, std::move(m.pgn), std::move(m.path));
+    return on_games_fetched(app,
+                            {app.chesscom_fetching, app.chesscom_status_failed, app.chesscom_request,
+                             app.chesscom_status, kChessComFallback.data(), "Chess.com games loaded!"},
+                            m.request, std::move(m.pgn), std::move(m.path), std::move(m.failure));
 }
 
 namespace {
@@ -262,6 +370,7 @@ struct CardProps {
     std::function<Message(std::string)> on_name;
     std::function<Message(std::uint8_t)> on_color;
     ui::ButtonStyleFn button_style;
+    ui::Color behind;  // the card's background, which its status lines are read against
 };
 
 Element fetcher_card(CardProps p) {
@@ -280,7 +389,8 @@ Element fetcher_card(CardProps p) {
     // The status line stands beside the button the player pressed, so it is in view with it.
     auto action = row().spacing(12).align_y(ui::Align::Center);
     if (p.fetching)
-        action.push(text(p.waiting).color(p.waiting_color).width(ui::FillPortion(1)));
+        action.push(
+            text(p.waiting).color(styles::status_text(p.waiting_color, p.behind)).width(ui::FillPortion(1)));
     else
         action.push(button(text(p.button))
                         .padding(8, 16)
@@ -289,7 +399,7 @@ Element fetcher_card(CardProps p) {
                         .id(std::string(p.id) + "-fetch"));
     if (!p.status.empty())
         action.push(text(p.status)
-                        .color(p.status_failed ? kFailed : kDone)
+                        .color(styles::status_text(p.status_failed ? kFailed : kDone, p.behind))
                         .width(ui::FillPortion(1))
                         .id(std::string(p.id) + "-status"));
     card.push(std::move(action));
@@ -299,6 +409,8 @@ Element fetcher_card(CardProps p) {
 }  // namespace
 
 ui::Element<Message> download_games_page(const App& app) {
+    const ui::Color card = styles::seen_through(styles::panel_card(theme(app)),
+                                                theme_palette(app.settings.board_theme).background);
     auto lichess = fetcher_card(CardProps{
         "🌐", "Lichess Game Fetcher", "Download Lichess games directly into your local PGN library database.",
         "Lichess Username:", "e.g. DrNykterstein", "lichess-username", app.lichess_username,
@@ -306,7 +418,7 @@ ui::Element<Message> download_games_page(const App& app) {
         "⏳ Fetching games from Lichess APIs... Please wait...", kLichessBlue, "📥 Fetch & Analyze Games",
         msg::FetchLichessGames{},
         [](std::string t) -> Message { return msg::LichessUsernameChanged{std::move(t)}; },
-        [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button});
+        [](std::uint8_t c) -> Message { return msg::LichessColorChanged{c}; }, styles::blue_button, card});
     auto chesscom = fetcher_card(CardProps{
         "♟", "Chess.com Game Fetcher",
         "Download your historical Chess.com games instantly into custom PGN structures.",
@@ -315,7 +427,7 @@ ui::Element<Message> download_games_page(const App& app) {
         "⏳ Connecting to Chess.com server pipelines...", kChessComGreen, "📥 Fetch Chess.com Games",
         msg::FetchChessComGames{},
         [](std::string t) -> Message { return msg::ChessComUsernameChanged{std::move(t)}; },
-        [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button});
+        [](std::uint8_t c) -> Message { return msg::ChessComColorChanged{c}; }, styles::green_button, card});
     return scrollable(
                column({std::move(lichess), std::move(chesscom)}).spacing(20).padding(10).width(ui::Fill))
         .width(ui::Fill)

@@ -45,11 +45,12 @@ std::string read_pgn_file(const std::filesystem::path& path, std::stop_token sto
     std::string text;
     text.reserve(kLineReaderCapacity);
     std::size_t games = 0;
+    PgnGameStarts starts;
     runtime::read_lines(
         path,
         [&](std::string_view line) {
             if (line.ends_with('\r')) line.remove_suffix(1);
-            if (line.starts_with("[Event ") && ++games > kMaxFileGames) return false;
+            if (starts.begins_game(line) && ++games > kMaxFileGames) return false;
             append_line(text, line);
             text += '\n';
             return true;
@@ -127,17 +128,21 @@ Task pick_pgn_file() {
     });
 }
 
-void set_pgn_games(App& app, std::vector<PgnGame> games) {
+void set_pgn_games(App& app, runtime::Shared<std::vector<PgnGame>> games) {
     // Both fields hold one list; editing either copies it first.
-    const runtime::Shared<std::vector<PgnGame>> list(std::move(games));
-    app.pgn_db_games = list;
-    app.loaded_games = list;
+    app.pgn_db_games = games;
+    app.loaded_games = std::move(games);
     refresh_last_move_and_opening(app);
+}
+
+void set_pgn_games(App& app, std::vector<PgnGame> games) {
+    set_pgn_games(app, runtime::Shared<std::vector<PgnGame>>(std::move(games)));
 }
 
 Task on_pgn_database_chosen(App& app, std::optional<std::string> path) {
     if (!path) return Task::none();
     app.settings_page.pgn_path = *path;
+    app.settings.pgn_database_path = *path;
     return load_database(app, std::move(*path), LoadVariant::Chosen);
 }
 
@@ -148,34 +153,59 @@ Task on_settings_database(App& app, std::optional<std::string> path) {
     return load_database(app, std::move(*path), LoadVariant::AfterSave);
 }
 
-// Read and parsed in a job; the answer of an older choice is dropped.
+// Read and parsed in a job, which lets the text go once it is parsed; the answer of an older choice is
+// dropped.
 Task on_pgn_file_chosen(App& app, std::optional<std::string> path) {
     if (!path) return Task::none();
     const std::uint64_t request = ++app.pgn_file_request;
     app.pgn_file_status.clear();
     return Task::blocking(
         [request, path = *path](std::stop_token stop) -> Message {
-            auto text = read_pgn_text(path, stop);
-            if (!text || stop.stop_requested()) return msg::PgnFileRead{request, path, std::nullopt, {}};
-            runtime::Shared<std::string> shared(std::move(*text));
-            auto games = parse_pgn_games(*shared, stop);
-            return msg::PgnFileRead{request, path, std::move(shared), std::move(games)};
+            msg::PgnFileRead read{request, path, false, {}, 0};
+            const auto text = read_pgn_text(path, stop);
+            if (!text || stop.stop_requested()) return read;
+            PgnCollection collection = parse_pgn_collection(*text, stop);
+            read.read = true;
+            read.games = std::move(collection.games);
+            read.games_in_file = collection.games_in_text;
+            return read;
         },
-        msg::PgnFileRead{request, *path, std::nullopt, {}});
+        msg::PgnFileRead{request, *path, false, {}, 0});
 }
 
-// A file that cannot be read leaves the collection and the text as they were.
+namespace {
+
+// 4798 as "4,798".
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+}  // namespace
+
+// A file that cannot be read, or holds no game, leaves the collection as it was; the browser says so.
 Task on_pgn_file_read(App& app, msg::PgnFileRead read) {
     if (read.request != app.pgn_file_request) return Task::none();
-    if (!read.text) {
-        app.pgn_file_status =
-            fmt::format("Could not read {}.", std::filesystem::path(read.path).filename().string());
+    const std::string name = std::filesystem::path(read.path).filename().string();
+    app.pgn_file_failed = !read.read || read.games.empty();
+    if (!read.read) {
+        app.pgn_file_status = fmt::format("Could not read {}.", name);
+        return Task::none();
+    }
+    if (read.games.empty()) {
+        app.pgn_file_status = fmt::format("No games in {}.", name);
         return Task::none();
     }
     app.pgn_file_status.clear();
-    app.library_pgn_text = std::move(*read.text);
+    if (read.games.size() < read.games_in_file) {
+        app.pgn_file_status = fmt::format("Loaded {} of the {} games in {}.", grouped(read.games.size()),
+                                          grouped(read.games_in_file), name);
+    }
+    app.library_pgn_text.clear();
+    app.library_games = std::move(read.games);
     app.database_file.reset();
-    set_pgn_games(app, std::move(read.games));
+    set_pgn_games(app, app.library_games);
     return Task::none();
 }
 
@@ -185,8 +215,14 @@ Task on_games_loaded(App& app, msg::GamesLoaded loaded) {
     return Task::none();
 }
 
-// Nothing opened or downloaded in this run: nothing to parse, and the loaded collection stays.
+// The games of the file opened last, or the text downloaded last parsed again. Nothing opened or
+// downloaded in this run: nothing to install, and the loaded collection stays.
 Task on_load_pgn_path(App& app) {
+    if (!app.library_games.empty()) {
+        app.database_file.reset();
+        set_pgn_games(app, app.library_games);
+        return Task::none();
+    }
     if (text::trim(*app.library_pgn_text).empty()) return Task::none();
     return parse_games_task(app.library_pgn_text);
 }

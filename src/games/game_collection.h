@@ -18,13 +18,13 @@ namespace velmora {
 
 struct App;
 
-// Games the line reader takes from a database file ("[Event " lines).
+// Games the line reader takes from a database file.
 inline constexpr std::size_t kMaxFileGames = 2000;
 
 // The database file line by line, each line ended with "\n" alone (a "\r" before the "\n" is
-// dropped), up to but not including its 2001st line that begins with "[Event ". Lines that are not
-// UTF-8 are read as Latin-1. Empty when the file cannot be opened; a read error or a stop request
-// ends the text.
+// dropped), up to but not including the first line of its 2001st game, games told apart as the
+// parser splits them, with or without "[Event " tags. Lines that are not UTF-8 are read as Latin-1.
+// Empty when the file cannot be opened; a read error or a stop request ends the text.
 std::string read_pgn_file(const std::filesystem::path& path, std::stop_token stop = {});
 
 // A scrambled game file, unscrambled; none when it cannot be read, is not UTF-8 then, or a stop
@@ -62,6 +62,7 @@ Task parse_games_task(runtime::Shared<std::string> text);
 Task pick_pgn_file();
 
 // Installs a collection: the reference database and the browser's list, then the position refresh.
+void set_pgn_games(App& app, runtime::Shared<std::vector<PgnGame>> games);
 void set_pgn_games(App& app, std::vector<PgnGame> games);
 
 // The handlers of the collection messages.

@@ -310,6 +310,21 @@ float percent(std::uint64_t part, std::uint64_t whole) {
 
 }  // namespace
 
+PlayerIds parse_player_ids(std::string_view text) {
+    if (text::trim(text).empty()) return {};
+    const std::vector<std::string_view> parts = text::split(text, ',');
+    if (parts.size() < 2)
+        return {{},
+                {},
+                "player_ids.txt holds one id where a Lichess and a Chess.com id were expected; none "
+                "was loaded."};
+    PlayerIds ids{std::string(text::trim(parts[0])), std::string(text::trim(parts[1])), {}};
+    if (parts.size() > 2)
+        ids.problem = fmt::format(
+            "player_ids.txt holds {} ids where two were expected; the first two were loaded.", parts.size());
+    return ids;
+}
+
 std::string pgn_tag_value(std::string_view line) {
     const std::size_t first = line.find('"');
     if (first == std::string_view::npos) return {};

@@ -89,13 +89,15 @@ inline constexpr std::size_t kMaxReportGames = 500;
 // The text between the first and the second double quote of a tag line; empty without two quotes.
 std::string pgn_tag_value(std::string_view line);
 
-// The Lichess and Chess.com ids in player_ids.txt's text "lichess,chesscom", kept as written; any
-// other number of commas than one gives two empty ids.
-inline std::pair<std::string, std::string> parse_player_ids(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return {};
-    return {std::string(text.substr(0, comma)), std::string(text.substr(comma + 1))};
-}
+// The ids of player_ids.txt's text "lichess,chesscom", without the white space and line breaks
+// around each, and what was wrong with the text, for the dashboard's status line: with more than two
+// ids the first two are taken; a text without a comma gives none.
+struct PlayerIds {
+    std::string lichess;
+    std::string chesscom;
+    std::string problem;  // empty when the text was as the program writes it
+};
+PlayerIds parse_player_ids(std::string_view text);
 
 namespace report_msg {
 

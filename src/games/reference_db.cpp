@@ -74,8 +74,8 @@ std::string explorer_row_summary(const PgnMoveStats& s) {
 
 void pgn_db_explorer(App& app) {
     if (app.pgn_db_games.empty()) return;
-    const bool at_start = app.position_history.size() == 1;
-    const std::uint64_t key = chess::position_key(app.board);
+    const bool at_start = app.game.position_history.size() == 1;
+    const std::uint64_t key = chess::position_key(app.game.board);
 
     // Few distinct moves: a list in order of first appearance beats a map.
     std::vector<CountedMove> counted;
@@ -88,7 +88,7 @@ void pgn_db_explorer(App& app) {
             std::find_if(counted.begin(), counted.end(), [&](const CountedMove& c) { return c.san == *san; });
         if (it == counted.end()) {
             // The same text gives the same move on this board, so one parse per move serves every game.
-            add_arrow(app.explorer_arrows, app.board, *san);
+            add_arrow(app.explorer_arrows, app.game.board, *san);
             it = counted.insert(counted.end(), {*san, {}});
         }
         count_result(it->stats, game.result);

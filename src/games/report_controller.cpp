@@ -51,9 +51,19 @@ void finish_if_answered(App& app) {
         app.report_status = any_report ? "Analysis Complete! " + failures : failures;
 }
 
-// Why a source gave no report, naming the id it was asked for.
-std::string failure_text(std::string_view source, std::string_view id, std::string_view reason) {
+// Why a source gave no report, naming the id it was asked for; a service's own answer says both.
+std::string failure_text(std::string_view source, std::string_view id, const ReportOutcome& outcome) {
+    if (outcome.status != 0) return outcome.error;
+    std::string_view reason = outcome.error;
+    if (reason.ends_with('.')) reason.remove_suffix(1);
     return fmt::format("No {} report for \"{}\": {}.", source, id, reason);
+}
+
+// A service's answer in the player's words, or the transfer's own reason.
+ReportOutcome no_report(std::string_view source, std::string_view id, FetchedText fetched) {
+    if (fetched.status != 0)
+        return {std::nullopt, service_status_text(source, id, fetched.status), fetched.status};
+    return {std::nullopt, std::move(fetched.error), 0};
 }
 
 // One source's answer to the last GenerateReport.
@@ -72,30 +82,33 @@ Task generate_report(App& app, const ReportServices& services) {
     app.chesscom_report.reset();
     app.report_failures.clear();
     const std::uint64_t request = ++app.report_request;
-    app.lichess_report_pending = !text::trim(app.lichess_id).empty();
-    app.chesscom_report_pending = !text::trim(app.chesscom_id).empty();
+    const std::string lichess_id(text::trim(app.lichess_id));
+    const std::string chesscom_id(text::trim(app.chesscom_id));
+    app.lichess_report_pending = !lichess_id.empty();
+    app.chesscom_report_pending = !chesscom_id.empty();
+    const ReportOutcome not_done{std::nullopt, "the download failed", 0};
     std::vector<Task> jobs;
     if (app.lichess_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(services.lichess), id = app.lichess_id,
+            [base = std::string(services.lichess), id = lichess_id,
              request](std::stop_token stop) -> Message {
                 ReportOutcome r = fetch_report_lichess(base, id, stop);
-                std::string failure = r.report ? std::string() : failure_text("Lichess", id, r.error);
+                std::string failure = r.report ? std::string() : failure_text("Lichess", id, r);
                 return msg::Report{LichessReportReady{std::move(r.report), std::move(failure), request}};
             },
-            msg::Report{LichessReportReady{
-                std::nullopt, failure_text("Lichess", app.lichess_id, "the download failed"), request}}));
+            msg::Report{
+                LichessReportReady{std::nullopt, failure_text("Lichess", lichess_id, not_done), request}}));
     }
     if (app.chesscom_report_pending) {
         jobs.push_back(Task::blocking(
-            [base = std::string(services.chesscom), id = app.chesscom_id, now = services.now,
+            [base = std::string(services.chesscom), id = chesscom_id, now = services.now,
              request](std::stop_token stop) -> Message {
                 ReportOutcome r = fetch_report_chesscom(base, id, now(), stop);
-                std::string failure = r.report ? std::string() : failure_text("Chess.com", id, r.error);
+                std::string failure = r.report ? std::string() : failure_text("Chess.com", id, r);
                 return msg::Report{ChessComReportReady{std::move(r.report), std::move(failure), request}};
             },
-            msg::Report{ChessComReportReady{
-                std::nullopt, failure_text("Chess.com", app.chesscom_id, "the download failed"), request}}));
+            msg::Report{ChessComReportReady{std::nullopt, failure_text("Chess.com", chesscom_id, not_done),
+                                            request}}));
     }
     if (jobs.empty()) {
         app.report_loading = false;
@@ -114,36 +127,41 @@ void save_ids(App& app) {
 
 }  // namespace
 
-ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& id, std::stop_token stop) {
+ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& typed_id,
+                                   std::stop_token stop) {
+    const std::string_view id = text::trim(typed_id);
     FetchedText fetched = fetch_text_or_error(
         fmt::format("{}/api/games/user/{}?max=500&opening=true", base_url, runtime::percent_encode(id)),
-        {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop);
-    if (!fetched.body) return {std::nullopt, std::move(fetched.error)};
-    return {compute_player_report(*fetched.body, id, "Lichess"), {}};
+        {{"User-Agent", std::string(kUserAgent)}, {"Accept", "application/x-chess-pgn"}}, stop,
+        kMaxMonthBytes);
+    if (!fetched.body) return no_report("Lichess", id, std::move(fetched));
+    return {compute_player_report(*fetched.body, id, "Lichess"), {}, 0};
 }
 
-ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& id,
+ReportOutcome fetch_report_chesscom(std::string_view base_url, const std::string& typed_id,
                                     std::chrono::system_clock::time_point now, std::stop_token stop) {
+    const std::string_view id = text::trim(typed_id);
     const runtime::http::Headers headers{{"User-Agent", std::string(kUserAgent)}};
     std::string collected;
-    std::string error;  // of the first month that failed
+    std::optional<FetchedText> failed;  // the first month that failed
     YearMonth month = utc_year_month(now);
     for (int i = 0; i < kReportMonths && !stop.stop_requested(); ++i, month = month_before(month)) {
         FetchedText fetched =
             fetch_text_or_error(fmt::format("{}/pub/player/{}/games/{}/{:02}/pgn", base_url,
                                             runtime::percent_encode(id), month.year, month.month),
-                                headers, stop);
-        if (!fetched.body && error.empty()) error = std::move(fetched.error);
+                                headers, stop, kMaxMonthBytes);
         if (fetched.body && !fetched.body->empty()) {
             collected += *fetched.body;
             collected += '\n';
         }
+        if (!fetched.body && !failed) failed = std::move(fetched);
         if (count_events(collected) > kEnoughEvents) break;
     }
-    if (collected.empty())
-        return {std::nullopt,
-                error.empty() ? fmt::format("no games in the last {} months", kReportMonths) : error};
-    return {compute_player_report(collected, id, "Chess.com"), {}};
+    if (collected.empty()) {
+        if (failed) return no_report("Chess.com", id, std::move(*failed));
+        return {std::nullopt, fmt::format("no games in the last {} months", kReportMonths), 0};
+    }
+    return {compute_player_report(collected, id, "Chess.com"), {}, 0};
 }
 
 Task report_update(App& app, ReportMessage message, const ReportServices& services) {

@@ -21,10 +21,11 @@ inline constexpr int kReportMonths = 12;
 struct ReportOutcome {
     std::optional<PlayerReport> report;
     std::string error;
+    long status = 0;  // the service's answer outside 200-299, `error` then says it in the player's words
 };
 
 // The report on the id's last 500 Lichess games; none when the request fails (an answer without games
-// gives a report of no games).
+// gives a report of no games). Surrounding white space is not part of an id, here and below.
 ReportOutcome fetch_report_lichess(std::string_view base_url, const std::string& id,
                                    std::stop_token stop = {});
 

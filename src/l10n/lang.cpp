@@ -67,6 +67,10 @@ constexpr std::string_view kMessageIds[] = {
     "settings_saved",
     "settings_file_kept_bad",
     "settings_file_unreadable",
+    "folder_read_only",
+    "no_space_left",
+    "folder_missing",
+    "settings_not_saved",
     // Language names
     "english",
     "portuguese",
@@ -89,6 +93,10 @@ constexpr std::string_view kMessageIds[] = {
     "export_pdf_btn",
     "export_pgn",
     "no_puzzle",
+    "export_not_written",
+    "pdf_font_unreadable",
+    "pdf_puzzle_unplayable",
+    "pgn_puzzles_left_out",
     // Puzzle solving and search results
     "white_to_move",
     "black_to_move",
@@ -99,6 +107,9 @@ constexpr std::string_view kMessageIds[] = {
     "wrong_move_black_play",
     "no_puzzle_found",
     "use_search",
+    "favorites_unreadable",
+    "favorites_locked",
+    "favorites_damaged",
     // Puzzle-database dialog
     "db_not_found",
     "do_you_wanna_download",
@@ -164,20 +175,43 @@ fluent::Bundle load_translation_bundle(Language language, const std::filesystem:
     return bundle;
 }
 
-std::string translate(const fluent::Bundle& bundle, std::string_view key) {
+std::string translate(const fluent::Bundle& bundle, std::string_view key,
+                      const fluent::Arguments& arguments) {
     const fluent::Entry* message = bundle.message(key);
     if (!message || !message->value) return std::string(key);
     std::vector<std::string> ignored;
-    return bundle.format_pattern(*message->value, {}, ignored);
+    return bundle.format_pattern(*message->value, arguments, ignored);
 }
 
-std::string translate(Language language, std::string_view key) {
+std::string translate(Language language, std::string_view key, const fluent::Arguments& arguments) {
     std::size_t index = index_of(language);
     if (index >= kLanguageFiles.size()) return std::string(key);
     LazyBundle& lazy = translation_bundles()[index];
-    std::call_once(lazy.once,
-                   [&] { lazy.bundle = load_translation_bundle(language, "./translations", std::cerr); });
-    return translate(lazy.bundle, key);
+    std::call_once(lazy.once, [&] {
+        lazy.bundle = load_translation_bundle(language, "./translations", std::cerr);
+        // The texts are shown as they are: a path or a number needs no isolation marks around it.
+        lazy.bundle.set_use_isolating(false);
+    });
+    return translate(lazy.bundle, key, arguments);
+}
+
+std::optional<std::string> write_failure_text(Language language, const std::filesystem::path& folder,
+                                              int error) {
+    switch (runtime::write_problem(error)) {
+        case runtime::WriteProblem::ReadOnlyFolder:
+            return translate(language, "folder_read_only", {{"folder", folder.string()}});
+        case runtime::WriteProblem::NoSpace:
+            return translate(language, "no_space_left");
+        case runtime::WriteProblem::NoFolder:
+            return translate(language, "folder_missing", {{"folder", folder.string()}});
+        case runtime::WriteProblem::Other:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string shown(const StatusLine& line, Language language) {
+    return line.translated ? translate(language, line.text, line.arguments) : line.text;
 }
 
 std::span<const std::string_view> message_ids() {

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "l10n/fluent.h"
+#include "l10n/status_line.h"
 #include "settings/enums.h"
 
 namespace velmora {
@@ -27,13 +29,21 @@ std::filesystem::path translation_file(Language language,
 fluent::Bundle load_translation_bundle(Language language, const std::filesystem::path& root,
                                        std::ostream& errors);
 
-// The formatted text of message `key`; the key itself when the bundle has no such message or the message
-// has attributes only. Formatting errors are dropped and their markers stay in the text.
-std::string translate(const fluent::Bundle& bundle, std::string_view key);
+// The formatted text of message `key`, its variables taken from `arguments`; the key itself when the
+// bundle has no such message or the message has attributes only. Formatting errors are dropped and
+// their markers stay in the text.
+std::string translate(const fluent::Bundle& bundle, std::string_view key,
+                      const fluent::Arguments& arguments = {});
 
 // `key` in `language`. Each language's bundle is read from ./translations once, on its first use, and any
 // failure is reported on the error stream then. Never fails.
-std::string translate(Language language, std::string_view key);
+std::string translate(Language language, std::string_view key, const fluent::Arguments& arguments = {});
+
+// Why a file in `folder` was not written, from the errno of the failure, in `language`: "The folder
+// ... is read-only.", "No space left on the device.", "The folder ... does not exist."; none for other
+// causes, which have no text of their own.
+std::optional<std::string> write_failure_text(Language language, const std::filesystem::path& folder,
+                                              int error);
 
 // Every message id the program translates: interface texts, puzzle-theme keys, opening tags and
 // variation names. Each translation file defines all of them.

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 #include "openings/explorer_client.h"
 #include "runtime/data_folder.h"
@@ -37,15 +36,19 @@ bool pause(std::chrono::milliseconds length, const std::stop_token& stop) {
 // another holder keeps is tried again after stoppable pauses of up to 50 ms.
 class FileLock {
   public:
-    FileLock(const fs::path& path, const std::stop_token& stop)
+    FileLock(const fs::path& path, const std::stop_token& stop,
+             const std::optional<std::chrono::milliseconds>& patience)
         : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0) return;
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         for (std::chrono::milliseconds wait{1};; wait = std::min(2 * wait, std::chrono::milliseconds{50})) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 locked_ = true;
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (patience && Clock::now() - start >= *patience) return;
             if (!pause(wait, stop)) return;
         }
     }
@@ -68,21 +71,21 @@ fs::path with_suffix(const fs::path& file, const char* suffix) {
     return out;
 }
 
-// The file's answers; none when it exists but may not be replaced (it could not be read, or it does
-// not read and could not be kept aside). A stop ends the reading with none: the file is then left as it is.
-std::optional<ExplorerCache> current_content(const fs::path& file, const std::stop_token& stop) {
-    int open_error = 0;
-    const auto text = runtime::read_file(file, &open_error, stop);
-    if (!text) {
-        if (open_error == ENOENT) return ExplorerCache{};
-        return std::nullopt;
+constexpr int kBadCopies = 9;
+
+// The bytes of a file that did not read, kept beside it: as NAME.bad, or when that holds another
+// damaged file's bytes NAME.bad.2 and so on, so a later damage never overwrites an earlier copy.
+bool keep_bad_copy_aside(const fs::path& file, std::string_view bytes) {
+    for (int n = 1; n <= kBadCopies; ++n) {
+        const fs::path copy = with_suffix(file, n == 1 ? ".bad" : (".bad." + std::to_string(n)).c_str());
+        bool exists = false;
+        if (runtime::create_private_file(copy, bytes, &exists).ok()) return true;
+        if (!exists) return false;
+        int error = 0;
+        const auto kept = runtime::read_file(copy, &error, {}, bytes.size());
+        if (kept && *kept == bytes) return true;  // this damage is kept already
     }
-    if (auto cache = read_book_cache(*text, stop)) return cache;
-    if (stop.stop_requested()) return std::nullopt;
-    std::error_code ec;
-    fs::copy_file(file, with_suffix(file, ".bad"), fs::copy_options::overwrite_existing, ec);
-    if (ec) return std::nullopt;
-    return ExplorerCache{};
+    return false;
 }
 
 std::optional<FileStamp> stamp_of(const fs::path& file) {
@@ -92,81 +95,85 @@ std::optional<FileStamp> stamp_of(const fs::path& file) {
                      std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+// The file's answers that can be the explorer's; none when it exists but may not be replaced (it
+// could not be read, or it does not read and could not be kept aside). A stop ends the reading with
+// none: the file is then left as it is.
+std::optional<ExplorerCache> current_content(const fs::path& file, const std::stop_token& stop) {
+    int open_error = 0;
+    const auto text = runtime::read_file(file, &open_error, stop);
+    if (!text) {
+        if (open_error == ENOENT) return ExplorerCache{};
+        return std::nullopt;
+    }
+    if (auto cache = read_book_cache(*text, stop)) {
+        drop_unfit_answers(*cache);
+        return cache;
+    }
+    if (stop.stop_requested()) return std::nullopt;
+    if (!keep_bad_copy_aside(file, *text)) return std::nullopt;
+    return ExplorerCache{};
+}
+
 }  // namespace
 
 fs::path book_cache_path() {
     return runtime::data_file_path("megadatabase.json");
 }
 
-ExplorerCache load_book_cache(const fs::path& file, const std::stop_token& stop) {
+BookCacheRead load_book_cache(const fs::path& file, const std::stop_token& stop) {
+    BookCacheRead read;
+    const auto before = stamp_of(file);
     const auto text = runtime::read_file(file, nullptr, stop);
-    if (!text) return {};
-    return read_book_cache(*text, stop).value_or(ExplorerCache{});
+    if (!text) return read;
+    auto cache = read_book_cache(*text, stop);
+    if (!cache) return read;
+    // Answers dropped here leave the file with more than the cache: it is read again before a write.
+    if (drop_unfit_answers(*cache) == 0 && before == stamp_of(file)) read.stamp = before;
+    read.cache = std::move(*cache);
+    return read;
 }
 
 BookCacheStore store_book_cache(const fs::path& file, const ExplorerCache& entries,
-                                const std::optional<FileStamp>& last, const std::stop_token& stop) {
+                                const std::optional<FileStamp>& last, const std::stop_token& stop,
+                                const std::optional<std::chrono::milliseconds>& patience) {
     BookCacheStore store;
-    const FileLock lock(with_suffix(file, ".lock"), stop);
-    if (!lock.locked()) {
-        store.content = entries;
-        return store;
-    }
+    const FileLock lock(with_suffix(file, ".lock"), stop, patience);
+    if (!lock.locked()) return store;
     // A file still as this writer left it holds nothing its entries lack.
     const bool own = last && stamp_of(file) == last;
     std::optional<ExplorerCache> content = own ? ExplorerCache{} : current_content(file, stop);
-    if (!content) {
-        store.content = entries;
-        return store;
-    }
-    store.content = std::move(*content);
+    if (!content) return store;
     bool changed = own;
     for (const auto& [fen, answer] : entries) {
-        auto [at, added] = store.content.try_emplace(fen, answer);
-        if (!added && at->second == answer) continue;
-        if (!added) at->second = answer;
-        changed = true;
+        const auto at = content->find(fen);
+        if (at == content->end()) {
+            changed = true;
+        } else {
+            if (!(at->second == answer)) changed = true;
+            content->erase(at);
+        }
     }
     if (!changed) {  // the file already holds every entry
         store.written = true;
         store.stamp = stamp_of(file);
+        store.extra = std::move(*content);
         return store;
     }
-    const auto text = write_book_cache(store.content);
-    store.written = text && runtime::replace_file(file, *text).ok();
-    if (store.written) store.stamp = stamp_of(file);
-    return store;
-}
-
-void crawl_explorer_cache(std::string_view base, const fs::path& file, const std::string& start,
-                          ExplorerCache known, const CrawlAnswerFn& on_answer, std::stop_token stop,
-                          std::optional<FileStamp> stamp) {
-    std::deque<CrawlNode> queue{{start, 0}};
-    while (!queue.empty() && !stop.stop_requested()) {
-        CrawlNode node = std::move(queue.front());
-        queue.pop_front();
-        if (node.depth >= kCrawlDepth) continue;
-
-        auto it = known.find(node.fen);
-        if (it == known.end()) {
-            if (!pause(kCrawlPause, stop)) return;
-            auto fetched = fetch_masters_explorer(base, node.fen, stop);
-            auto* answer = std::get_if<LichessBookResponse>(&fetched);
-            if (!answer) continue;
-            if (on_answer) on_answer(node.fen, *answer);
-            known.insert_or_assign(node.fen, std::move(*answer));
-            BookCacheStore stored = store_book_cache(file, known, stamp, stop);
-            stamp = stored.stamp;
-            known = std::move(stored.content);
-            it = known.find(node.fen);
-        }
-
-        const auto& moves = it->second->moves;
-        for (std::size_t i = 0; i < moves.size() && i < kCrawlBreadth; ++i) {
-            if (auto next = explorer_uci_to_move(node.fen, moves[i].uci))
-                queue.push_back({std::move(*next), node.depth + 1});
-        }
+    // The union: the entries, and the file's other answers. The text goes to the file as it is made.
+    ExplorerCache all;
+    if (!content->empty()) {
+        all = entries;
+        all.insert(content->begin(), content->end());
     }
+    const ExplorerCache& written = content->empty() ? entries : all;
+    store.written = runtime::replace_file_from(file, [&](const runtime::ByteSink& write) {
+                        return write_book_cache(written, write);
+                    }).ok();
+    if (store.written) {
+        store.stamp = stamp_of(file);
+        store.extra = std::move(*content);
+    }
+    return store;
 }
 
 }  // namespace velmora

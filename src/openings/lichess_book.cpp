@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <exception>
+#include <cstdint>
 #include <limits>
 #include <unordered_set>
 #include <utility>
@@ -19,8 +19,8 @@
 
 namespace velmora {
 
-// The record readers and writers are static rather than in an anonymous namespace: nlohmann finds
-// them by argument-dependent lookup in the records' namespace.
+// The record readers are static rather than in an anonymous namespace: nlohmann finds them by
+// argument-dependent lookup in the records' namespace.
 
 static void from_json(const nlohmann::json& j, LichessOpening& o) {
     using namespace json_records;
@@ -68,40 +68,6 @@ static void from_json(const nlohmann::json& j, LichessBookResponse& r) {
     r.opening =
         nullable(f.find(4, "opening"), [](const nlohmann::json& v) { return v.get<LichessOpening>(); });
     r.top_games = value_or(f.find(5, "topGames"), std::vector<LichessTopGame>{}, list_of<LichessTopGame>);
-}
-
-// Absent values are written as null, never left out.
-
-static void to_json(nlohmann::ordered_json& j, const LichessOpening& o) {
-    j = {{"eco", o.eco}, {"name", o.name}};
-}
-
-static void to_json(nlohmann::ordered_json& j, const LichessPlayer& p) {
-    j = {{"name", p.name}, {"rating", json_records::nullable_json(p.rating)}};
-}
-
-static void to_json(nlohmann::ordered_json& j, const LichessTopGame& g) {
-    using json_records::nullable_json;
-    j = {{"id", g.id},
-         {"white", nullable_json(g.white)},
-         {"black", nullable_json(g.black)},
-         {"winner", nullable_json(g.winner)},
-         {"year", nullable_json(g.year)}};
-}
-
-static void to_json(nlohmann::ordered_json& j, const LichessBookMove& m) {
-    j = {{"uci", m.uci},     {"san", m.san},
-         {"white", m.white}, {"draws", m.draws},
-         {"black", m.black}, {"average_rating", json_records::nullable_json(m.average_rating)}};
-}
-
-static void to_json(nlohmann::ordered_json& j, const LichessBookResponse& r) {
-    j = {{"white", r.white},
-         {"draws", r.draws},
-         {"black", r.black},
-         {"moves", r.moves},
-         {"opening", json_records::nullable_json(r.opening)},
-         {"topGames", r.top_games}};
 }
 
 namespace {
@@ -594,6 +560,164 @@ class CacheText {
     bool shape_ok_ = true;  // the answer being read has the shape of one
 };
 
+// Bytes a JSON string cannot hold as they are: quotes, backslashes, control characters, and the
+// bytes of UTF-8 sequences, which are checked.
+constexpr std::array<bool, 256> kNotPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[std::size_t(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return table;
+}();
+
+// The text as JSON writes a string, escaped as nlohmann's writer escapes it; false for bytes that
+// are not UTF-8.
+bool append_string(std::string& out, std::string_view s) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t run = i;
+        while (run < s.size() && !kNotPlain[std::uint8_t(s[run])]) ++run;
+        out.append(s.data() + i, run - i);
+        i = run;
+        if (i == s.size()) break;
+        const auto c = std::uint8_t(s[i]);
+        if (c >= 0x80) {
+            const auto cp = text::decode_utf8(s.substr(i));
+            if (!cp) return false;
+            out.append(s.data() + i, cp->length);
+            i += cp->length;
+            continue;
+        }
+        ++i;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            }
+        }
+    }
+    out += '"';
+    return true;
+}
+
+void append_number(std::string& out, std::uint64_t n) {
+    char digits[20];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end);
+}
+
+template <class T, class Write>
+void append_nullable(std::string& out, const std::optional<T>& value, Write write) {
+    if (value) {
+        write(*value);
+    } else {
+        out += "null";
+    }
+}
+
+// One answer as the cache writes it, fields in declaration order; false for a text that is not UTF-8.
+bool append_answer(std::string& out, const LichessBookResponse& r) {
+    bool ok = true;
+    const auto str = [&](std::string_view s) { ok = append_string(out, s) && ok; };
+    const auto num = [&](std::uint64_t n) { append_number(out, n); };
+    const auto player = [&](const LichessPlayer& p) {
+        out += "{\"name\":";
+        str(p.name);
+        out += ",\"rating\":";
+        append_nullable(out, p.rating, num);
+        out += '}';
+    };
+    out += "{\"white\":";
+    num(r.white);
+    out += ",\"draws\":";
+    num(r.draws);
+    out += ",\"black\":";
+    num(r.black);
+    out += ",\"moves\":[";
+    for (std::size_t i = 0; i < r.moves.size(); ++i) {
+        const LichessBookMove& m = r.moves[i];
+        if (i > 0) out += ',';
+        out += "{\"uci\":";
+        str(m.uci);
+        out += ",\"san\":";
+        str(m.san);
+        out += ",\"white\":";
+        num(m.white);
+        out += ",\"draws\":";
+        num(m.draws);
+        out += ",\"black\":";
+        num(m.black);
+        out += ",\"average_rating\":";
+        append_nullable(out, m.average_rating, num);
+        out += '}';
+    }
+    out += "],\"opening\":";
+    append_nullable(out, r.opening, [&](const LichessOpening& o) {
+        out += "{\"eco\":";
+        str(o.eco);
+        out += ",\"name\":";
+        str(o.name);
+        out += '}';
+    });
+    out += ",\"topGames\":[";
+    for (std::size_t i = 0; i < r.top_games.size(); ++i) {
+        const LichessTopGame& g = r.top_games[i];
+        if (i > 0) out += ',';
+        out += "{\"id\":";
+        str(g.id);
+        out += ",\"white\":";
+        append_nullable(out, g.white, player);
+        out += ",\"black\":";
+        append_nullable(out, g.black, player);
+        out += ",\"winner\":";
+        append_nullable(out, g.winner, str);
+        out += ",\"year\":";
+        append_nullable(out, g.year, num);
+        out += '}';
+    }
+    out += "]}";
+    return ok;
+}
+
+// The cache as one compact object, member after member; `full` is offered the text after each.
+template <class Full>
+bool append_cache(std::string& out, const ExplorerCache& cache, Full full) {
+    out += '{';
+    bool first = true;
+    for (const auto& [fen, answer] : cache) {
+        if (!first) out += ',';
+        first = false;
+        if (!append_string(out, fen)) return false;
+        out += ':';
+        if (!append_answer(out, answer.get())) return false;
+        if (!full(out)) return false;
+    }
+    out += '}';
+    return true;
+}
+
 }  // namespace
 
 ExplorerAnswer read_book_response(std::string_view text) {
@@ -604,27 +728,38 @@ ExplorerAnswer read_book_response(std::string_view text) {
 
 std::optional<ExplorerCache> read_book_cache(std::string_view text, const std::stop_token& stop) {
     try {
-        return CacheText(text).cache(stop);
+        return CacheText(json_records::without_padding(text)).cache(stop);
     } catch (const CacheText::SyntaxError&) {
         return std::nullopt;
     }
 }
 
 std::optional<std::string> write_book_cache(const ExplorerCache& cache) {
-    // Member by member: an ordered_json object would look every key up in a list as it grows.
-    std::string out = "{";
-    try {
-        for (const auto& [fen, answer] : cache) {
-            if (out.size() > 1) out += ',';
-            out += nlohmann::ordered_json(fen).dump();
-            out += ':';
-            out += nlohmann::ordered_json(answer.get()).dump();
-        }
-    } catch (const std::exception&) {
-        return std::nullopt;
+    std::string out;
+    // Room for the whole text at once, guessed from the first answers.
+    std::size_t sampled = 0, length = 0;
+    for (auto it = cache.begin(); it != cache.end() && sampled < 16; ++it, ++sampled) {
+        out.clear();
+        (void)append_answer(out, it->second.get());
+        length += out.size() + it->first.size() + 4;
     }
-    out += '}';
+    out.clear();
+    if (sampled > 0) out.reserve(length / sampled * (cache.size() + 1));
+    if (!append_cache(out, cache, [](std::string&) { return true; })) return std::nullopt;
     return out;
+}
+
+bool write_book_cache(const ExplorerCache& cache, const std::function<bool(std::string_view)>& out) {
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::string piece;
+    piece.reserve(kPiece + 64 * 1024);
+    const auto hand_over = [&](std::string& text) {
+        if (text.size() < kPiece) return true;
+        const bool taken = out(text);
+        text.clear();
+        return taken;
+    };
+    return append_cache(piece, cache, hand_over) && (piece.empty() || out(piece));
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -93,10 +94,15 @@ using ExplorerCache = std::unordered_map<std::string, CachedAnswer>;
 
 // The cache in megadatabase.json's text, read straight into the records; nothing when any answer in
 // it does not read (as read_book_response reads one), or when `stop` came first. A FEN given twice
-// keeps its later answer.
+// keeps its later answer. White space and NUL bytes at the end are padding, as every JSON reader of
+// the program reads them (json_records::without_padding).
 std::optional<ExplorerCache> read_book_cache(std::string_view text, const std::stop_token& stop = {});
 
-// The compact text of megadatabase.json; nothing when a text in the cache is not valid UTF-8.
+// The compact text of megadatabase.json, written straight from the records; nothing when a text in
+// the cache is not valid UTF-8.
 std::optional<std::string> write_book_cache(const ExplorerCache& cache);
+// The same text handed to `out` in pieces of about 256 KiB as it is made; false when a text is not
+// valid UTF-8 or `out` refused a piece.
+bool write_book_cache(const ExplorerCache& cache, const std::function<bool(std::string_view)>& out);
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 
 #include "app/sound.h"
 #include "app/styles.h"
+#include "app/theme.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "chess/polyglot.h"
@@ -32,6 +33,7 @@ VELMORA_UI_WIDGETS(Message)
 using ui::rgb;
 
 constexpr ui::Color kGrey = rgb(0.5f, 0.5f, 0.5f);
+constexpr ui::Color kRefusedBook = rgb(0.7f, 0.15f, 0.15f);
 
 std::optional<chess::PieceType> promotion_of(char letter) {
     switch (letter) {
@@ -80,17 +82,17 @@ std::string book_path_for_label(std::string_view label) {
 
 // The path becomes the book, also in settings.json (read, changed, written back).
 void apply_book_path(App& app, std::string path) {
-    app.trainer_book_path = path;
+    app.settings.trainer_book_path = path;
     change_settings([&](TessaroConfig& config) { config.trainer_book_path = path; });
     refresh_trainer_book(app);
 }
 
 void trace_lookup(const App& app, const fs::path& path) {
-    const std::string fen = fix_fen_en_passant(app.board.to_fen());
+    const std::string fen = fix_fen_en_passant(app.game.board.to_fen());
     const auto fields = text::split_whitespace(fen);
     const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view("-"); };
     fmt::print("BOOK {} | FEN {} | side {} | castling {} | en passant {} | key {:016x}\n", path.string(), fen,
-               field(1), field(2), field(3), chess::polyglot_key(app.board));
+               field(1), field(2), field(3), chess::polyglot_key(app.game.board));
     std::string moves;
     for (const BookMove& m : app.trainer_book_moves) moves += fmt::format(" {} {}", m.uci, m.weight);
     fmt::print("BOOK MOVES FOUND: {}{}\n", app.trainer_book_moves.size(), moves);
@@ -103,28 +105,50 @@ std::mt19937& reply_generator() {
 
 // Trainer panel.
 
+// The trainer's status lines, grey but readable on the window's background.
+ui::Color status_grey(const App& app) {
+    return styles::status_text(kGrey, theme_palette(app.settings.board_theme).background);
+}
+
 ui::Color share_color(float share) {
     if (share >= 50.0f) return rgb(0.1f, 0.6f, 0.1f);
     if (share >= 15.0f) return rgb(0.7f, 0.5f, 0.0f);
     return rgb(0.7f, 0.2f, 0.2f);
 }
 
+// The check of the book in use, when it is of that book.
+const BookCheck* book_check(const App& app) {
+    if (!app.settings.trainer_book_path || !app.trainer_book_check) return nullptr;
+    return app.trainer_book_check->path == *app.settings.trainer_book_path ? &*app.trainer_book_check
+                                                                           : nullptr;
+}
+
 Element candidate_rows(const App& app) {
     auto rows = column().spacing(5);
     rows.push(text("🧭 Candidate Moves"));
     rows.push(row({text("Moves").width(80), text("Weight").width(70), text("Play %").width(70)}));
-    if (app.trainer_book_moves.empty()) {
-        rows.push(text("🏁 End of theory / No moves found.").color(kGrey));
+    const BookCheck* check = book_check(app);
+    if (check && check->order == BookCheck::Order::Refused) {
+        rows.push(
+            text("⚠ " + check->problem)
+                .color(styles::status_text(kRefusedBook, theme_palette(app.settings.board_theme).background))
+                .id("book-problem"));
         return rows;
     }
-    // Moves the position does not allow (a damaged book, a colliding key) get no row but count.
+    if (app.trainer_book_moves.empty()) {
+        rows.push(text("🏁 End of theory / No moves found.").color(status_grey(app)));
+        return rows;
+    }
+    // A move the position does not allow (a damaged book, a colliding key) neither shows nor counts.
     std::uint64_t total = 0;
-    for (const BookMove& m : app.trainer_book_moves) total += m.weight;
+    for (const BookMove& m : app.trainer_book_moves)
+        if (book_move(app.game.board, m.uci)) total += m.weight;
     bool first = true;
     for (std::size_t i = 0; i < app.trainer_book_moves.size(); ++i) {
         const BookMove& m = app.trainer_book_moves[i];
-        if (!book_move(app.board, m.uci)) continue;
-        const std::string move_text = uci_move_text(app.board, m.uci, app.current_language).value_or(m.uci);
+        if (!book_move(app.game.board, m.uci)) continue;
+        const std::string move_text =
+            uci_move_text(app.game.board, m.uci, app.current_language).value_or(m.uci);
         const float share = total == 0 ? 0.0f : float(m.weight) / float(total) * 100.0f;
         rows.push(
             button(row({text(move_text).size(14).width(80).color(first ? rgb(0.0f, 0.3f, 0.7f)
@@ -140,14 +164,10 @@ Element candidate_rows(const App& app) {
     return rows;
 }
 
-std::string moves_played(const std::vector<std::string>& san_moves) {
-    if (san_moves.empty()) return "Start";
-    std::string line;
-    for (std::size_t i = 0; i < san_moves.size(); ++i) {
-        line +=
-            i % 2 == 0 ? fmt::format("{}. {} ", i / 2 + 1, san_moves[i]) : fmt::format("{} ", san_moves[i]);
-    }
-    return line;
+std::string moves_played(const App& app) {
+    const BoardGame& game = app.game;
+    if (game.san_moves.empty()) return "Start";
+    return numbered_moves(game.san_moves.get(), game.position_history.front().side_to_move());
 }
 
 Element panel(const App& app) {
@@ -163,10 +183,16 @@ Element panel(const App& app) {
                       [](const std::string& label) { return label; })
                       .id("book-list")})
                  .spacing(8));
-    out.push(text(fmt::format("Total variations loaded: {}", app.trainer_book_moves.size())).color(kGrey));
+    out.push(text(fmt::format("Total variations loaded: {}", app.trainer_book_moves.size()))
+                 .color(status_grey(app)));
+    if (const BookCheck* check = book_check(app); check && check->order == BookCheck::Order::SortedInMemory)
+        out.push(text("The book's entries were not in key order; they were sorted on loading.")
+                     .size(13)
+                     .color(status_grey(app))
+                     .id("book-sorted"));
     out.push(candidate_rows(app));
     out.push(text("📍 Current Position"));
-    out.push(text(moves_played(app.san_moves)));
+    out.push(text(moves_played(app)));
     return out;
 }
 
@@ -223,12 +249,12 @@ void refresh_trainer_book(App& app) {
 }
 
 void update_trainer_book_moves(App& app) {
-    if (!app.trainer_book_path) return;
-    const fs::path path = *app.trainer_book_path;
+    if (!app.settings.trainer_book_path) return;
+    const fs::path path = *app.settings.trainer_book_path;
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         std::printf("Book file not found, resetting path.\n");
-        app.trainer_book_path.reset();
+        app.settings.trainer_book_path.reset();
         app.selected_book_label.reset();
         app.trainer_book_moves.clear();
         return;
@@ -238,12 +264,18 @@ void update_trainer_book_moves(App& app) {
 
 void load_moves_from_bin_book(App& app, const fs::path& path) {
     app.trainer_book_moves.clear();
-    app.trainer_book_moves = get_book_moves(app.board, path);
+    if (!app.trainer_book_check || !still_checked(*app.trainer_book_check, path))
+        app.trainer_book_check = check_book(path);
+    std::vector<BookMove> moves = checked_book_moves(app.game.board, *app.trainer_book_check);
+    // An entry whose move this position does not allow (a damaged book, a colliding key) is no book
+    // move of it: it is neither offered, nor counted, nor drawn for the reply.
+    std::erase_if(moves, [&](const BookMove& m) { return !book_move(app.game.board, m.uci); });
+    app.trainer_book_moves = std::move(moves);
     trace_lookup(app, path);
 }
 
 bool play_book_move(App& app, std::string uci) {
-    const auto move = book_move(app.board, uci);
+    const auto move = book_move(app.game.board, uci);
     if (!move) return false;
     record_move(app, *move, uci_texts(app, uci));
     refresh_trainer_book(app);
@@ -252,7 +284,7 @@ bool play_book_move(App& app, std::string uci) {
 
 void trainer_auto_reply(App& app) {
     if (app.mode != BoardMode::OpeningTrainer || app.play_side == PlaySide::BothSides) return;
-    if (app.user_color == app.board.side_to_move()) return;
+    if (app.user_color == app.game.board.side_to_move()) return;
     update_trainer_book_moves(app);
     if (app.trainer_book_moves.empty()) {
         std::printf("NO BOOK MOVE FOUND\n");

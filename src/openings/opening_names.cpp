@@ -177,13 +177,13 @@ namespace {
 // marks its own moves on the puzzle board: the game's are not drawn there.
 void refresh_last_move_mark(App& app) {
     if (app.mode == BoardMode::Puzzle) return;
-    const auto& history = app.position_history;
+    const auto& history = app.game.position_history;
     if (history.size() < 2) {
         app.last_move_from.reset();
         app.last_move_to.reset();
-    } else if (auto square = last_move_square(history[history.size() - 2], app.board)) {
+    } else if (auto square = last_move_square(history[history.size() - 2], app.game.board)) {
         app.last_move_to = square;
-        app.last_move_from = last_move_origin(history[history.size() - 2], app.board);
+        app.last_move_from = last_move_origin(history[history.size() - 2], app.game.board);
     }
 }
 
@@ -191,7 +191,7 @@ void refresh_last_move_mark(App& app) {
 
 void refresh_last_move_and_opening(App& app, std::string_view table) {
     refresh_last_move_mark(app);
-    app.opening_label = opening_label_for_moves(table, app.english_moves, app.user_color);
+    app.opening_label = opening_label_for_moves(table, app.game.english_moves, app.user_color);
 
     app.explorer_arrows.clear();
     app.explorer_game_list.clear();
@@ -214,16 +214,16 @@ Task opening_name_for_game(App& app) {
     };
 
     const std::string* label = nullptr;
-    for (auto it = app.position_history.rbegin(); it != app.position_history.rend() && !label; ++it)
+    for (auto it = app.game.position_history.rbegin(); it != app.game.position_history.rend() && !label; ++it)
         label = known_label(*it);
     if (label)
         app.opening_label = *label;
-    else if (app.position_history.size() < 2)
+    else if (app.game.position_history.size() < 2)
         app.opening_label = "Starting Position";
 
     std::vector<Task> tasks;
     if (!app.engine_stopped && app.engine_sender)
-        tasks.push_back(send_engine_command(*app.engine_sender, fix_fen_en_passant(app.board.to_fen())));
+        tasks.push_back(send_engine_command(*app.engine_sender, fix_fen_en_passant(app.game.board.to_fen())));
     if (app.mode == BoardMode::Analysis || app.mode == BoardMode::PlayAlongPgn)
         tasks.push_back(app.explorer_on ? Task::done(msg::RefreshExplorer{})
                                         : Task::done(msg::PgnAutoMove{}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chess/position.h"
+#include "runtime/shared.h"
 
 namespace velmora {
 
@@ -48,5 +49,35 @@ BookLookup look_up_book(const chess::Position& pos, const std::filesystem::path&
 inline std::vector<BookMove> get_book_moves(const chess::Position& pos, const std::filesystem::path& path) {
     return look_up_book(pos, path).moves;
 }
+
+// A book file as a first look found it, for the file as it was then (its size and time). A book whose
+// keys ascend, as the format has them, is looked up on disk; one whose keys do not is sorted in memory
+// when it is small enough, else refused with the reason.
+struct BookCheck {
+    enum class Order : std::uint8_t { Sorted, SortedInMemory, Refused };
+
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    Order order = Order::Refused;
+    runtime::Shared<std::vector<PolyglotEntry>> entries;  // SortedInMemory: all, by key, file order kept
+    std::string problem;                                  // Refused: why, for the player
+
+    bool operator==(const BookCheck&) const = default;
+};
+
+// The largest book that is read whole to see whether its keys ascend, and sorted in memory when they
+// do not. Larger books are judged by entries spread over the file.
+inline constexpr std::uintmax_t kBookSortLimit = 64u << 20;
+inline constexpr std::size_t kBookSamples = 4096;
+
+// Looks at the book at `path`: its order, or why it cannot be used.
+BookCheck check_book(const std::filesystem::path& path);
+
+// Whether `check` is of the file now at `path` (the same size and time).
+bool still_checked(const BookCheck& check, const std::filesystem::path& path);
+
+// The moves of `pos` in a checked book, as `look_up_book` orders them; none for a refused book.
+std::vector<BookMove> checked_book_moves(const chess::Position& pos, const BookCheck& check);
 
 }  // namespace velmora

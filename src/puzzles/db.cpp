@@ -1,6 +1,7 @@
 #include "puzzles/db.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -136,7 +137,7 @@ bool run(sqlite3* db, Statement& statement, const char* failure) {
     return false;
 }
 
-void insert(sqlite3* db, const Puzzle& p) {
+bool insert(sqlite3* db, const Puzzle& p) {
     Statement s(db, kInsert);
     s.bind(p.puzzle_id)
         .bind(p.fen)
@@ -148,7 +149,7 @@ void insert(sqlite3* db, const Puzzle& p) {
         .bind(p.themes)
         .bind(p.game_url)
         .bind(p.opening_tags);
-    run(db, s, "Error saving new favorite");
+    return run(db, s, "Error saving new favorite");
 }
 
 // Virtual machine steps between looks at the stop token: well under a millisecond of work.
@@ -156,6 +157,20 @@ constexpr int kStopCheckSteps = 1000;
 
 int stop_requested(void* stop) {
     return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+const std::string kFavsTable =
+    R"(SELECT 1 FROM "sqlite_master" WHERE "type" IN ('table', 'view') AND "name" = 'favs')";
+
+// The rows of a search, or why there are none; a stop request fails it quietly.
+FavoritesSearch searched(sqlite3* db, Statement& statement, const std::stop_token& stop) {
+    auto rows = read_rows(statement);
+    if (rows || stop.stop_requested()) return {std::move(rows), std::nullopt};
+    // A row that does not read as a puzzle fails without an error of SQLite's own.
+    const int error = sqlite3_errcode(db) == SQLITE_OK || sqlite3_errcode(db) == SQLITE_ROW
+                          ? SQLITE_MISMATCH
+                          : sqlite3_extended_errcode(db);
+    return {std::nullopt, FavoritesFailure{favorites_problem(error), favorites_db_path().string()}};
 }
 
 std::string contains_pattern(std::string_view text) {
@@ -173,8 +188,8 @@ void SqliteClose::operator()(sqlite3* db) const {
     sqlite3_close(db);
 }
 
-FavoritesDb establish_favorites_db() {
-    const fs::path path = runtime::data_file_path("tzq.db");
+FavoritesDb establish_favorites_db(int* error) {
+    const fs::path path = favorites_db_path();
     std::error_code ec;
     // The template's copy, or without one an empty database file: private, like every file of ours.
     if (!fs::exists(path, ec) && !ec)
@@ -185,9 +200,52 @@ FavoritesDb establish_favorites_db() {
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "Error connecting to database: %s\n",
                      raw ? error_of(raw).c_str() : sqlite3_errstr(rc));
+        if (error) *error = raw ? sqlite3_extended_errcode(raw) : rc;
         return nullptr;
     }
     return db;
+}
+
+fs::path favorites_db_path() {
+    return runtime::data_file_path("tzq.db");
+}
+
+FavoritesProblem favorites_problem(int sqlite_error) {
+    switch (sqlite_error & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return FavoritesProblem::Locked;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_ERROR:  // a statement the file's tables do not fit
+        case SQLITE_MISMATCH:
+            return FavoritesProblem::Damaged;
+        case SQLITE_READONLY:
+            return FavoritesProblem::ReadOnly;
+        case SQLITE_FULL:
+            return FavoritesProblem::NoSpace;
+        default:
+            return FavoritesProblem::Unreadable;
+    }
+}
+
+std::string favorites_problem_text(const FavoritesFailure& failure) {
+    const fs::path file = failure.file;
+    switch (failure.problem) {
+        case FavoritesProblem::Locked:
+            return fmt::format("{} is locked by another program; try again later.", failure.file);
+        case FavoritesProblem::Damaged:
+            return fmt::format("{} is damaged: it is not a database Velmora can read.", failure.file);
+        case FavoritesProblem::ReadOnly:
+            if (::access(file.parent_path().c_str(), W_OK) != 0)
+                return fmt::format("the folder {} is read-only.", file.parent_path().string());
+            return fmt::format("{} is read-only.", failure.file);
+        case FavoritesProblem::NoSpace:
+            return "no space left on the device.";
+        case FavoritesProblem::Unreadable:
+            break;
+    }
+    return fmt::format("{} cannot be read.", failure.file);
 }
 
 bool is_favorite(std::string_view puzzle_id) {
@@ -198,31 +256,55 @@ bool is_favorite(std::string_view puzzle_id) {
 void toggle_favorite(App& app) {
     if (app.puzzle_index >= app.puzzles.size()) return;
     const Puzzle puzzle = app.puzzles[app.puzzle_index];
-    const FavoritesDb db = establish_favorites_db();
-    if (!db) return;
+    app.favorite_failure.reset();
+    bool removing = false;
+    const auto fail = [&](int sqlite_error) {
+        const FavoritesFailure failure{favorites_problem(sqlite_error), favorites_db_path().string()};
+        app.favorite_failure = FavoriteToggleFailure{
+            puzzle.puzzle_id, fmt::format("The favourite was not {}: {}", removing ? "removed" : "saved",
+                                          favorites_problem_text(failure))};
+    };
+    int open_error = SQLITE_CANTOPEN;
+    const FavoritesDb db = establish_favorites_db(&open_error);
+    if (!db) return fail(open_error);
     sqlite3_busy_timeout(db.get(), kBusyWaitMs);
     if (sqlite3_exec(db.get(), std::string(kSchema).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "Error saving new favorite: %s\n", error_of(db.get()).c_str());
-        return;
+        return fail(sqlite3_extended_errcode(db.get()));
     }
     const auto found = lookup(db.get(), puzzle.puzzle_id);
     if (!found) {
         std::fprintf(stderr, "Error reading favorites: %s\n", error_of(db.get()).c_str());
-        return;
+        return fail(sqlite3_extended_errcode(db.get()));
     }
+    removing = *found;
+    bool done = false;
     if (*found) {
         Statement s(db.get(), kDelete);
         s.bind(puzzle.puzzle_id);
-        run(db.get(), s, "Error removing favorite");
+        done = run(db.get(), s, "Error removing favorite");
     } else {
-        insert(db.get(), puzzle);
+        done = insert(db.get(), puzzle);
     }
+    if (!done) fail(sqlite3_extended_errcode(db.get()));
 }
 
-std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter, std::stop_token stop) {
-    const FavoritesDb db = establish_favorites_db();
-    if (!db) return std::nullopt;
+FavoritesSearch find_favorites(const PuzzleSearchFilter& filter, std::stop_token stop) {
+    const auto failed = [](int sqlite_error) {
+        return FavoritesSearch{
+            std::nullopt, FavoritesFailure{favorites_problem(sqlite_error), favorites_db_path().string()}};
+    };
+    int open_error = SQLITE_CANTOPEN;
+    const FavoritesDb db = establish_favorites_db(&open_error);
+    if (!db) return failed(open_error);
     sqlite3_busy_timeout(db.get(), kBusyWaitMs);
+    // A file without the table holds no favourite yet.
+    {
+        Statement table(db.get(), kFavsTable);
+        const int rc = table.step();
+        if (rc == SQLITE_DONE) return {std::vector<Puzzle>{}, std::nullopt};
+        if (rc != SQLITE_ROW) return failed(sqlite3_extended_errcode(db.get()));
+    }
     // A stop request interrupts the query; the search then fails like any other.
     sqlite3_progress_handler(db.get(), kStopCheckSteps, stop_requested, &stop);
     const std::string theme = contains_pattern(puzzle_theme_key(filter.theme));
@@ -233,7 +315,7 @@ std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filt
             .bind(std::int64_t{filter.min_popularity})
             .bind(theme)
             .bind(limit_value(filter.result_limit));
-        return read_rows(s);
+        return searched(db.get(), s, stop);
     }
     const std::string opening = contains_pattern(is_specific_variation(filter.variation.name)
                                                      ? std::string_view(filter.variation.name)
@@ -248,13 +330,14 @@ std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filt
         .bind(opening);
     if (by_side) s.bind("%black%");
     s.bind(limit_value(filter.result_limit));
-    return read_rows(s);
+    return searched(db.get(), s, stop);
 }
 
 Task search_favorites(PuzzleSearchFilter filter) {
     return Task::blocking(
         [filter = std::move(filter)](std::stop_token stop) -> Message {
-            return msg::SearchFinished{find_favorites(filter, stop)};
+            FavoritesSearch found = find_favorites(filter, stop);
+            return msg::SearchFinished{std::move(found.puzzles), std::move(found.failure)};
         },
         msg::SearchFinished{std::nullopt});
 }

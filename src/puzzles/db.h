@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -22,20 +23,36 @@ struct SqliteClose {
 using FavoritesDb = std::unique_ptr<sqlite3, SqliteClose>;
 
 // tzq.db in the data folder, first copied from the template tzq.db of the working folder when the data
-// folder has none; null (the error printed) when it cannot be opened.
-FavoritesDb establish_favorites_db();
+// folder has none; null (the error printed, and its SQLite code put in `error`) when it cannot be opened.
+FavoritesDb establish_favorites_db(int* error = nullptr);
+
+// data_file_path("tzq.db").
+std::filesystem::path favorites_db_path();
+
+// What an SQLite result code (extended or not) means for the player.
+FavoritesProblem favorites_problem(int sqlite_error);
+
+// The failure in English, after "The favourite was not saved: ": "/x/tzq.db is locked by another
+// program; try again later.", "the folder /x is read-only.", ...
+std::string favorites_problem_text(const FavoritesFailure& failure);
 
 // True when the favourites hold the puzzle; false also when the database cannot be read.
 bool is_favorite(std::string_view puzzle_id);
 
 // Adds the current puzzle to the favourites or removes it; nothing without a current puzzle. A lookup
 // that fails adds nothing. The table is created (as the template has it) when the file lacks it.
+// What failed is kept in `favorite_failure` for the toolbar to tell.
 void toggle_favorite(App& app);
 
-// The favourites matching the filter, at most its result limit, in the table's order; nothing when
-// the query fails or a stop request interrupted it.
-std::optional<std::vector<Puzzle>> find_favorites(const PuzzleSearchFilter& filter,
-                                                  std::stop_token stop = {});
+// A favourites search: the puzzles, or nothing and why (no reason after a stop request).
+struct FavoritesSearch {
+    std::optional<std::vector<Puzzle>> puzzles;
+    std::optional<FavoritesFailure> failure;
+};
+
+// The favourites matching the filter, at most its result limit, in the table's order; none in a
+// database without the table.
+FavoritesSearch find_favorites(const PuzzleSearchFilter& filter, std::stop_token stop = {});
 
 // find_favorites as a job answering SearchFinished.
 Task search_favorites(PuzzleSearchFilter filter);

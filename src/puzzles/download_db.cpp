@@ -38,10 +38,13 @@ class PuzzleDbTransfer {
                      const runtime::Sink<Message>& out)
         : d_(download), stop_(stop), out_(out), csv_part_(download.csv_path.string() + ".part") {}
 
+    // The archive only serves the decompression: whatever the outcome, it does not stay, nor does a
+    // half-written puzzle file.
     ~PuzzleDbTransfer() {
         archive_.reset();
         std::error_code ignored;
-        fs::remove(csv_part_, ignored);  // never a half-written puzzle file
+        fs::remove(csv_part_, ignored);
+        fs::remove(d_.archive_path, ignored);
     }
 
     void run() {
@@ -52,8 +55,6 @@ class PuzzleDbTransfer {
             if (!failure->empty()) out_.send(msg::PuzzleDbDownloadProgress{std::move(*failure), true});
             return;
         }
-        std::error_code ignored;
-        fs::remove(d_.archive_path, ignored);
         out_.send(msg::PuzzleDbDownloaded{});
     }
 
@@ -115,7 +116,11 @@ class PuzzleDbTransfer {
             while (input.pos < input.size) {
                 ZSTD_outBuffer output{outbuf.data(), outbuf.size(), 0};
                 pending = ZSTD_decompressStream(dctx.get(), &output, &input);
-                if (ZSTD_isError(pending)) return std::string(ZSTD_getErrorName(pending));
+                // An error page served as the file fails before anything is decoded.
+                if (ZSTD_isError(pending))
+                    return std::string(produced == 0 && output.pos == 0
+                                           ? "The server did not send a puzzle archive."
+                                           : "The puzzle archive is damaged; download it again.");
                 produced += output.pos;
                 if (produced > d_.max_output_bytes)
                     return fmt::format("The puzzle file would exceed {} bytes; decompression stopped.",
@@ -125,8 +130,8 @@ class PuzzleDbTransfer {
                                        std::strerror(errno));
             }
         }
-        if (!any_input) return std::string("The lichess db archive is empty.");
-        if (pending != 0) return std::string("Truncated lichess db archive: it ends inside a zstd frame.");
+        if (!any_input) return std::string("The server did not send a puzzle archive.");
+        if (pending != 0) return std::string("The puzzle archive ends too early; download it again.");
         if (std::fclose(csv.release()) != 0)
             return fmt::format("Error writing file {}: {}", d_.csv_path.string(), std::strerror(errno));
         return std::nullopt;

@@ -30,7 +30,8 @@ PuzzleDbDownload puzzle_db_download_state(std::string_view host = runtime::hosts
 // The worker: downloads the archive, sending " 12.34%" texts as it goes, decompresses it into a
 // temporary file beside the puzzle file and renames that into place only when the archive reached
 // its announced length and ended at a frame end; then PuzzleDbDownloaded. Any failure sends its text
-// as a failed PuzzleDbDownloadProgress and leaves no puzzle file behind.
+// as a failed PuzzleDbDownloadProgress and leaves neither a puzzle file nor the archive behind, as a
+// stop does.
 void download_puzzle_db(const PuzzleDbDownload& download, std::stop_token stop,
                         const runtime::Sink<Message>& out);
 

@@ -94,9 +94,9 @@ void play_puzzle_move(App& app, Move move, std::string_view uci) {
     std::string san = uci_move_text(before, uci, app.current_language).value_or(std::string(uci));
     std::string english = uci_move_text(before, uci, Language::English).value_or(std::string(uci));
     app.puzzle_board.make_move(move);
-    app.position_history.edit().push_back(app.puzzle_board);
-    app.san_moves.edit().push_back(std::move(san));
-    app.english_moves.edit().push_back(std::move(english));
+    app.game.position_history.edit().push_back(app.puzzle_board);
+    app.game.san_moves.edit().push_back(std::move(san));
+    app.game.english_moves.edit().push_back(std::move(english));
 }
 
 namespace {
@@ -110,9 +110,9 @@ void play_reply(App& app, Move reply, std::string_view uci) {
     app.last_move_from = chess::index(reply.from());
     app.last_move_to = chess::index(reply.to());
     play_puzzle_move(app, reply, uci);
-    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
+    play_sound(app, short_move_sound(app.puzzle_board, app.game.english_moves.back()));
     ++app.next_move_index;
-    app.status_text = translate(app.current_language, "correct_move");
+    app.status_text = StatusLine::key("correct_move");
 }
 
 // The solver has moved and the opponent's timed reply has not come yet.
@@ -121,10 +121,10 @@ bool reply_pending(const App& app) {
 }
 
 Task finish_puzzle(App& app) {
-    const bool auto_load_next = app.settings_page.working_config.auto_load_next;
+    const bool auto_load_next = app.settings.auto_load_next;
     if (app.puzzle_index + 1 >= app.puzzles.size()) {
         if (auto_load_next) {
-            restart_history(app, app.puzzle_board);
+            start_new_game(app, app.puzzle_board);
             app.next_move_index = 1;
             app.puzzle_status = PuzzleStatus::NoMorePuzzles;
         } else {
@@ -132,13 +132,13 @@ Task finish_puzzle(App& app) {
         }
         app.last_move_from.reset();
         app.last_move_to.reset();
-        app.status_text = translate(app.current_language, "all_puzzles_done");
+        app.status_text = StatusLine::key("all_puzzles_done");
         return Task::none();
     }
     // The next puzzle starts in this same update, so the solver sees its position and prompt at once.
     if (auto_load_next) return on(app, msg::NextPuzzle{});
     app.puzzle_status = PuzzleStatus::Solved;
-    app.status_text = translate(app.current_language, "correct_puzzle");
+    app.status_text = StatusLine::key("correct_puzzle");
     return Task::none();
 }
 
@@ -150,8 +150,7 @@ void refuse_puzzle_move(App& app) {
     app.user_arrows.clear();
     app.drawing_arrow = false;
     const bool black = app.puzzle_board.side_to_move() == Color::Black;
-    app.status_text =
-        translate(app.current_language, black ? "wrong_move_black_play" : "wrong_move_white_play");
+    app.status_text = StatusLine::key(black ? "wrong_move_black_play" : "wrong_move_white_play");
 }
 
 Task judge_puzzle_move(App& app, int from, int to) {
@@ -179,10 +178,10 @@ Task judge_puzzle_move(App& app, int from, int to) {
                                           ? puzzle_move(app.puzzle_board, line[app.next_move_index])
                                           : std::nullopt;
     if (mates || !reply) {
-        play_sound(app, move_sound(app.puzzle_board, app.english_moves.back()));
+        play_sound(app, move_sound(app.puzzle_board, app.game.english_moves.back()));
         return finish_puzzle(app);
     }
-    play_sound(app, short_move_sound(app.puzzle_board, app.english_moves.back()));
+    play_sound(app, short_move_sound(app.puzzle_board, app.game.english_moves.back()));
 
     // The pause only keeps the two sounds apart; without sounds the reply comes at once. With them
     // the solver's move is drawn now and the reply comes from a timer.
@@ -190,7 +189,7 @@ Task judge_puzzle_move(App& app, int from, int to) {
         play_reply(app, *reply, line[app.next_move_index]);
         return Task::none();
     }
-    msg::PuzzleReplyDue due{app.game_generation, app.next_move_index, app.puzzle_board.to_fen(),
+    msg::PuzzleReplyDue due{app.game.generation, app.next_move_index, app.puzzle_board.to_fen(),
                             std::string(line[app.next_move_index])};
     return runtime::timer<Message>(kReplyPause, std::move(due));
 }
@@ -202,7 +201,7 @@ Task play_puzzle_reply(App& app, const msg::PuzzleReplyDue& due) {
         app.puzzle_index >= app.puzzles.size() || !reply_pending(app))
         return Task::none();
     const std::vector<std::string_view> line = text::split_whitespace(app.puzzles[app.puzzle_index].moves);
-    if (due.generation != app.game_generation || due.move_index != app.next_move_index ||
+    if (due.generation != app.game.generation || due.move_index != app.next_move_index ||
         due.move_index >= line.size() || line[due.move_index] != due.uci ||
         due.fen != app.puzzle_board.to_fen())
         return Task::none();
@@ -216,13 +215,13 @@ namespace {
 
 // The legal move of `board` from `from` to `to`, a pawn promoting to the preselected piece.
 std::optional<Move> game_move(const App& app, int from, int to) {
-    return puzzle_move(app.board, uci_of(app, app.board, from, to));
+    return puzzle_move(app.game.board, uci_of(app, app.game.board, from, to));
 }
 
 Task play_game_move(App& app, int from, int to) {
     if (app.mode == BoardMode::Analysis) app.explorer_arrows.clear();
-    if (!user_may_move(app, app.board.side_to_move())) return Task::none();
-    to = castling_destination(app.board, from, to);
+    if (!user_may_move(app, app.game.board.side_to_move())) return Task::none();
+    to = castling_destination(app.game.board, from, to);
     const auto move = game_move(app, from, to);
     if (!move) return Task::none();
     switch (push_move(app, *move)) {
@@ -234,18 +233,18 @@ Task play_game_move(App& app, int from, int to) {
         case PushOutcome::Recorded:
             break;
     }
-    play_sound(app, move_sound(app.board, app.english_moves.back()));
+    play_sound(app, move_sound(app.game.board, app.game.english_moves.back()));
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
 
 Task play_along_move(App& app, int from, int to) {
-    if (!user_may_move(app, app.board.side_to_move())) return Task::none();
-    to = castling_destination(app.board, from, to);
+    if (!user_may_move(app, app.game.board.side_to_move())) return Task::none();
+    to = castling_destination(app.game.board, from, to);
     app.selected_square.reset();
     if (std::find(app.explorer_arrows.begin(), app.explorer_arrows.end(), SquarePair{from, to}) ==
         app.explorer_arrows.end()) {
-        app.status_text = "Move not in PGN database!";
+        app.game.status_text = "Move not in PGN database!";
         play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
@@ -254,32 +253,32 @@ Task play_along_move(App& app, int from, int to) {
     record_move(app, *move, move_texts(app, *move));
     app.user_arrows.clear();
     app.best_move_arrow.reset();
-    app.status_text = "Correct!";
+    app.game.status_text = "Correct!";
     play_sound(app, SoundEffect::OnePiece);
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);
 }
 
 Task trainer_move(App& app, int from, int to) {
-    to = castling_destination(app.board, from, to);
-    const std::string uci = uci_of(app, app.board, from, to);
+    to = castling_destination(app.game.board, from, to);
+    const std::string uci = uci_of(app, app.game.board, from, to);
     const bool in_book = std::any_of(app.trainer_book_moves.begin(), app.trainer_book_moves.end(),
                                      [&](const BookMove& book) { return book.uci == uci; });
     if (!in_book) {
-        app.status_text = "Not in Book!";
+        app.game.status_text = "Not in Book!";
         app.selected_square.reset();
         app.drawing_arrow = false;
         play_sound(app, SoundEffect::TwoPieces);
         return Task::none();
     }
-    if (const auto move = puzzle_move(app.board, uci)) {
+    if (const auto move = puzzle_move(app.game.board, uci)) {
         record_move(app, *move, uci_texts(app, uci));
-        app.status_text = "Correct Book Move!";
-        const std::string user_text = app.english_moves.back();
+        app.game.status_text = "Correct Book Move!";
+        const std::string user_text = app.game.english_moves.back();
         refresh_trainer_book(app);
         if (!app.trainer_book_moves.empty()) trainer_auto_reply(app);
         // Judged on the position the trainer's reply leaves, with the user's own move text.
-        play_sound(app, move_sound(app.board, user_text));
+        play_sound(app, move_sound(app.game.board, user_text));
     }
     refresh_last_move_and_opening(app);
     return opening_name_for_game(app);

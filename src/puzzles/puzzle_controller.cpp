@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/links.h"
 #include "board/history.h"
 #include "board/notation.h"
 #include "games/export.h"
@@ -14,7 +15,6 @@
 #include "puzzles/judging.h"
 #include "puzzles/search_tab_update.h"
 #include "runtime/match.h"
-#include "runtime/opener.h"
 #include "text/text.h"
 
 namespace velmora {
@@ -31,7 +31,7 @@ void clear_for_new_puzzle(App& app) {
     app.engine_eval_text.clear();
     app.engine_best_move.clear();
     app.engine_lines.clear();
-    restart_history(app, app.puzzle_board);
+    start_new_game(app, app.puzzle_board);
 }
 
 const Puzzle* current_puzzle(const App& app) {
@@ -42,13 +42,8 @@ const Puzzle* current_puzzle(const App& app) {
 void set_up(App& app, const PuzzleStart& start) {
     const chess::Position& p = start.position;
     app.puzzle_board = p;
-    app.position_history = {p};
-    if (p.side_to_move() == chess::Color::Black) {
-        // Numbers the opponent's move as Black's reply; the history keeps one entry more than the lists.
-        app.san_moves.edit().push_back("...");
-        app.english_moves.edit().push_back("...");
-        app.position_history.edit().push_back(p);
-    }
+    app.game.board = p;
+    app.game.position_history = {p};
     const std::string& first = start.moves.front();
     if (const auto squares = uci_move_squares(first)) {
         app.last_move_from = squares->first;
@@ -56,8 +51,8 @@ void set_up(App& app, const PuzzleStart& start) {
     }
     play_puzzle_move(app, start.first, first);
     app.puzzle_side = app.puzzle_board.side_to_move();
-    app.status_text = translate(app.current_language,
-                                app.puzzle_side == chess::Color::Black ? "black_to_move" : "white_to_move");
+    app.status_text =
+        StatusLine::key(app.puzzle_side == chess::Color::Black ? "black_to_move" : "white_to_move");
     app.puzzle_fen = fix_fen_en_passant(app.puzzle_board.to_fen());
     app.puzzle_status = PuzzleStatus::Solving;
     app.mode = BoardMode::Puzzle;
@@ -100,6 +95,8 @@ Task previous_puzzle(App& app) {
 Task go_to_puzzle(App& app) {
     const auto number = read_puzzle_number(app.puzzle_number_text);
     if (number && *number >= 1 && *number <= app.puzzles.size()) app.puzzle_index = *number - 1;
+    // The toolbar names the puzzle on the board, also after a number that names none.
+    if (!app.puzzles.empty()) app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
     start_puzzle(app, false);
     return Task::none();
 }
@@ -111,11 +108,8 @@ Task current_puzzle_tab(const App& app, PuzzleTabMessage message) {
         // The fields show the puzzle's values again at the next view.
         [](pt::LinkEdited) { return Task::none(); },
         [](pt::CopyLink m) { return runtime::write_clipboard<Message>(m.link); },
-        // Only http and https addresses reach the system opener.
-        [](pt::OpenLink m) {
-            runtime::open_url(m.link);
-            return Task::none();
-        },
+        // Only http and https addresses reach the system opener; a link not opened is told on the page.
+        [](pt::OpenLink m) { return open_link(std::move(m.link)); },
         [&](pt::Screenshot) { return take_board_screenshot(app); },
         [](pt::ExportPdf) { return pick_pdf_path(); }, [](pt::ExportPgn) { return pick_puzzle_pgn_path(); });
 }
@@ -152,6 +146,30 @@ void mark_puzzle_last_move(App& app) {
     }
 }
 
+void resume_puzzle_game(App& app) {
+    const chess::Position left = app.puzzle_board;
+    start_new_game(app, left);
+    const Puzzle* puzzle = current_puzzle(app);
+    if (!puzzle || app.puzzle_status == PuzzleStatus::NoMorePuzzles) return;
+    const auto start = puzzle_start(puzzle->fen, puzzle->moves);
+    if (!start) return;
+    app.puzzle_board = start->position;
+    app.game.position_history = {start->position};
+    for (std::size_t i = 0; i < app.next_move_index && i < start->moves.size(); ++i) {
+        const auto move = puzzle_move(app.puzzle_board, start->moves[i]);
+        if (!move) break;
+        play_puzzle_move(app, *move, start->moves[i]);
+    }
+    // The solver may have finished with a mate of its own: then only the board is known.
+    if (!(app.puzzle_board == left)) {
+        app.puzzle_board = left;
+        app.game.position_history = {left};
+        app.game.san_moves.clear();
+        app.game.english_moves.clear();
+    }
+    app.game.board = left;
+}
+
 void advance_puzzle_index(App& app) {
     ++app.puzzle_index;
     app.puzzle_number_text = std::to_string(app.puzzle_index + 1);
@@ -170,13 +188,13 @@ void start_puzzle(App& app, bool advance) {
     // The search drops such rows, but a stored puzzle may still be broken: nothing to solve, and
     // Next and Previous still move on. The board keeps the last position, now with no moves before
     // it; the current-puzzle page shows the record's own FEN.
-    app.position_history = {app.puzzle_board};
+    app.game.position_history = {app.puzzle_board};
     app.puzzle_fen = puzzle->fen;
     app.puzzle_status = PuzzleStatus::NoMorePuzzles;
     app.last_move_from.reset();
     app.last_move_to.reset();
-    app.status_text = fmt::format("Puzzle {} cannot be played: its position or first move is not valid.",
-                                  puzzle->puzzle_id);
+    app.status_text = StatusLine::fixed(fmt::format(
+        "Puzzle {} cannot be played: its position or first move is not valid.", puzzle->puzzle_id));
 }
 
 std::optional<std::size_t> read_puzzle_number(std::string_view text) {
@@ -216,7 +234,7 @@ Task on(App& app, msg::GoToPuzzle) {
 
 Task on(App& app, msg::SearchTab m) {
     if (std::holds_alternative<search_tab_msg::Search>(m.message)) clear_ended_search_status(app);
-    return search_tab_update(app.search_tab, std::move(m.message));
+    return search_tab_update(app.search_tab, app.settings, std::move(m.message));
 }
 
 Task on(App& app, msg::SearchProgress m) {

@@ -31,6 +31,11 @@ void start_puzzle(App& app, bool advance);
 // when no puzzle is being solved.
 void mark_puzzle_last_move(App& app);
 
+// Back in Puzzle mode: the puzzle's moves so far become the game on the board again, as they stood
+// when another mode's game took their place; the puzzle's board is not changed. Without a puzzle being
+// solved, or when its moves do not lead to its board, the game is its board alone.
+void resume_puzzle_game(App& app);
+
 // `puzzle_index` += 1, with `puzzle_number_text` the new 1-based number.
 void advance_puzzle_index(App& app);
 

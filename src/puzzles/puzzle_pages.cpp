@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/styles.h"
+#include "app/theme.h"
+#include "board/board_view.h"
 #include "board/chess_engine_downloader.h"
 #include "l10n/lang.h"
 #include "puzzles/search_labels.h"
@@ -18,8 +20,6 @@ namespace velmora {
 namespace {
 
 constexpr float kHeading = 18;
-constexpr ui::Color kFailureText = ui::rgb(0.8f, 0.2f, 0.2f);
-constexpr ui::Color kSuccessText = ui::rgb(0.1f, 0.55f, 0.1f);
 
 std::vector<ThemeChoice> theme_choices(Language language) {
     std::vector<ThemeChoice> choices;
@@ -127,14 +127,30 @@ Element context_filters(const SearchTabState& tab) {
     return filters;
 }
 
+// A promotion button's picture: the set's image, or for the glyph set the piece in the glyph font.
+Element promotion_icon(const SearchTabState& tab, std::uint8_t piece) {
+    constexpr float kSize = 40;
+    const std::string path = piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
+    if (!path.empty()) return svg(ui::SvgHandle::from_path(path)).width(kSize).height(kSize);
+    static constexpr chess::PieceType kinds[] = {chess::PieceType::Pawn, chess::PieceType::Knight,
+                                                 chess::PieceType::Bishop, chess::PieceType::Rook,
+                                                 chess::PieceType::Queen};
+    const chess::PieceType kind = piece < std::size(kinds) ? kinds[piece] : chess::PieceType::Queen;
+    return text(piece_glyph(chess::make_piece(chess::Color::White, kind), true))
+        .size(kSize)
+        .line_height(ui::LineHeight::absolute(kSize))
+        .family(std::string(kGlyphFontFamily))
+        .align_x(ui::Align::Center)
+        .width(kSize)
+        .height(kSize);
+}
+
 // Queen, knight, rook, bishop; the chosen piece's button drawn in the highlight style.
 Element promotion_buttons(const SearchTabState& tab) {
     auto buttons = row().spacing(8);
     for (std::uint8_t piece : {std::uint8_t(4), std::uint8_t(1), std::uint8_t(3), std::uint8_t(2)}) {
-        const std::string path =
-            piece < tab.promotion_icons.size() ? tab.promotion_icons[piece] : std::string();
         buttons.push(
-            button(svg(ui::SvgHandle::from_path(path)).width(40).height(40))
+            button(promotion_icon(tab, piece))
                 .width(50)
                 .height(50)
                 .padding(5)
@@ -173,9 +189,8 @@ Element progress(const SearchTabState& tab) {
     return column(
                {progress_bar(0, 100, static_cast<float>(percent)),
                 text("🔍 Database Analytics Active").size(kHeading),
-                text(tab.total_count == 0
-                         ? std::string("Scanned 0%")
-                         : fmt::format("Scanned {}% of {}", percent, format_byte_size(tab.total_count))),
+                text(fmt::format("Scanned: {} / {}", format_byte_size(tab.scanned_count),
+                                 format_byte_size(tab.total_count))),
                 text(fmt::format("Matched: {} Puzzles", tab.matched_count)),
                 text("Background query execution running safely. You can browse other features concurrently.")
                     .size(13)})
@@ -198,8 +213,7 @@ Element labelled(std::string label, Element control) {
     return column({text(std::move(label)), std::move(control)}).spacing(4);
 }
 
-Element paths(const SettingsPage& page) {
-    const Language lang = page.language;
+Element paths(const SettingsPage& page, Language lang) {
     return column({section("📁", "Directories, Engines & APIs"),
                    labelled(translate(lang, "engine_path"),
                             row({text_input("Path to chess engine...", page.engine_path_text)
@@ -227,41 +241,50 @@ Element paths(const SettingsPage& page) {
         .spacing(10);
 }
 
-Element appearance(const SettingsPage& page) {
-    const Language lang = page.language;
+Element appearance(const TessaroConfig& settings) {
+    const Language lang = settings.lang;
     return column({section("🎨", "Board Appearance"),
                    labelled(translate(lang, "piece_theme"),
                             pick_list(
-                                values_of(all_piece_themes()), page.piece_theme,
+                                values_of(all_piece_themes()), settings.piece_theme,
                                 [](PieceTheme t) -> SettingsMessage { return sm::SetPieceTheme{t}; },
                                 [](PieceTheme t) { return std::string(display_text(t)); })
                                 .id("piece-theme")),
                    // As wide as its longest name ("Purple - Dark Mode"), which 180 pixels cut.
                    labelled(translate(lang, "board_theme"),
                             pick_list(
-                                values_of(all_board_themes()), page.board_theme,
+                                values_of(all_board_themes()), settings.board_theme,
                                 [](BoardTheme t) -> SettingsMessage { return sm::SetBoardTheme{t}; },
                                 [](BoardTheme t) { return std::string(display_text(t)); })
                                 .id("board-theme"))})
         .spacing(10);
 }
 
-// What the last Save did, under its button; a failure in the error colour.
-Element save_status(const SettingsPage& page) {
-    if (page.settings_status.empty()) return space().height(0);
-    return text(page.settings_status)
-        .color(page.settings_status_failed ? kFailureText : kSuccessText)
-        .id("settings-status");
+// The Save button with what the last Save did under it; a failure in the error colour. A column,
+// so that a failure naming a long folder wraps onto as many lines as it needs.
+Element save_row(const SettingsPage& page, const TessaroConfig& settings) {
+    auto save = column({button(translate(settings.lang, "save"))
+                            .padding(8, 20)
+                            .style(styles::themed_button)
+                            .on_press(sm::SaveSettings{})
+                            .id("settings-save")})
+                    .spacing(6);
+    if (page.settings_status.empty()) return save;
+    const ui::Color behind = theme_palette(settings.board_theme).background;
+    return std::move(save).push(
+        text(shown(page.settings_status, settings.lang))
+            .color(page.settings_status_failed ? styles::failure_text(behind) : styles::success_text(behind))
+            .width(ui::Fill)
+            .id("settings-status"));
 }
 
-Element preferences(const SettingsPage& page) {
-    const Language lang = page.language;
+Element preferences(const SettingsPage& page, Language lang) {
     std::vector<LanguageChoice> languages;
     for (Language l : all_languages()) languages.push_back({lang, l});
     return column({section("⚙️", "General Preferences"),
                    labelled(translate(lang, "language"),
                             pick_list(
-                                std::move(languages), LanguageChoice{lang, page.selected_language},
+                                std::move(languages), LanguageChoice{lang, lang},
                                 [](LanguageChoice c) -> SettingsMessage { return sm::SetLanguage{c}; },
                                 [](const LanguageChoice& c) {
                                     return translate(c.display_language, language_key(c.language));
@@ -283,12 +306,7 @@ Element preferences(const SettingsPage& page) {
                             .id("puzzle-count"),
                         text(translate(lang, "get_first_puzzles2"))})
                        .spacing(8)
-                       .align_y(ui::Align::Center),
-                   button(translate(lang, "save"))
-                       .padding(8, 20)
-                       .style(styles::themed_button)
-                       .on_press(sm::SaveSettings{}),
-                   save_status(page)})
+                       .align_y(ui::Align::Center)})
         .spacing(10);
 }
 
@@ -301,23 +319,34 @@ namespace pt = puzzle_tab_msg;
 
 // Small enough for a whole FEN of a middlegame across the page.
 constexpr float kValueText = 11;
+constexpr ui::Color kLinkFailed = ui::rgb(0.8f, 0.2f, 0.2f);
 
 // A value in a field that cannot be changed, under its label with its copy button and, for
 // addresses, an open button; the field has the page's whole width.
-Element value_field(const char* label, std::string value, std::string id, bool openable, Language lang) {
+// Why the link of a field could not be opened, when it is the one that failed.
+struct LinkNotOpened {
+    const std::string& url;
+    const std::string& why;
+};
+
+Element value_field(const char* label, std::string value, std::string id, bool openable, Language lang,
+                    const LinkNotOpened* failed = nullptr) {
     auto head = row({text(translate(lang, label)).width(ui::Fill),
                      button(translate(lang, "copy")).padding(4, 10).on_press(pt::CopyLink{value})})
                     .spacing(8)
                     .align_y(ui::Align::Center);
     if (openable) head.push(button(translate(lang, "open")).padding(4, 10).on_press(pt::OpenLink{value}));
-    return column({std::move(head), text_input("", value)
-                                        .size(kValueText)
-                                        .padding(4)
-                                        .on_input([](std::string t) -> PuzzleTabMessage {
-                                            return pt::LinkEdited{std::move(t)};
-                                        })
-                                        .id(std::move(id))})
-        .spacing(4);
+    const bool not_opened = openable && failed && !failed->url.empty() && failed->url == value;
+    auto field =
+        column({std::move(head),
+                text_input("", value)
+                    .size(kValueText)
+                    .padding(4)
+                    .on_input([](std::string t) -> PuzzleTabMessage { return pt::LinkEdited{std::move(t)}; })
+                    .id(id)})
+            .spacing(4);
+    if (not_opened) field.push(text(failed->why).size(12).color(kLinkFailed).id(id + "-failure"));
+    return field;
 }
 
 // Narrow enough that the three export buttons of the longest translations share the page's width.
@@ -325,19 +354,24 @@ Element action_button(std::string label, PuzzleTabMessage message) {
     return button(text(std::move(label)).size(14)).padding(5, 8).on_press(std::move(message));
 }
 
-Element details(const Puzzle& puzzle, const std::string& fen, Language lang) {
+Element details(const Puzzle& puzzle, const std::string& fen, Language lang, const LinkNotOpened& failed,
+                const std::string& export_status) {
     auto line = [&](const char* key, std::int32_t value) -> Element {
         return text(translate(lang, key) + std::to_string(value));
     };
-    return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang),
+    auto export_line = export_status.empty()
+                           ? Element(space().height(0))
+                           : Element(text(export_status).size(14).color(kLinkFailed).id("export-status"));
+    return column({value_field("puzzle_link", puzzle_link(puzzle), "puzzle-link", true, lang, &failed),
                    value_field("fen", fen, "puzzle-fen", false, lang), line("rating", puzzle.rating),
                    line("rd", puzzle.rd), line("popularity", puzzle.popularity),
                    line("times_played", puzzle.nb_plays), text(translate(lang, "themes")),
-                   text(puzzle.themes), value_field("url", puzzle.game_url, "game-url", true, lang),
+                   text(puzzle.themes), value_field("url", puzzle.game_url, "game-url", true, lang, &failed),
                    row({action_button(translate(lang, "screenshot"), pt::Screenshot{}),
                         action_button(translate(lang, "export_pdf_btn"), pt::ExportPdf{}),
                         action_button(translate(lang, "export_pgn"), pt::ExportPgn{})})
-                       .spacing(8)})
+                       .spacing(8),
+                   std::move(export_line)})
         .spacing(8)
         .padding(10, 12, 10, 10);
 }
@@ -348,15 +382,24 @@ ui::Element<SearchTabMessage> search_page(const SearchTabState& tab) {
     return tab.searching ? search_view::progress(tab) : search_view::filters(tab);
 }
 
-ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page) {
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings) {
     using namespace settings_view;
-    return scrollable(column({paths(page), appearance(page), preferences(page)}).spacing(20).padding(10))
+    // The sections scroll above the Save row, which stays in view with what the last Save did.
+    return column({scrollable(column({paths(page, settings.lang), appearance(settings),
+                                      preferences(page, settings.lang)})
+                                  .spacing(20)
+                                  .padding(10))
+                       .height(ui::Fill)
+                       .id("settings-page"),
+                   container(save_row(page, settings)).width(ui::Fill).padding(8, 10, 10, 10)})
         .height(ui::Fill);
 }
 
 ui::Element<PuzzleTabMessage> current_puzzle_page(const CurrentPuzzleProps& props) {
     if (!props.puzzle) return puzzle_view::text(translate(props.language, "no_puzzle"));
-    return puzzle_view::scrollable(puzzle_view::details(*props.puzzle, props.fen, props.language))
+    const puzzle_view::LinkNotOpened failed{props.failed_link, props.link_failure};
+    return puzzle_view::scrollable(
+               puzzle_view::details(*props.puzzle, props.fen, props.language, failed, props.export_status))
         .height(ui::Fill);
 }
 

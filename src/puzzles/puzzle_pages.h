@@ -8,6 +8,7 @@
 #include "app/settings_page.h"
 #include "puzzles/puzzles.h"
 #include "puzzles/search_tab.h"
+#include "settings/config.h"
 #include "settings/enums.h"
 #include "ui/element.h"
 
@@ -19,14 +20,18 @@ namespace velmora {
 // and Search; while a search runs, its progress instead. Labels in the tab's language.
 ui::Element<SearchTabMessage> search_page(const SearchTabState& tab);
 
-// Settings: paths, the Lichess token, appearance and general preferences, in the page's language.
-ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page);
+// Settings: the draft's paths, token and numbers with the appearance and language in force, in that
+// language.
+ui::Element<SettingsMessage> settings_page_view(const SettingsPage& page, const TessaroConfig& settings);
 
 // What the current-puzzle page shows of one puzzle; `fen` is the position the solver faces.
 struct CurrentPuzzleProps {
     const Puzzle* puzzle = nullptr;  // none: no current puzzle
     std::string fen;
     Language language = Language::English;
+    std::string failed_link;      // a link that could not be opened, told under its field
+    std::string link_failure;     // why
+    std::string export_status{};  // what the last export could not do, under the export buttons
 };
 
 // Current Puzzle: its link, position, numbers, themes and game link, with copy and open buttons and

@@ -46,8 +46,10 @@ struct PuzzleSearchFilter {
 };
 
 // Images of the promotion buttons: index 0 a white pawn of the default set (shown by no button),
-// then the set's white knight, bishop, rook and queen.
+// then the set's white knight, bishop, rook and queen. The glyph set has no images: its buttons draw
+// with the font, so those four paths stay empty.
 inline std::vector<std::string> piece_preview_paths(PieceTheme theme) {
+    if (theme == PieceTheme::FontAlpha) return {"pieces/tamsel/wP.svg", "", "", "", ""};
     const std::string folder = "pieces/" + std::string(piece_theme_dir_name(theme)) + "/";
     return {"pieces/tamsel/wP.svg", folder + "wN.svg", folder + "wB.svg", folder + "wR.svg",
             folder + "wQ.svg"};

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <variant>
 
@@ -35,32 +37,51 @@ std::optional<OpeningSide> opening_side(std::uint8_t side) {
     return static_cast<OpeningSide>(side);
 }
 
-// Into the settings file as it stands; silent when it cannot be written.
-void save_filters(const PuzzleSearchFilter& filter) {
-    update_settings_file([&](TessaroConfig& config) {
-        config.last_min_rating = filter.min_rating;
-        config.last_max_rating = filter.max_rating;
-        config.last_min_popularity = filter.min_popularity;
-        config.last_theme = filter.theme;
-        config.last_opening = filter.opening;
-        config.last_variation = filter.variation;
-        config.last_opening_side = opening_side(filter.side);
-    });
+void put_filters(const PuzzleSearchFilter& filter, TessaroConfig& config) {
+    config.last_min_rating = filter.min_rating;
+    config.last_max_rating = filter.max_rating;
+    config.last_min_popularity = filter.min_popularity;
+    config.last_theme = filter.theme;
+    config.last_opening = filter.opening;
+    config.last_variation = filter.variation;
+    config.last_opening_side = opening_side(filter.side);
 }
 
-Task start_search(SearchTabState& tab) {
+// The filters become the last used ones, in force and in the settings file as it stands (silent when
+// it cannot be written). The puzzle file is the one named at start.
+Task start_search(SearchTabState& tab, TessaroConfig& settings) {
     tab.scanned_count = tab.total_count = tab.matched_count = 0;
     tab.searching = true;
     PuzzleSearchFilter filter = filter_of(tab);
-    save_filters(filter);
-    filter.result_limit = load_settings().search_results_limit;
+    put_filters(filter, settings);
+    update_settings_file([&](TessaroConfig& config) { put_filters(filter, config); });
+    filter.result_limit = settings.search_results_limit;
     if (tab.use_favorites) return search_favorites(std::move(filter));
-    return search_puzzle_file(std::move(filter), settings().puzzle_db_location);
+    return search_puzzle_file(std::move(filter), velmora::settings().puzzle_db_location);
+}
+
+// Why the favourites could not be searched.
+StatusLine favorites_failure_line(const FavoritesFailure& failure) {
+    const char* key = "favorites_unreadable";
+    switch (failure.problem) {
+        case FavoritesProblem::Locked:
+            key = "favorites_locked";
+            break;
+        case FavoritesProblem::Damaged:
+            key = "favorites_damaged";
+            break;
+        case FavoritesProblem::Unreadable:
+        case FavoritesProblem::ReadOnly:
+        case FavoritesProblem::NoSpace:
+            break;
+    }
+    // The file's name fits the line under the board; the error stream has its whole path.
+    return StatusLine::key(key, {{"file", std::filesystem::path(failure.file).filename().string()}});
 }
 
 }  // namespace
 
-Task search_tab_update(SearchTabState& tab, SearchTabMessage message) {
+Task search_tab_update(SearchTabState& tab, TessaroConfig& settings, SearchTabMessage message) {
     const auto set = [](auto& field, auto value) {
         field = std::move(value);
         return Task::none();
@@ -77,7 +98,7 @@ Task search_tab_update(SearchTabState& tab, SearchTabMessage message) {
         [&](st::VariationSelected m) { return set(tab.variation_choice, std::move(m.choice)); },
         [&](st::SideSelected m) { return set(tab.side, m.side); },
         [&](st::PromotionPieceSelected m) { return set(tab.promotion_piece, m.piece); },
-        [&](st::Search) { return start_search(tab); },
+        [&](st::Search) { return start_search(tab, settings); },
         [&](st::SourceSelected m) { return set(tab.use_favorites, m.favorites); });
 }
 
@@ -98,7 +119,10 @@ Task on_search_finished(App& app, msg::SearchFinished finished) {
         app.last_move_from.reset();
         app.last_move_to.reset();
         app.puzzle_status = PuzzleStatus::NoMorePuzzles;
-        app.status_text = translate(app.current_language, "no_puzzle_found");
+        if (finished.failure)
+            fmt::print(stderr, "Favourites search failed: {}\n", favorites_problem_text(*finished.failure));
+        app.status_text =
+            finished.failure ? favorites_failure_line(*finished.failure) : StatusLine::key("no_puzzle_found");
         return Task::none();
     }
     app.puzzles = std::move(*finished.puzzles);

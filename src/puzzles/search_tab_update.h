@@ -6,9 +6,10 @@
 
 namespace velmora {
 
-// The search tab's messages. Search saves the filters as the last used ones in settings.json and
-// returns the search job; every other message only changes the tab.
-Task search_tab_update(SearchTabState& tab, SearchTabMessage message);
+// The search tab's messages. Search makes the filters the last used ones, in `settings` (the settings
+// in force) and in settings.json, and returns the search job for the result limit in force; every
+// other message only changes the tab.
+Task search_tab_update(SearchTabState& tab, TessaroConfig& settings, SearchTabMessage message);
 
 // The counters of the running search.
 void on_search_progress(SearchTabState& tab, const msg::SearchProgress& progress);

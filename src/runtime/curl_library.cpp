@@ -32,6 +32,12 @@ F function(const char* name) {
 
 }  // namespace
 
+// curl.h declares the option and info arguments as enums before the "...": va_start on them is what
+// libcurl's own definitions do, and an enum of int's size is passed as an int.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <random>
@@ -17,6 +18,10 @@ namespace fs = std::filesystem;
 
 std::string error_text(int error) {
     return std::system_category().message(error);
+}
+
+FileWriteResult failed(FileWriteStatus status, int error) {
+    return {status, error_text(error), error};
 }
 
 // The errno of the first failure, or 0.
@@ -56,50 +61,104 @@ int create_beside(const fs::path& target, mode_t mode, std::string& temp) {
 }
 
 constexpr std::size_t kPiece = 64 * 1024;
+// The most a whole-file read takes between looks at the stop token: a few milliseconds of copying.
+constexpr std::size_t kSizedPiece = 4 * 1024 * 1024;
 constexpr int kPipeWaitMs = 100;
+
+// Non-blocking, so that neither the open nor a read of a pipe without a writer can hang.
+int open_for_reading(const fs::path& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) error = errno;
+    return fd;
+}
+
+// One read of at most `size` bytes, `stop` looked at first; a pipe with nothing to read is waited
+// on in steps of kPipeWaitMs. The byte count (0 at the end), or -1 with `error` set.
+ssize_t read_once(int fd, char* into, std::size_t size, const std::stop_token& stop, int& error) {
+    for (;;) {
+        if (stop.stop_requested()) {
+            error = ECANCELED;
+            return -1;
+        }
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+            error = errno;
+            return -1;
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, kPipeWaitMs);
+    }
+}
+
+// The rest of the open file for `take`; the errno of what ended it before the end, or 0.
+int read_rest_in_pieces(int fd, const std::function<bool(std::string_view)>& take,
+                        const std::stop_token& stop) {
+    std::string buffer(kPiece, '\0');
+    for (int error = 0;;) {
+        const ssize_t n = read_once(fd, buffer.data(), buffer.size(), stop, error);
+        if (n <= 0) return error;
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return EFBIG;
+    }
+}
+
+// Up to `size` bytes of the open file into `text`, sized once; shorter when the file ended sooner.
+int read_sized(int fd, std::size_t size, std::string& text, const std::stop_token& stop) {
+    text.resize(size);
+    std::size_t got = 0;
+    int error = 0;
+    while (got < size) {
+        const ssize_t n = read_once(fd, text.data() + got, std::min(kSizedPiece, size - got), stop, error);
+        if (n < 0) return error;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return 0;
+}
 
 }  // namespace
 
 bool read_in_pieces(const fs::path& path, const std::function<bool(std::string_view)>& take,
                     std::stop_token stop, int* error) {
     int failure = 0;
-    // Non-blocking, so that neither the open nor a read of a pipe without a writer can hang.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) failure = errno;
-    std::string buffer(fd < 0 ? 0 : kPiece, '\0');
-    while (fd >= 0 && failure == 0) {
-        if (stop.stop_requested()) {
-            failure = ECANCELED;
-            break;
-        }
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLIN, 0};
-            ::poll(&p, 1, kPipeWaitMs);
-            continue;
-        }
-        if (n < 0) failure = errno;
-        if (n <= 0) break;
-        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) failure = EFBIG;
+    const int fd = open_for_reading(path, failure);
+    if (fd >= 0) {
+        failure = read_rest_in_pieces(fd, take, stop);
+        ::close(fd);
     }
-    if (fd >= 0) ::close(fd);
     if (error) *error = failure;
     return failure == 0;
 }
 
 std::optional<std::string> read_file(const fs::path& path, int* open_error, std::stop_token stop,
                                      std::size_t limit) {
+    int failure = 0;
     std::string text;
-    const bool read = read_in_pieces(
-        path,
-        [&](std::string_view piece) {
-            if (piece.size() > limit - text.size()) return false;
-            text.append(piece);
-            return true;
-        },
-        stop, open_error);
-    if (!read) return std::nullopt;
+    const int fd = open_for_reading(path, failure);
+    if (fd >= 0) {
+        // A plain file goes into storage of its length, so its bytes are copied once; whatever it
+        // grew by meanwhile, and anything else (a pipe), is added in pieces.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            failure = size > limit ? EFBIG : read_sized(fd, size, text, stop);
+        }
+        if (failure == 0) {
+            failure = read_rest_in_pieces(
+                fd,
+                [&](std::string_view piece) {
+                    if (piece.size() > limit - text.size()) return false;
+                    text.append(piece);
+                    return true;
+                },
+                stop);
+        }
+        ::close(fd);
+    }
+    if (open_error) *open_error = failure;
+    if (failure != 0) return std::nullopt;
     return text;
 }
 
@@ -135,23 +194,35 @@ bool keep_bad_copy(const fs::path& file, std::string_view bytes) {
 }
 
 FileWriteResult replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+    return replace_file_from(
+        path, [bytes](const ByteSink& write) { return write(bytes); }, mode);
+}
+
+FileWriteResult replace_file_from(const fs::path& path, const std::function<bool(const ByteSink&)>& fill,
+                                  FileMode mode) {
     using Status = FileWriteStatus;
     const fs::path target = followed(path);
     struct stat existing {};
     const bool keep_mode = mode == FileMode::Usual && ::stat(target.c_str(), &existing) == 0;
     std::string temp;
     const int fd = create_beside(target, mode == FileMode::Private ? 0600 : 0666, temp);
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
 
     int error = 0;
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-    if (error == 0) error = write_all(fd, bytes);
+    if (error == 0) {
+        const bool filled = fill([&](std::string_view bytes) {
+            if (error == 0) error = write_all(fd, bytes);
+            return error == 0;
+        });
+        if (!filled && error == 0) error = ECANCELED;
+    }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        return {Status::WriteFailed, error_text(error)};
+        return failed(Status::WriteFailed, error);
     }
     return {};
 }
@@ -161,7 +232,7 @@ FileWriteResult create_private_file(const fs::path& path, std::string_view bytes
     if (exists) *exists = false;
     std::string temp;
     const int fd = create_beside(path, 0600, temp);
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
     int error = write_all(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -172,7 +243,7 @@ FileWriteResult create_private_file(const fs::path& path, std::string_view bytes
         if (exists) *exists = error == EEXIST;
     }
     ::unlink(temp.c_str());
-    if (error != 0) return {status, error_text(error)};
+    if (error != 0) return failed(status, error);
     return {};
 }
 
@@ -200,22 +271,59 @@ FileWriteResult append_to_file(const fs::path& path, std::string_view bytes, std
     // Non-blocking, so that opening a pipe without a reader cannot hang; only a plain file is taken.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
-        if (stop.stop_requested()) return {Status::CreateFailed, error_text(ECANCELED)};
+        if (stop.stop_requested()) return failed(Status::CreateFailed, ECANCELED);
         return replace_file(path, bytes, FileMode::Usual);
     }
-    if (fd < 0) return {Status::CreateFailed, error_text(errno)};
+    if (fd < 0) return failed(Status::CreateFailed, errno);
     struct stat before {};
     int error = ::fstat(fd, &before) != 0 ? errno : S_ISREG(before.st_mode) ? 0 : EINVAL;
     if (error != 0) {
         ::close(fd);
-        return {Status::CreateFailed, error_text(error)};
+        return failed(Status::CreateFailed, error);
     }
     error = append_in_pieces(fd, bytes, stop);
     // Whatever part of the game was written goes again, so the file is what it was.
     if (error != 0 && ::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) return {Status::WriteFailed, error_text(error)};
+    if (error != 0) return failed(Status::WriteFailed, error);
     return {};
+}
+
+WriteProblem write_problem(int error) {
+    switch (error) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return WriteProblem::ReadOnlyFolder;
+        case ENOSPC:
+        case EDQUOT:
+            return WriteProblem::NoSpace;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteProblem::NoFolder;
+        default:
+            return WriteProblem::Other;
+    }
+}
+
+std::string write_failure_reason(const fs::path& file, const FileWriteResult& result) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    switch (write_problem(result.error_code)) {
+        case WriteProblem::ReadOnlyFolder:
+            return "The folder " + folder.string() + " is read-only.";
+        case WriteProblem::NoSpace:
+            return "No space left on the device.";
+        case WriteProblem::NoFolder:
+            return "The folder " + folder.string() + " does not exist.";
+        case WriteProblem::Other:
+            break;
+    }
+    std::string text = result.error.empty() ? std::string("It could not be written") : result.error;
+    return text + ".";
+}
+
+std::string write_failure_reason(const fs::path& file, int error) {
+    return write_failure_reason(file, failed(FileWriteStatus::WriteFailed, error));
 }
 
 }  // namespace velmora::runtime

@@ -28,7 +28,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool read_in_pieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& take,
                     std::stop_token stop = {}, int* error = nullptr);
 
-// The whole file, read by read_in_pieces, or nothing; `open_error` (when given) gets the errno of a
+// The whole file, or nothing. A plain file is read into storage sized once to its length, in pieces
+// of at most 4 MiB with `stop` looked at before each; what it grew by meanwhile, and anything that is
+// not a plain file, is read as read_in_pieces reads. `open_error` (when given) gets the errno of a
 // failed open or read, ECANCELED after a stop, EFBIG when the file holds more than `limit` bytes.
 std::optional<std::string> read_file(const std::filesystem::path& path, int* open_error = nullptr,
                                      std::stop_token stop = {},
@@ -44,10 +46,25 @@ enum class FileWriteStatus { Written, CreateFailed, WriteFailed };
 
 struct FileWriteResult {
     FileWriteStatus status = FileWriteStatus::Written;
-    std::string error;  // system error text when not written
+    std::string error;   // system error text when not written
+    int error_code = 0;  // its errno
 
     bool ok() const { return status == FileWriteStatus::Written; }
 };
+
+// What kept a file from being written, as the player can act on it.
+enum class WriteProblem {
+    ReadOnlyFolder,  // the folder does not take new files (a read-only mount, no write permission)
+    NoSpace,         // the device (or the user's quota) is full
+    NoFolder,        // the folder is not there
+    Other,
+};
+WriteProblem write_problem(int error);
+
+// Why `file` was not written, as a sentence for the player: "The folder /x is read-only.", "No space
+// left on the device.", "The folder /x does not exist.", else the system's words.
+std::string write_failure_reason(const std::filesystem::path& file, const FileWriteResult& result);
+std::string write_failure_reason(const std::filesystem::path& file, int error);
 
 enum class FileMode {
     Private,  // 0600, whatever the file had
@@ -60,6 +77,15 @@ enum class FileMode {
 // replaced. CreateFailed: the temporary file could not be made; WriteFailed: anything after that.
 FileWriteResult replace_file(const std::filesystem::path& target, std::string_view bytes,
                              FileMode mode = FileMode::Private);
+
+// Takes the bytes of a file being written, piece by piece; false once a write failed.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+// replace_file with the bytes handed to the sink by `fill` as it makes them, so they are never all
+// in memory at once. A `fill` that returns false leaves the old file as it was (WriteFailed).
+FileWriteResult replace_file_from(const std::filesystem::path& target,
+                                  const std::function<bool(const ByteSink&)>& fill,
+                                  FileMode mode = FileMode::Private);
 
 // NAME.bad beside `file`, holding `bytes` (the file as it was read before anything replaced it),
 // owner-only and replaced whole; false when it could not be written.

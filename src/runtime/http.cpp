@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "text/text.h"
 
 namespace velmora::runtime::http {
@@ -32,18 +34,38 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+std::mutex authorities_lock;
+std::string authorities_file;  // empty: the system's
+
+std::string certificate_authorities() {
+    std::lock_guard lock(authorities_lock);
+    return authorities_file;
+}
+
 struct Transfer {
     Response response;
     ChunkFn on_chunk;
     ProgressFn on_progress;
     HeadFn on_head;
     CURL* easy = nullptr;
+    std::optional<std::uint64_t> body_limit;
+    std::uint64_t received = 0;  // body bytes of the final response
     bool stopped_by_caller = false;
+    bool too_large = false;
 };
+
+bool over_limit(Transfer& t, std::uint64_t more) {
+    if (!t.body_limit) return false;
+    const auto announced = content_length(t.response.headers);
+    if (t.received + more > *t.body_limit || (announced && *announced > *t.body_limit)) t.too_large = true;
+    return t.too_large;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (over_limit(*t, n)) return 0;
+    t->received += n;
     if (t->on_head) {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -125,6 +147,57 @@ CURLcode run(CURL* easy, const std::stop_token& stop, bool& stopped) {
     return result;
 }
 
+bool is_https(std::string_view url) {
+    return text::starts_with_ignoring_case(url, "https://");
+}
+
+// "418 KB" and the like, for a failure text.
+std::string rough_size(std::uint64_t bytes) {
+    if (bytes < 1024) return fmt::format("{} bytes", bytes);
+    if (bytes < (1u << 20)) return fmt::format("{:.0f} KB", static_cast<double>(bytes) / 1024.0);
+    if (bytes % (1u << 20) == 0) return fmt::format("{} MB", bytes >> 20);
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1048576.0);
+}
+
+// The kind of a failed transfer and its text.
+void describe_failure(Transfer& t, CURLcode rc, const std::string& url, const char* curl_text,
+                      std::chrono::seconds stall_timeout) {
+    Response& r = t.response;
+    curl_off_t connected_after = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connected_after);
+    if (t.stopped_by_caller) {
+        r.cancelled = true;
+        r.failure = Failure::Cancelled;
+        r.error = "cancelled";
+    } else if (t.too_large) {
+        r.failure = Failure::TooLarge;
+        r.error = fmt::format("The server's answer is larger than {}.", rough_size(*t.body_limit));
+    } else if (rc == CURLE_UNSUPPORTED_PROTOCOL && is_https(url) && r.status >= 300 && r.status < 400) {
+        r.failure = Failure::InsecureRedirect;
+        r.error = "The server redirected to an insecure address.";
+    } else if (rc == CURLE_OPERATION_TIMEDOUT && connected_after > 0) {
+        r.failure = Failure::Stalled;
+        const auto seconds = stall_timeout.count();
+        r.error = seconds == 60 ? std::string("The download stalled for a minute.")
+                                : fmt::format("The download stalled for {} second{}.", seconds,
+                                              seconds == 1 ? "" : "s");
+    } else if (rc == CURLE_PARTIAL_FILE) {
+        r.failure = Failure::CutShort;
+        const auto announced = content_length(r.headers);
+        r.missing = announced && *announced > t.received ? *announced - t.received : 0;
+        r.error = r.missing > 0 ? fmt::format("The connection closed before the end ({} missing).",
+                                              rough_size(r.missing))
+                                : std::string("The connection closed before the end.");
+    } else if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT ||
+               (rc == CURLE_OPERATION_TIMEDOUT && connected_after == 0)) {
+        r.failure = Failure::Unreachable;
+        r.error = "The server could not be reached. Check the internet connection.";
+    } else {
+        r.failure = Failure::Other;
+        r.error = curl_text[0] != '\0' ? std::string(text::trim(curl_text)) : curl_easy_strerror(rc);
+    }
+}
+
 // A header that could end the header block early or forge another one.
 bool unsafe(const Header& h) {
     auto bad = [](std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos; };
@@ -140,7 +213,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     }
     global_init();
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    Transfer t{{}, std::move(chunk), std::move(progress), options.on_head, easy.get()};
+    Transfer t{{}, std::move(chunk), std::move(progress), options.on_head, easy.get(), options.body_limit};
     if (!easy) {
         t.response.error = "cannot create an HTTP client";
         return t.response;
@@ -161,7 +234,12 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Once on https, a redirect may not leave it.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, is_https(url) ? "https" : "http,https");
+    if (const std::string authorities = certificate_authorities(); !authorities.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, authorities.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -186,14 +264,7 @@ Response perform(const std::string& url, const Headers& headers, bool body, Chun
     CURLcode rc = run(c, stop, stopped);
     t.stopped_by_caller = t.stopped_by_caller || stopped;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
-    if (rc != CURLE_OK) {
-        t.response.cancelled = t.stopped_by_caller;
-        if (t.response.cancelled) {
-            t.response.error = "cancelled";
-        } else {
-            t.response.error = error[0] != '\0' ? std::string(text::trim(error)) : curl_easy_strerror(rc);
-        }
-    }
+    if (rc != CURLE_OK) describe_failure(t, rc, url, error, options.stall_timeout);
     return t.response;
 }
 
@@ -284,8 +355,10 @@ std::string_view reason_phrase(long status) {
     return {};
 }
 
-Response get(const std::string& url, const Headers& headers, std::stop_token stop) {
-    return perform(url, headers, true, {}, {}, stop);
+Response get(const std::string& url, const Headers& headers, std::stop_token stop, std::size_t body_limit) {
+    StreamOptions options;
+    options.body_limit = body_limit;
+    return perform(url, headers, true, {}, {}, stop, options);
 }
 
 Response head(const std::string& url, const Headers& headers, std::stop_token stop) {
@@ -296,6 +369,11 @@ Response get_stream(const std::string& url, const Headers& headers, ChunkFn on_c
                     std::stop_token stop, const StreamOptions& options) {
     if (!on_chunk) on_chunk = [](std::string_view) { return true; };
     return perform(url, headers, true, std::move(on_chunk), std::move(on_progress), stop, options);
+}
+
+void use_certificate_authorities(const std::filesystem::path& pem_file) {
+    std::lock_guard lock(authorities_lock);
+    authorities_file = pem_file.string();
 }
 
 }  // namespace velmora::runtime::http

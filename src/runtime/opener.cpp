@@ -1,15 +1,21 @@
 #include "runtime/opener.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "runtime/url.h"
 #include "text/text.h"
@@ -35,7 +41,13 @@ std::string file_url(const std::filesystem::path& absolute) {
     return "file://" + percent_encode(absolute.string(), "/");
 }
 
-bool launch(const std::string& argument) {
+// The opener's process, or the errno of why it could not start.
+struct Launched {
+    pid_t pid = -1;
+    int error = 0;
+};
+
+Launched launch(const std::string& argument) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -44,16 +56,44 @@ bool launch(const std::string& argument) {
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(argument.c_str()), nullptr};
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    // The opener may wait for the program it starts; reap it without holding up the caller.
+    if (rc != 0) return {-1, rc};
+    return {pid, 0};
+}
+
+// The opener may wait for the program it starts; reap it without holding up the caller.
+void reap_later(pid_t pid) {
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return true;
+}
+
+// The opener's exit code when it ends within `wait` (reaped then), else none.
+std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds wait, const std::stop_token& stop) {
+    if (wait <= std::chrono::milliseconds::zero()) return std::nullopt;
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return std::nullopt;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::optional<int> code;
+    {
+        std::stop_callback on_stop(stop, [wake] {
+            if (wake >= 0) ::eventfd_write(wake, 1);
+        });
+        pollfd fds[2] = {{process, POLLIN, 0}, {wake, POLLIN, 0}};
+        int ready = -1;
+        do {
+            ready = ::poll(fds, wake >= 0 ? 2 : 1, static_cast<int>(wait.count()));
+        } while (ready < 0 && errno == EINTR);
+        int status = 0;
+        if (ready > 0 && (fds[0].revents & POLLIN) && ::waitpid(pid, &status, 0) == pid)
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (wake >= 0) ::close(wake);
+    ::close(process);
+    return code;
 }
 
 }  // namespace
@@ -74,9 +114,29 @@ bool openable_url(std::string_view url) {
     return true;
 }
 
-bool open_url(std::string_view url) {
-    if (!openable_url(url)) return false;
-    return launch(std::string(url));
+OpenOutcome open_url(std::string_view url, std::chrono::milliseconds wait, std::stop_token stop) {
+    if (!openable_url(url))
+        return {false, "This link was not opened: only http and https addresses are opened."};
+    const std::string address(url);
+    const Launched opener = launch(address);
+    if (opener.pid < 0) {
+        if (opener.error == ENOENT)
+            return {false,
+                    fmt::format("The link could not be opened: no program for opening links (xdg-open) "
+                                "was found. Open {} in your browser.",
+                                address)};
+        return {false, fmt::format("The link could not be opened: {}. Open {} in your browser.",
+                                   std::system_category().message(opener.error), address)};
+    }
+    const std::optional<int> code = ended_within(opener.pid, wait, stop);
+    if (!code) {
+        reap_later(opener.pid);
+        return {true, {}};
+    }
+    if (*code == 0) return {true, {}};
+    return {false, fmt::format("The link could not be opened: xdg-open ended with code {}. Open {} in your "
+                               "browser.",
+                               *code, address)};
 }
 
 bool open_file(const std::filesystem::path& path) {
@@ -84,7 +144,10 @@ bool open_file(const std::filesystem::path& path) {
     if (path.empty() || !std::filesystem::exists(path, ec)) return false;
     auto absolute = std::filesystem::absolute(path, ec);
     if (ec) return false;
-    return launch(file_url(absolute));
+    const Launched opener = launch(file_url(absolute));
+    if (opener.pid < 0) return false;
+    reap_later(opener.pid);
+    return true;
 }
 
 }  // namespace velmora::runtime

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -124,23 +125,67 @@ struct SpawnSetup {
 
 }  // namespace
 
+namespace {
+
+SpawnResult start_failure(const std::string& path, int error) {
+    return {std::nullopt, fmt::format("{}: {}", path, std::strerror(error)), error};
+}
+
+// The host's report on its start of the program: 0 when it runs, else the errno of the failure.
+int read_host_report(int fd) {
+    int error = 0;
+    std::size_t got = 0;
+    char* bytes = reinterpret_cast<char*>(&error);
+    while (got < sizeof error) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof error - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A host that ended before it could say anything did not start the program.
+    return got == sizeof error ? error : got == 0 ? 0 : EIO;
+}
+
+}  // namespace
+
+const std::optional<std::string>& child_host_path() {
+    static const std::optional<std::string> path = []() -> std::optional<std::string> {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return std::nullopt;
+        std::string host = (self.parent_path() / "velmora-child-host").string();
+        if (::access(host.c_str(), X_OK) != 0) return std::nullopt;
+        return host;
+    }();
+    return path;
+}
+
 SpawnResult spawn(const std::string& path, const std::vector<std::string>& args) {
     if (path.empty()) return {std::nullopt, "no program given"};
-    int in[2];   // child reads in[0]
-    int out[2];  // child writes out[1]
-    if (::pipe2(in, O_CLOEXEC) != 0) return {std::nullopt, fmt::format("{}: {}", path, std::strerror(errno))};
+    const std::optional<std::string>& host = child_host_path();
+    int in[2];                 // child reads in[0]
+    int out[2];                // child writes out[1]
+    int report[2] = {-1, -1};  // the host writes report[1]
+    if (::pipe2(in, O_CLOEXEC) != 0) return start_failure(path, errno);
     if (::pipe2(out, O_CLOEXEC) != 0) {
         int e = errno;
         ::close(in[0]);
         ::close(in[1]);
-        return {std::nullopt, fmt::format("{}: {}", path, std::strerror(e))};
+        return start_failure(path, e);
+    }
+    if (host && ::pipe2(report, O_CLOEXEC) != 0) {
+        int e = errno;
+        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        return start_failure(path, e);
     }
 
     SpawnSetup setup;
     posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
-    // Only the three standard streams go to the child, whatever a library opened without O_CLOEXEC.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    if (host) posix_spawn_file_actions_adddup2(&setup.actions, report[1], STDERR_FILENO + 1);
+    // Only the three standard streams go to the child, whatever a library opened without O_CLOEXEC
+    // (and the host's report, which it keeps from the program).
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + (host ? 2 : 1));
     // The child starts with no blocked signals and the default SIGPIPE, whatever this thread has.
     sigset_t none;
     sigemptyset(&none);
@@ -155,23 +200,34 @@ SpawnResult spawn(const std::string& path, const std::vector<std::string>& args)
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
+    argv.reserve(args.size() + 3);
+    if (host) argv.push_back(const_cast<char*>(host->c_str()));
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    const char* program = host ? host->c_str() : path.c_str();
+    int rc = posix_spawn(&pid, program, &setup.actions, &setup.attributes, argv.data(), environ);
     ::close(in[0]);
     ::close(out[1]);
+    if (host) ::close(report[1]);
+    if (rc == 0 && host) {
+        rc = read_host_report(report[0]);
+        if (rc != 0) {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    if (host) ::close(report[0]);
     if (rc != 0) {
         ::close(in[1]);
         ::close(out[0]);
-        return {std::nullopt, fmt::format("{}: {}", path, std::strerror(rc))};
+        return start_failure(path, rc);
     }
     // Writes wait in poll, where a stop request can reach them.
     ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-    return {Child(pid, in[1], out[0]), {}};
+    return {Child(pid, in[1], out[0], host.has_value()), {}};
 }
 
 Child::Child(Child&& other) noexcept
@@ -179,12 +235,14 @@ Child::Child(Child&& other) noexcept
       input_(std::exchange(other.input_, -1)),
       output_(std::exchange(other.output_, -1)),
       wake_(std::exchange(other.wake_, -1)),
+      hosted_(other.hosted_),
       reaped_(other.reaped_),
       status_(other.status_),
       output_ended_(other.output_ended_),
       buffer_(std::move(other.buffer_)),
       line_limit_(other.line_limit_),
       skipping_(other.skipping_),
+      dropped_lines_(other.dropped_lines_),
       stop_lines_(std::move(other.stop_lines_)),
       grace_(other.grace_) {}
 
@@ -195,12 +253,14 @@ Child& Child::operator=(Child&& other) noexcept {
         input_ = std::exchange(other.input_, -1);
         output_ = std::exchange(other.output_, -1);
         wake_ = std::exchange(other.wake_, -1);
+        hosted_ = other.hosted_;
         reaped_ = other.reaped_;
         status_ = other.status_;
         output_ended_ = other.output_ended_;
         buffer_ = std::move(other.buffer_);
         line_limit_ = other.line_limit_;
         skipping_ = other.skipping_;
+        dropped_lines_ = other.dropped_lines_;
         stop_lines_ = std::move(other.stop_lines_);
         grace_ = other.grace_;
     }
@@ -250,10 +310,12 @@ int Child::wake_fd(const std::stop_token& stop) {
 std::optional<std::string> Child::next_line() {
     while (auto line = take_line(buffer_)) {
         if (line_limit_ == 0 || line->size() <= line_limit_) return line;
+        ++dropped_lines_;
     }
     if (line_limit_ != 0 && buffer_.size() > line_limit_) {
         buffer_.clear();
         skipping_ = true;
+        ++dropped_lines_;
     }
     return std::nullopt;
 }
@@ -344,6 +406,11 @@ std::optional<int> Child::exit_code() {
     return std::nullopt;
 }
 
+std::optional<int> Child::exit_signal() {
+    if (!reap(false) || !WIFSIGNALED(status_)) return std::nullopt;
+    return WTERMSIG(status_);
+}
+
 bool Child::wait_for_exit(milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (!reap(false)) {
@@ -372,6 +439,9 @@ Child::Stopped Child::stop(const std::vector<std::string>& lines, milliseconds g
     }
     close_input();
     if (wait_for_exit(grace)) return Stopped::Exited;
+    // The host ends the program and everything it started, wherever that went; the group kill
+    // after it is for a host that cannot.
+    if (hosted_ && ::kill(pid_, SIGTERM) == 0 && wait_for_exit(kKilledWait)) return Stopped::Killed;
     if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) return Stopped::KillFailed;
     return wait_for_exit(kKilledWait) ? Stopped::Killed : Stopped::KillFailed;
 }

@@ -370,11 +370,11 @@ SettingsWriteResult update_settings_file(const std::function<void(TessaroConfig&
         case runtime::FileWriteStatus::Written:
             return {};
         case runtime::FileWriteStatus::CreateFailed:
-            return {SettingsWriteStatus::CreateFailed, written.error};
+            return {SettingsWriteStatus::CreateFailed, written.error, written.error_code};
         case runtime::FileWriteStatus::WriteFailed:
             break;
     }
-    return {SettingsWriteStatus::WriteFailed, written.error};
+    return {SettingsWriteStatus::WriteFailed, written.error, written.error_code};
 }
 
 SettingsWriteResult write_settings_file(const TessaroConfig& config) {

@@ -92,7 +92,8 @@ enum class SettingsWriteStatus {
 
 struct SettingsWriteResult {
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    std::string error;  // why it was not written
+    std::string error;   // why it was not written
+    int error_code = 0;  // the errno of a failed creation or write
 };
 
 // The one writer of settings.json. Reads the file as it stands, lets `change` edit the record it

@@ -181,18 +181,27 @@ class SalvagingBuilder : public ValueEvents<SalvagingBuilder> {
 
 }  // namespace
 
+std::string_view without_padding(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(std::string_view(" \t\n\r\0", 5));
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 Salvaged parse_salvaging(std::string_view text, std::stop_token stop) {
     Salvaged out;
+    const std::string_view body = without_padding(text);
     SalvagingBuilder builder(out.value, std::move(stop));
-    out.whole = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    // The parser stops at a NUL as at the end: what stands before it is salvaged, the text is not whole.
+    out.whole = nlohmann::json::sax_parse(body.begin(), body.end(), &builder) && may_be_json(body);
     builder.finish();
     return out;
 }
 
 std::optional<nlohmann::json> parse_strict(std::string_view text, std::size_t first_checked_depth) {
+    const std::string_view body = without_padding(text);
+    if (!may_be_json(body)) return std::nullopt;
     nlohmann::json value;
     StrictBuilder builder(value, first_checked_depth);
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+    if (!nlohmann::json::sax_parse(body.begin(), body.end(), &builder)) return std::nullopt;
     return value;
 }
 

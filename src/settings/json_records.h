@@ -102,15 +102,19 @@ auto nullable(const nlohmann::json* field, Read read) -> std::optional<decltype(
     return read(*field);
 }
 
-template <class T>
-nlohmann::ordered_json nullable_json(const std::optional<T>& value) {
-    if (!value) return nullptr;
-    return nlohmann::ordered_json(*value);
+// The text a JSON reader reads: without the white space and NUL bytes at its end, which a file cut
+// short by a crash can end in. Every reader of the program's JSON files and answers reads through it.
+std::string_view without_padding(std::string_view text);
+
+// False when a NUL byte is left inside: no JSON text holds one, and nlohmann's parser would take it
+// for the end of the text and not look at what follows.
+inline bool may_be_json(std::string_view body) {
+    return body.find('\0') == std::string_view::npos;
 }
 
-// Exactly one JSON value with nothing but white space around it. A key repeated inside an object
-// nested `first_checked_depth` or more deep (1 = the outermost value) rejects the text; above that
-// depth the later value of a repeated key wins.
+// Exactly one JSON value with nothing but white space (and NUL bytes at the end) around it. A key repeated
+// inside an object nested `first_checked_depth` or more deep (1 = the outermost value) rejects the text;
+// above that depth the later value of a repeated key wins.
 std::optional<nlohmann::json> parse_strict(std::string_view text, std::size_t first_checked_depth = 1);
 
 // What a text that may be damaged still holds.
@@ -120,7 +124,7 @@ struct Salvaged {
     // key, or a key inside whose value, is given twice holds a discarded value (is_discarded()),
     // which no field accepts; an array element likewise.
     nlohmann::json value;
-    bool whole = false;  // the text was exactly one JSON value, with nothing but white space around it
+    bool whole = false;  // the text was exactly one JSON value, with nothing but padding around it
 };
 
 // Salvages what can be read of `text`. A stop request ends the reading (as an error would) within

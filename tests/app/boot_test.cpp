@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/update.h"
+#include "games/dashboard.h"
 #include "l10n/lang.h"
 #include "openings/explorer_controller.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -59,32 +61,43 @@ TEST_F(BootTest, FirstStartWithAnEmptyDataFolder) {
     EXPECT_EQ(app.mode, BoardMode::Puzzle);
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::NoMorePuzzles);
     EXPECT_EQ(app.search_tab.side, 0);
-    EXPECT_EQ(app.status_text, translate(settings().lang, "use_search"));
-    EXPECT_NE(app.status_text, "use_search") << "the translation bundle was not found";
+    EXPECT_EQ(app.status_text, StatusLine::key("use_search"));
+    EXPECT_NE(shown(app.status_text, settings().lang), "use_search")
+        << "the translation bundle was not found";
     EXPECT_TRUE(app.puzzle_db_exists);
     EXPECT_EQ(app.engine_settings.search_limit, settings().engine_limit);
-    EXPECT_EQ(app.board, chess::Position::startpos());
-    EXPECT_EQ(app.position_history, std::vector<chess::Position>{chess::Position::startpos()});
-    EXPECT_EQ(app.evals, std::vector<float>{0.0f});
+    EXPECT_EQ(app.game.board, chess::Position::startpos());
+    EXPECT_EQ(app.game.position_history, std::vector<chess::Position>{chess::Position::startpos()});
+    EXPECT_EQ(app.game.evals, std::vector<float>{0.0f});
 }
 
-TEST(PlayerIds, NeedExactlyTwoParts) {
+TEST(PlayerIds, AreTrimmedAndTheFirstTwoAreTaken) {
     struct Case {
         const char* name;
-        std::string text, lichess, chesscom;
+        std::string text, lichess, chesscom, problem;
     };
+    const std::string three =
+        "player_ids.txt holds 3 ids where two were expected; the first two were loaded.";
+    const std::string one =
+        "player_ids.txt holds one id where a Lichess and a Chess.com id were expected; none was loaded.";
     const Case cases[] = {
-        {"empty", "", "", ""},
-        {"no comma", "magnus", "", ""},
-        {"two commas", "a,b,c", "", ""},
-        {"name and a comma", "name,", "name", ""},
-        {"comma and a name", ",name", "", "name"},
-        {"two names", "a,b", "a", "b"},
-        {"not trimmed", " a, b\n", " a", " b\n"},
+        {"empty", "", "", "", ""},
+        {"only a line break", "\n", "", "", ""},
+        {"no comma", "magnus", "", "", one},
+        {"three ids", "a,b,c", "a", "b", three},
+        {"three ids with spaces", " a , b ,c\n", "a", "b", three},
+        {"name and a comma", "name,", "name", "", ""},
+        {"comma and a name", ",name", "", "name", ""},
+        {"two names", "a,b", "a", "b", ""},
+        {"white space and line breaks around", " a,\tb\n", "a", "b", ""},
+        {"Windows line end", "bob,alice\r\n", "bob", "alice", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parse_player_ids(c.text), std::pair(c.lichess, c.chesscom));
+        const PlayerIds ids = parse_player_ids(c.text);
+        EXPECT_EQ(ids.lichess, c.lichess);
+        EXPECT_EQ(ids.chesscom, c.chesscom);
+        EXPECT_EQ(ids.problem, c.problem);
     }
 }
 
@@ -93,6 +106,36 @@ TEST_F(BootTest, PlayerIdsComeFromTheDataFolder) {
     const App app = boot_with_defaults();
     EXPECT_EQ(app.lichess_id, "DrNykterstein");
     EXPECT_EQ(app.chesscom_id, "");
+    EXPECT_EQ(app.report_status, "Ready to analyze your chess profile.");
+}
+
+// What the dashboard shows of the file: the ids without what surrounds them, and what was wrong.
+TEST_F(BootTest, PlayerIdsFileIsReadAsTheDashboardShowsIt) {
+    struct Case {
+        const char* text;
+        const char* lichess;
+        const char* chesscom;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"bob\n,alice\n", "bob", "alice", "Ready to analyze your chess profile."},
+        {"bob,alice,carol\n", "bob", "alice",
+         "player_ids.txt holds 3 ids where two were expected; the first two were loaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_data("player_ids.txt", c.text);
+        App app = boot_with_defaults();
+        app.report_open = true;
+        const auto screen = report_dashboard(app);
+        EXPECT_TRUE(ui::has_text(screen, c.status));
+        const auto* lichess = ui::find_text_input(screen, "Enter Lichess ID");
+        const auto* chesscom = ui::find_text_input(screen, "Enter Chess.com ID");
+        ASSERT_NE(lichess, nullptr);
+        ASSERT_NE(chesscom, nullptr);
+        EXPECT_EQ(*lichess->props.value, c.lichess);
+        EXPECT_EQ(*chesscom->props.value, c.chesscom);
+    }
 }
 
 TEST_F(BootTest, EngineSettingsFromTheSettings) {
@@ -137,26 +180,16 @@ TEST_F(BootTest, PagesFollowTheGivenSettingsButTheWorkingCopyComesFromTheFile) {
 
     EXPECT_EQ(app.current_language, Language::French);
     EXPECT_EQ(app.language_copy, Language::French);
-    EXPECT_EQ(app.status_text, translate(Language::French, "use_search"));
-    EXPECT_NE(app.status_text, translate(Language::English, "use_search"));
+    EXPECT_EQ(shown(app.status_text, app.current_language), translate(Language::French, "use_search"));
+    EXPECT_NE(shown(app.status_text, app.current_language), translate(Language::English, "use_search"));
+    EXPECT_EQ(app.settings, config) << "the settings in force";
 
     const SettingsPage& page = app.settings_page;
     EXPECT_EQ(page.pdf_pages_text, "-3");
     EXPECT_EQ(page.puzzle_count_text, "300");
-    EXPECT_EQ(page.puzzle_db_path_text, config.puzzle_db_location);
-    EXPECT_EQ(page.book_path_text, "bin/gnuchess.bin");
     EXPECT_EQ(page.token_text, "token");
     EXPECT_EQ(page.pgn_path, std::optional<std::string>("games.pgn"));
-    EXPECT_EQ(page.language, Language::French);
-    EXPECT_EQ(page.selected_language, Language::French);
-    EXPECT_EQ(page.window_width, 800.0f);
-    EXPECT_TRUE(page.maximized);
-    EXPECT_TRUE(page.flip_board);
-    EXPECT_EQ(page.piece_theme, PieceTheme::Merida);
-    EXPECT_EQ(page.board_theme, BoardTheme::GreenDark);
-    EXPECT_EQ(page.settings_status, "");
-    EXPECT_EQ(page.working_config, load_settings());
-    EXPECT_EQ(page.working_config.lang, Language::English);
+    EXPECT_TRUE(page.settings_status.empty());
 
     const SearchTabState& tab = app.search_tab;
     EXPECT_EQ(tab.min_rating, 1200);
@@ -173,7 +206,7 @@ TEST_F(BootTest, PagesFollowTheGivenSettingsButTheWorkingCopyComesFromTheFile) {
                                                              "pieces/merida/wQ.svg"}));
     EXPECT_EQ(tab.promotion_piece, 4);
 
-    EXPECT_EQ(app.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
+    EXPECT_EQ(app.settings.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
     EXPECT_FALSE(app.selected_book_label) << "no such file: no book to show as chosen";
 }
 
@@ -184,7 +217,7 @@ TEST_F(BootTest, TheBookInUseIsShownByItsLabel) {
     TessaroConfig config = default_settings();
     config.trainer_book_path = "bin/gnuchess.bin";
     const App app = boot(true, config);
-    EXPECT_EQ(app.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
+    EXPECT_EQ(app.settings.trainer_book_path, std::optional<std::string>("bin/gnuchess.bin"));
     EXPECT_EQ(app.selected_book_label, std::optional<std::string>("gnuchess (2.00 KB)"));
     EXPECT_EQ(app.book_files, std::vector<std::string>{"gnuchess (2.00 KB)"});
 }

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "app/boot.h"
-#include "app/settings_tab.h"
 #include "app/subscription.h"
 #include "app/update.h"
 #include "games/game_collection.h"
@@ -100,15 +99,6 @@ TEST(Closing, EndsWhileASlowJobRuns) {
         return path.string();
     };
     const Case cases[] = {
-        {"the settings merge over a settings file of 4 GB",
-         [](const test::Sandbox& sandbox) {
-             fs::create_directories(sandbox.data_folder());
-             const fs::path file = sandbox.data_folder() / "settings.json";
-             std::ofstream(file) << "{\"engine_path\": \"";
-             fs::resize_file(file, std::uintmax_t{4} << 30);  // sparse: costs no disk
-             SettingsPage page;
-             return settings_update(page, settings_msg::SetPlaySound{false});
-         }},
         {"the database read at start from a pipe",
          [&](const test::Sandbox& sandbox) {
              return load_games_task(endless_pipe(sandbox.path() / "db.pgn"), LoadVariant::AtStart);

@@ -81,8 +81,8 @@ TEST_F(Shell, ChoosesOneScreenInOrder) {
     };
     const Case cases[] = {
         {"all fine", [](App&) {}, Screen::MainLayout},
-        {"no engine path", [](App& a) { a.settings_page.engine_path_text.clear(); }, Screen::EngineDialog},
-        {"engine file missing", [](App& a) { a.settings_page.engine_path_text = "/no/such/engine"; },
+        {"no engine path", [](App& a) { a.settings.engine_path.reset(); }, Screen::EngineDialog},
+        {"engine file missing", [](App& a) { a.settings.engine_path = "/no/such/engine"; },
          Screen::EngineDialog},
         {"engine download running", [](App& a) { a.engine_download.downloading = true; },
          Screen::EngineDialog},
@@ -259,7 +259,7 @@ TEST_F(Shell, StoppingTheEngineKeepsTheWindowOpen) {
 
 TEST_F(Shell, WindowIdRestoresTheSavedMaximizedState) {
     App app = booted();
-    app.settings_page.maximized = true;
+    app.settings.maximized = true;
     auto r = runner(std::move(app));
     r->send(msg::WindowIdReceived{7});
     EXPECT_EQ(r->state().window_id, 7u);
@@ -274,19 +274,19 @@ TEST_F(Shell, EventsTakenByAWidgetNeverReachUpdate) {
     app.mode = BoardMode::Analysis;
     auto r = runner(std::move(app));
     r->event(runtime::event::Resized{640, 480}, runtime::Capture::Captured);
-    EXPECT_EQ(r->state().settings_page.window_width, 1010.0f);
+    EXPECT_EQ(r->state().settings.window_width, 1010.0f);
     r->event(runtime::event::Resized{640, 480});
-    EXPECT_EQ(r->state().settings_page.window_width, 640.0f);
+    EXPECT_EQ(r->state().settings.window_width, 640.0f);
 }
 
-TEST_F(Shell, SettingsSavedAppliesTheRecord) {
+TEST_F(Shell, SettingsSavedAppliesTheSettingsInForce) {
     App app = booted();
-    app.settings_page.piece_theme = PieceTheme::Merida;
-    app.settings_page.engine_path_text = "/opt/engine";
+    app.settings.piece_theme = PieceTheme::Merida;
+    app.settings.engine_path = "/opt/engine";
+    app.settings.lang = Language::Dutch;
     auto r = runner(std::move(app));
 
-    TessaroConfig record = default_settings();
-    record.lang = Language::Dutch;
+    const TessaroConfig record = r->state().settings;
     r->send(msg::SettingsSaved{record});
 
     const App& s = r->state();
@@ -296,7 +296,7 @@ TEST_F(Shell, SettingsSavedAppliesTheRecord) {
     EXPECT_EQ(s.engine_settings.engine_path, "/opt/engine");
     EXPECT_EQ(s.search_tab.piece_theme, PieceTheme::Merida);
     EXPECT_EQ(s.piece_images.front(), "pieces/merida/wP.svg");
-    EXPECT_EQ(s.settings_page.working_config, record);
+    EXPECT_EQ(s.settings, record);
 
     const App before = r->state();
     r->send(msg::SettingsSaved{std::nullopt});
@@ -331,7 +331,7 @@ TEST_F(Shell, ToolbarFollowsTheState) {
         {"a move in analysis",
          [](App& a) {
              a.mode = BoardMode::Analysis;
-             a.position_history.edit().push_back(a.board);
+             a.game.position_history.edit().push_back(a.game.board);
          },
          "⬅ Takeback", true, true},
         {"empty list", [](App&) {}, "⏮ Prev", true, false},
@@ -403,13 +403,12 @@ TEST_F(Shell, UpdateBannerOpensTheDownloadLink) {
 TEST_F(Shell, ToolbarSwitchesWorkThroughUpdate) {
     auto r = runner(booted());
     r->send(msg::Toolbar{toolbar_msg::Flip{true}});
-    EXPECT_TRUE(r->state().settings_page.flip_board);
-    EXPECT_TRUE(r->state().settings_page.working_config.flip_board);  // the merge answered
+    EXPECT_TRUE(r->state().settings.flip_board);
     r->send(msg::Toolbar{toolbar_msg::Sound{false}});
-    EXPECT_FALSE(r->state().settings_page.working_config.play_sound);
+    EXPECT_FALSE(r->state().settings.play_sound);
     EXPECT_FALSE(toolbar_props(r->state()).play_sound);
     r->send(msg::Toolbar{toolbar_msg::Coordinates{true}});
-    EXPECT_TRUE(r->state().settings_page.show_coordinates);
+    EXPECT_TRUE(r->state().settings.show_coordinates);
     for (auto m : {Message(msg::Toolbar{toolbar_msg::EvalBar{false}}),
                    Message(msg::Toolbar{toolbar_msg::Hints{false}}),
                    Message(msg::Toolbar{toolbar_msg::Training{false}}),
@@ -419,7 +418,7 @@ TEST_F(Shell, ToolbarSwitchesWorkThroughUpdate) {
     const App& s = r->state();
     EXPECT_FALSE(s.eval_bar_on || s.hints_on || s.training_on || s.course_on);
     // Nothing of this is saved until the settings page saves.
-    EXPECT_FALSE(saved_settings().flip_board);
+    EXPECT_FALSE(load_settings().flip_board);
 }
 
 TEST_F(Shell, SettingsNumberBoxesKeepOnlyNumbers) {

@@ -128,11 +128,11 @@ TEST_F(Sounds, WithSoundsOffNoFileIsOpened) {
     const auto opened = [&] { return sound_files_opened(*app.audio_output)[0]; };
     const auto before = opened();
 
-    app.settings_page.working_config.play_sound = false;
+    app.settings.play_sound = false;
     play_sound(app, SoundEffect::OnePiece);
     EXPECT_EQ(opened(), before);
 
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     play_sound(app, SoundEffect::OnePiece);
     EXPECT_EQ(opened(), before + 1);
 
@@ -146,12 +146,12 @@ TEST_F(Sounds, SteppingThroughAGamePlaysTheMoveSounds) {
     App app;
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     app.audio_output = open_audio_output();
     ASSERT_TRUE(app.audio_output);
     for (const char* san : {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"})
         update(app, msg::PlayMoveText{san});
-    ASSERT_TRUE(app.board.is_checkmate());
+    ASSERT_TRUE(app.game.board.is_checkmate());
     using Counts = std::array<std::uint64_t, kSoundEffectCount>;
     auto played = [&, last = sound_files_opened(*app.audio_output)]() mutable {
         const Counts now = sound_files_opened(*app.audio_output);
@@ -203,7 +203,7 @@ TEST_F(Sounds, TheDeviceOpenedAfterStartIsTheOneSoundsPlayOn) {
 
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     struct Case {
         const char* name;
         std::optional<Message> before;  // handled before the move
@@ -220,7 +220,7 @@ TEST_F(Sounds, TheDeviceOpenedAfterStartIsTheOneSoundsPlayOn) {
         SCOPED_TRACE(c.name);
         if (c.before) update(app, *c.before);
         update(app, msg::PlayMoveText{c.move});
-        ASSERT_EQ(app.san_moves.back(), c.move);
+        ASSERT_EQ(app.game.san_moves.back(), c.move);
         const std::uint64_t heard = sound_files_opened(*opened->output)[0];
         EXPECT_EQ(heard - heard_so_far, c.heard ? 1u : 0u);
         heard_so_far = heard;

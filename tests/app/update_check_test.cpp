@@ -166,10 +166,10 @@ TEST_F(UpdateCheck, ALateAnswerChangesOnlyTheBanner) {
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
     app.puzzle_db_exists = true;
-    app.settings_page.engine_path_text = "/bin/sh";  // an engine file: the main layout is drawn
+    app.settings.engine_path = "/bin/sh";  // an engine file: the main layout is drawn
     for (const char* san : {"e4", "c5", "Nf3"}) update(app, msg::PlayMoveText{san});
     app.page = Page::Notation;
-    app.status_text = "Main Game Restored!";
+    app.game.status_text = "Main Game Restored!";
     const App playing = app;
 
     for (const char* version : {"4.5.0", "4.4.9", ""}) {

@@ -82,7 +82,7 @@ TEST_F(BoardCanvasQt, DrawsThePiecesFromTheirImages) {
     render();
     ASSERT_GE(d, 25);
     const QImage img = h.grab();
-    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
     EXPECT_EQ(pixel(img, e2), QColor(255, 0, 0));
     EXPECT_EQ(pixel(img, e7), QColor(0, 0, 255));
     EXPECT_EQ(pixel(img, e4),
@@ -133,7 +133,7 @@ TEST_F(BoardCanvasQt, TheScreenshotCropIsTheBoardBelowTheToolbar) {
     // e2's white pawn (red) and e7's black one (blue), counted from the crop's top-left corner.
     EXPECT_EQ(colour_at(4.5f, 6.5f), QColor(255, 0, 0));
     EXPECT_EQ(colour_at(4.5f, 1.5f), QColor(0, 0, 255));
-    const ColorScheme scheme = theme_palette(app.settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(app.settings.board_theme);
     EXPECT_EQ(colour_at(0.1f, 0.1f),
               QColor::fromRgbF(scheme.light_square.r, scheme.light_square.g, scheme.light_square.b));
     EXPECT_EQ(colour_at(7.9f, 7.9f),
@@ -158,7 +158,7 @@ TEST_F(BoardCanvasQt, GlyphFontRegistersTheFamilyTheBoardAsksFor) {
     EXPECT_TRUE(
         QFontDatabase::applicationFontFamilies(id).contains(QString::fromUtf8(kGlyphFontFamily.data())));
 
-    app.settings_page.piece_theme = PieceTheme::FontAlpha;
+    app.settings.piece_theme = PieceTheme::FontAlpha;
     app.piece_images = std::vector<std::string>(12);
     render();
     const QImage img = h.grab();

@@ -223,12 +223,12 @@ TEST_F(BoardView, WholeGameByClicks) {
         EXPECT_EQ(r->state().selected_square, from);
         pointer.click(to);
         EXPECT_EQ(r->state().selected_square, std::nullopt);
-        EXPECT_EQ(r->state().board.to_fen(), kFoolsMate[i]);
+        EXPECT_EQ(r->state().game.board.to_fen(), kFoolsMate[i]);
         EXPECT_EQ(r->state().last_move_from, from);
         EXPECT_EQ(r->state().last_move_to, to);
     }
-    EXPECT_EQ(r->state().english_moves.size(), 4u);
-    EXPECT_TRUE(r->state().board.is_checkmate());
+    EXPECT_EQ(r->state().game.english_moves.size(), 4u);
+    EXPECT_TRUE(r->state().game.board.is_checkmate());
     expect_mated_white_king(Board(r->state()));
     EXPECT_EQ(count_of<msg::PieceDropped>(pointer.sent), 0);
 }
@@ -241,7 +241,7 @@ TEST_F(BoardView, WholeGameByDrags) {
         SCOPED_TRACE(i);
         const auto [from, to] = kFoolsMateMoves[i];
         pointer.drag(from, to);
-        EXPECT_EQ(r->state().board.to_fen(), kFoolsMate[i]);
+        EXPECT_EQ(r->state().game.board.to_fen(), kFoolsMate[i]);
         EXPECT_EQ(r->state().selected_square, std::nullopt);
     }
     EXPECT_EQ(count_of<msg::PieceDropped>(pointer.sent), 4);
@@ -250,7 +250,7 @@ TEST_F(BoardView, WholeGameByDrags) {
     const ui::Point h4_center = Board(r->state()).center(h4);
     EXPECT_EQ(r->host().drop_zone_queries.back(),
               std::make_pair(kOrigin.x + h4_center.x, kOrigin.y + h4_center.y));
-    EXPECT_TRUE(r->state().board.is_checkmate());
+    EXPECT_TRUE(r->state().game.board.is_checkmate());
 }
 
 TEST_F(BoardView, DraggedPieceFollowsThePointerAndLeavesItsSquare) {
@@ -282,11 +282,11 @@ TEST_F(BoardView, PressAndReleaseOnOneSquareIsAClickNotADrop) {
     EXPECT_EQ(r->state().selected_square, e2);
     EXPECT_EQ(count_of<msg::PieceDropped>(pointer.sent), 0);
     EXPECT_TRUE(r->host().drop_zone_queries.empty());
-    EXPECT_EQ(r->state().board, Position::startpos());
+    EXPECT_EQ(r->state().game.board, Position::startpos());
 
     // The second click goes to another square: the move is made.
     pointer.click(e4);
-    EXPECT_EQ(r->state().board.piece_at(chess::Square::E4), Piece::WhitePawn);
+    EXPECT_EQ(r->state().game.board.piece_at(chess::Square::E4), Piece::WhitePawn);
 }
 
 TEST_F(BoardView, ClicksSelectOnlyWhatTheModeAllows) {
@@ -329,8 +329,8 @@ TEST_F(BoardView, ClicksSelectOnlyWhatTheModeAllows) {
         app.puzzle_status = c.status;
         app.play_side = c.side;
         app.user_color = c.user;
-        app.board = app.puzzle_board = fen(c.fen);
-        app.position_history = {app.board};
+        app.game.board = app.puzzle_board = fen(c.fen);
+        app.game.position_history = {app.game.board};
         app.selected_square = c.before;
         app.hint_square = 3;
         app.user_arrows = {{a1, h1}};
@@ -346,10 +346,10 @@ TEST_F(BoardView, ClicksSelectOnlyWhatTheModeAllows) {
 TEST_F(BoardView, SelectionHighlightsItsSquareAndShowsItsMoves) {
     auto r = runner(booted());
     // Black has just played d7-d5 next to the white pawn on e5: exd6 en passant is on.
-    r->state().board = fen("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
-    r->state().position_history = {r->state().board};
+    r->state().game.board = fen("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
+    r->state().game.position_history = {r->state().game.board};
     Pointer pointer(*r);
-    const ColorScheme scheme = theme_palette(r->state().settings_page.board_theme);
+    const ColorScheme scheme = theme_palette(r->state().settings.board_theme);
 
     Board before(r->state());
     EXPECT_EQ(square_fill(before.frame(), before.rect(e5)), scheme.dark_square);
@@ -361,7 +361,7 @@ TEST_F(BoardView, SelectionHighlightsItsSquareAndShowsItsMoves) {
     EXPECT_EQ(square_fill(f, board.rect(e5)), ui::hex("#aaa23a"));  // e5 is dark
     EXPECT_EQ(square_fill(f, board.rect(e2)), scheme.light_square);
 
-    const SelectionMoves moves = selection_moves(r->state().board, e5);
+    const SelectionMoves moves = selection_moves(r->state().game.board, e5);
     EXPECT_EQ(moves.dots, std::vector<int>{44});   // e6
     EXPECT_EQ(moves.rings, std::vector<int>{43});  // d6, empty but taken en passant
     auto drawn = [&](ui::Color color) {
@@ -407,7 +407,7 @@ TEST_F(BoardView, FeedbackLineIsDrawnInEveryMode) {
         SCOPED_TRACE(c.name);
         App app = booted(c.mode);
         for (const Message& m : c.messages) test::run_jobs(update(app, m));
-        ASSERT_EQ(app.status_text, c.said);
+        ASSERT_EQ(app.game.status_text, c.said);
         const auto root = view(app);
         const auto* line = ui::find_by_id(root, "status-text");
         ASSERT_NE(line, nullptr);
@@ -507,9 +507,9 @@ TEST_F(BoardView, FlippedBoardPutsA8AtTheBottomRight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         App app = booted();
-        app.settings_page.flip_board = c.flip;
+        app.settings.flip_board = c.flip;
         app.puzzle_side = c.puzzle_side;
-        app.settings_page.show_coordinates = true;
+        app.settings.show_coordinates = true;
         auto r = runner(std::move(app));
         const Board board(r->state());
         const int bottom_right = c.flipped ? a8 : h1;
@@ -624,23 +624,23 @@ TEST_F(BoardView, EngineArrowsFollowTheHintSwitchAndFeedback) {
     struct Case {
         const char* name;
         bool hints;
-        const char* status;
+        const char* status;  // the puzzle's feedback
         int expected_arrows;
     };
     const Case cases[] = {
-        {"hints on", true, "", 3},
-        {"hints off", false, "", 1},
-        {"after a wrong move", true, "Wrong move! White to play", 2},
+        {"hints on", true, "white_to_move", 3},
+        {"hints off", false, "white_to_move", 1},
+        {"after a wrong move", true, "wrong_move_white_play", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        App app = booted();
+        App app = booted(BoardMode::Puzzle);
         app.hints_on = c.hints;
-        app.status_text = c.status;
+        app.status_text = StatusLine::key(c.status);
         app.hint_arrow = SquarePair{g2, g4};
         app.best_move_arrow = SquarePair{e2, e4};
         app.pv_arrows[0] = SquarePair{d2, d8};
-        app.engine_fen = analysis_fen(app.board);  // the engine's output is of this position
+        app.engine_fen = analysis_fen(app.game.board);  // the engine's output is of this position
         const Board board(app);
         int shafts = 0;
         const ui::Frame f = board.frame();
@@ -710,7 +710,7 @@ TEST_F(BoardView, SquareSizeFromTheOfferedSpace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         App app = booted();
-        app.settings_page.show_coordinates = c.coordinates;
+        app.settings.show_coordinates = c.coordinates;
         app.eval_bar_on = c.eval_bar;
         app.panel_on = c.panel;
         EXPECT_EQ(board_square_size(app, c.width, c.height), c.expected);
@@ -739,9 +739,9 @@ TEST_F(BoardView, PlayerBarsNameTheSidesAndTheirCaptures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         App app = booted(c.mode);
-        app.white_player = "Hikaru";
-        app.black_player = "Magnus";
-        app.settings_page.flip_board = c.flip;
+        app.game.white_player = "Hikaru";
+        app.game.black_player = "Magnus";
+        app.settings.flip_board = c.flip;
         app.user_color = c.user;
         const auto texts = ui::texts(view(app));
         const auto top = std::find(texts.begin(), texts.end(), c.top);
@@ -766,16 +766,28 @@ TEST_F(BoardView, CapturedPiecesAndMaterialLead) {
     EXPECT_EQ(material(pos, Color::Black), 0);
 
     App app = booted();
-    app.board = pos;
+    app.game.board = pos;
     app.page = Page::CurrentPuzzle;  // a side page without images of its own
     const auto root = view(app);
     EXPECT_TRUE(ui::has_text(root, " +43"));
-    // The bottom bar (White) shows Black's fifteen missing pieces as 16-pixel images, queen first.
-    const auto images = ui::find_widgets<ui::node::Svg>(root);
-    ASSERT_EQ(images.size(), 18u);
-    EXPECT_EQ(images[0]->props.handle.path, "pieces/tamsel/wN.svg");  // top bar: White's losses
-    EXPECT_EQ(images[3]->props.handle.path, "pieces/tamsel/bQ.svg");
-    EXPECT_EQ(images[3]->props.width, ui::Length(16));
+    // The images a bar's row draws when it has room for all of them.
+    auto drawn = [&](const char* id) {
+        const auto* row = ui::find_element(root, [&](const ui::Element<Message>& e) { return e.id() == id; });
+        std::vector<ui::draw::Svg> out;
+        if (!row || !row->get<ui::widget::Canvas<Message>>()) return out;
+        const ui::Frame frame = row->get<ui::widget::Canvas<Message>>()->render({400, 16});
+        for (const auto& c : frame.commands())
+            if (const auto* svg = std::get_if<ui::draw::Svg>(&c)) out.push_back(*svg);
+        return out;
+    };
+    // The top bar (Black) shows White's losses; the bottom bar Black's fifteen, queen first, 16 pixels each.
+    const auto top = drawn("captured-top"), bottom = drawn("captured-bottom");
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].handle.path, "pieces/tamsel/wN.svg");
+    ASSERT_EQ(bottom.size(), 15u);
+    EXPECT_EQ(bottom[0].handle.path, "pieces/tamsel/bQ.svg");
+    EXPECT_EQ(bottom[14].handle.path, "pieces/tamsel/bP.svg");
+    EXPECT_EQ(bottom[0].bounds.width, 16);
 }
 
 TEST(PieceTables, ImageIndexOrderAndGlyphs) {
@@ -797,9 +809,9 @@ TEST(PieceTables, ImageIndexOrderAndGlyphs) {
 
 TEST_F(BoardView, GlyphSetDrawsEverySquareInTheChessFont) {
     App app = booted();
-    app.settings_page.piece_theme = PieceTheme::FontAlpha;
+    app.settings.piece_theme = PieceTheme::FontAlpha;
     app.piece_images = std::vector<std::string>(12);
-    app.board = fen("4k3/8/8/8/8/8/8/1N2K3 w - - 0 1");
+    app.game.board = fen("4k3/8/8/8/8/8/8/1N2K3 w - - 0 1");
     const Board board(app);
     std::map<int, std::string> glyphs;
     const ui::Frame f = board.frame();
@@ -837,7 +849,7 @@ TEST_F(BoardView, DropsOutsideTheBoardOrOnFinishedPuzzlesDoNothing) {
     r->send(msg::PieceDropped{e2, 100, 100, {}});
     EXPECT_EQ(r->host().drop_zone_queries.size(), 1u);
     r->send(msg::DropZonesFound{e2, {}});
-    EXPECT_EQ(r->state().board, Position::startpos());
+    EXPECT_EQ(r->state().game.board, Position::startpos());
     EXPECT_EQ(r->state().selected_square, e2);
 }
 
@@ -853,7 +865,7 @@ TEST_F(BoardView, PuzzleSolvedByDragOnTheBoardSeenFromBlack) {
     app.puzzle_board = fen(kFoolsMate[2]);
     app.puzzle_side = Color::Black;
     app.puzzle_status = PuzzleStatus::Solving;
-    app.position_history = {app.puzzle_board};
+    app.game.position_history = {app.puzzle_board};
     auto r = runner(std::move(app));
     const Board board(r->state());
     EXPECT_FALSE(board.white_at_bottom);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/view.h"
 #include "board/chess_engine_downloader.h"
 #include "runtime/sha256.h"
 #include "settings/config.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -135,6 +137,68 @@ TEST_F(EngineDownload, ABodyWithoutLengthIsKeptWhenItsDigestMatches) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), EngineDownloadEvent(dl::Finished{target().string()}));
     EXPECT_EQ(read_file(target()), engine_bytes());
+}
+
+// Without a size from the server there is no share of a whole to tell: the dialog shows the bytes so
+// far, and no percentage.
+TEST_F(EngineDownload, ProgressWithoutALengthTellsTheBytesSoFar) {
+    const auto events = run(request("/nolength/files/sf"));
+    std::uint64_t last = 0;
+    for (const auto& e : events) {
+        const auto* p = std::get_if<dl::Progress>(&e);
+        if (!p) continue;
+        EXPECT_EQ(p->total_bytes, 0u);
+        EXPECT_EQ(p->percent, 0.0f);
+        EXPECT_GE(p->written_bytes, last);
+        last = p->written_bytes;
+    }
+    EXPECT_EQ(last, engine_bytes().size());
+
+    struct Case {
+        dl::Progress progress;
+        std::string data;
+        std::string percent;  // empty: none shown
+    };
+    const Case cases[] = {
+        {{11397939, 0, 0.0f, 2.5f}, "📥 Data: 10.87 MB", ""},
+        {{153600, 307200, 50.0f, 2.5f}, "📥 Data: 150.0 KB / 300.0 KB", "50.0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        App app;
+        on_engine_install(app, dl::StartRequested{});
+        on_engine_install(app, c.progress);
+        const auto screen = view(app);
+        EXPECT_TRUE(ui::has_text(screen, c.data));
+        EXPECT_TRUE(ui::has_text(screen, "⚡ Speed: 2.50 MB/s"));
+        for (const auto& t : ui::texts(screen)) EXPECT_EQ(t.find("Bytes"), std::string::npos) << t;
+        if (!c.percent.empty()) {
+            EXPECT_TRUE(ui::has_text(screen, c.percent));
+        } else {
+            for (const auto& t : ui::texts(screen)) EXPECT_FALSE(t.ends_with("%")) << t;
+        }
+    }
+}
+
+// While no byte comes the dialog keeps being told, with a speed that falls to nothing.
+TEST_F(EngineDownload, TheSpeedFallsWhileNoByteComes) {
+    auto r = request("/stall/files/sf");
+    r.stall_timeout = std::chrono::seconds(4);
+    const auto events = run(r);
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(std::holds_alternative<dl::Failed>(events.back())) << failure_of(events);
+    EXPECT_EQ(failure_of(events), "The download stalled for 4 seconds.");
+    const std::uint64_t half = engine_bytes().size() / 2;
+    std::vector<float> after_the_bytes;  // the speeds told once the half had come
+    for (const auto& e : events) {
+        const auto* p = std::get_if<dl::Progress>(&e);
+        if (p && p->written_bytes == half) after_the_bytes.push_back(p->speed_mib_s);
+    }
+    ASSERT_GE(after_the_bytes.size(), 3u) << "no progress told while nothing came";
+    EXPECT_GT(after_the_bytes.front(), 0.0f);
+    EXPECT_EQ(after_the_bytes.back(), 0.0f);
+    for (std::size_t i = 1; i < after_the_bytes.size(); ++i)
+        EXPECT_LE(after_the_bytes[i], after_the_bytes[i - 1]);
 }
 
 TEST_F(EngineDownload, AStalledTransferFailsAfterTheTimeOut) {

@@ -469,25 +469,47 @@ TEST_F(Worker, AnEngineThatCannotStartIsReported) {
     EXPECT_EQ(
         ::testing::internal::GetCapturedStderr(),
         "Failed to start engine: " + (folder.path() / "missing").string() + ": No such file or directory\n");
+    EXPECT_EQ(stop->failure, "The engine could not be started. The file " +
+                                 (folder.path() / "missing").string() + " does not exist.");
 }
 
-// Handshake failures: the abort line, the stop, StopEngine(false), and the worker's run returns.
+TEST_F(Worker, AFileThatIsNotExecutableIsReported) {
+    const auto plain = folder.path() / "plain";
+    test::write_file(plain, "uci\n");
+    ::testing::internal::CaptureStderr();
+    start(plain.string());
+    const auto stop = stopped();
+    ASSERT_TRUE(stop);
+    finished();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stop->failure,
+              "The engine could not be started. The file " + plain.string() + " is not executable.");
+}
+
+// Handshake failures: the abort line, the stop, StopEngine(false) with what happened, and the worker's
+// run returns.
 TEST_F(Worker, AHandshakeThatFailsAbortsTheStart) {
     struct Case {
         const char* name;
         std::string body;
         const char* errors;
+        const char* failure;  // what the player is told, up to what the engine happened to write
     };
     const Case cases[] = {
         {"never answers, ignores quit", "trap '' TERM INT HUP; exec sleep 600\n",
          "Engine took too long to start, aborting...\nError: deadline has elapsed\n"
-         "Engine didn't quit, killing the process now... \n"},
-        {"dies after uci", "read -r line; kill -SEGV $$\n", "Engine took too long to start, aborting...\n"},
+         "Engine didn't quit, killing the process now... \n",
+         "The engine gave no \"uciok\" within 7 seconds."},
+        {"dies after uci", "read -r line; kill -SEGV $$\n", "Engine took too long to start, aborting...\n",
+         "The engine crashed (signal 11, Segmentation fault) while starting."},
+        {"exits after uci", "read -r line; exit 2\n", "Engine took too long to start, aborting...\n",
+         "The engine exited (exit code 2) while starting."},
         {"talks without end instead of uciok", "read -r line; while :; do echo 'id name chatter'; done\n",
          "Engine took too long to start, aborting...\nError: deadline has elapsed\n"
-         "Engine didn't quit, killing the process now... \n"},
+         "Engine didn't quit, killing the process now... \n",
+         "The engine gave no \"uciok\" within 7 seconds. It wrote "},
         {"never ready", "while IFS= read -r line; do [ \"$line\" = uci ] && echo uciok; done\n",
-         "Engine took too long to start, aborting...\n"},
+         "Engine took too long to start, aborting...\n", "The engine gave no \"readyok\" within 7 seconds."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,12 +519,38 @@ TEST_F(Worker, AHandshakeThatFailsAbortsTheStart) {
         const auto stop = stopped();
         ASSERT_TRUE(stop);
         EXPECT_FALSE(stop->window_closing);
+        EXPECT_TRUE(stop->failure.starts_with(c.failure)) << stop->failure;
         finished();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors);
         EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
         const auto all = inbox.all();
         EXPECT_EQ(all.size(), 1u);  // no EngineReady, no analysis
     }
+}
+
+// The engine's "bestmove" answers the searches in order: only the answer to the last one is passed
+// on, with the position it was searched for.
+TEST_F(Worker, TheEnginesAnswerBelongsToTheLastSearch) {
+    start(
+        engine("while IFS= read -r line; do case \"$line\" in\n"
+               "  uci) echo uciok ;; isready) echo readyok ;;\n"
+               "  stop) echo 'bestmove a2a3' ;;\n"
+               "  go*) [ -n \"$searched\" ] && echo 'bestmove g8f6'; searched=1 ;;\n"
+               "  quit) exit 0 ;;\n"
+               "esac; done\n"));
+    EngineSender commands = ready();
+    const std::string after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    ASSERT_TRUE(commands.send(after_e4));
+    std::vector<std::string> answers;
+    const auto answered = inbox.next<msg::EngineOutput>([&](const auto& o) {
+        if (o.analysis.final_move) answers.push_back(*o.analysis.final_move + " " + o.analysis.fen);
+        return o.analysis.final_move.has_value();
+    });
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answers, Strings{"g8f6 " + after_e4});
+    ASSERT_TRUE(commands.send("STOP"));
+    ASSERT_TRUE(stopped());
+    finished();
 }
 
 TEST_F(Worker, AnEngineThatDiesWhileAnalysingTurnsTheWorkerOff) {
@@ -514,6 +562,7 @@ TEST_F(Worker, AnEngineThatDiesWhileAnalysingTurnsTheWorkerOff) {
     EXPECT_FALSE(stop->window_closing);
     finished();  // the run returns: no spinning on the ended output
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "The engine's output ended; the engine is stopped\n");
+    EXPECT_EQ(stop->failure, "The engine crashed (signal 11, Segmentation fault).");
     EXPECT_FALSE(commands.send(chess::Position::kStartFen.data()));
 }
 

@@ -30,7 +30,7 @@ class History : public ::testing::Test {
     // Plays moves as the board does: the texts come from the move's squares.
     void push(std::initializer_list<const char*> sans) {
         for (const char* san : sans) {
-            const auto move = chess::parse_san(app.board, san);
+            const auto move = chess::parse_san(app.game.board, san);
             ASSERT_TRUE(move) << san;
             ASSERT_EQ(push_move(app, *move), PushOutcome::Recorded) << san;
         }
@@ -42,12 +42,12 @@ class History : public ::testing::Test {
 
 TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     push({"e4", "e5", "Nf3"});
-    EXPECT_EQ(app.san_moves, (Strings{"e4", "e5", "Cf3"}));
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5", "Nf3"}));
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.san_moves, (Strings{"e4", "e5", "Cf3"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3"}));
     EXPECT_EQ(app.last_move_from, 6);
     EXPECT_EQ(app.last_move_to, 21);
-    app.evals = {0.0f, 0.1f, 0.2f};
+    app.game.evals = {0.0f, 0.1f, 0.2f};
 
     app.user_arrows = {{12, 28}};
     app.best_move_arrow = SquarePair{1, 18};
@@ -55,14 +55,14 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     app.engine_lines = {"0.35 | e7e5"};
     on_takeback(app);
     on_takeback(app);
-    EXPECT_EQ(app.board, test::after_san({"e4"}));
-    EXPECT_EQ(app.position_history, (std::vector{chess::Position(), test::after_san({"e4"})}));
-    EXPECT_EQ(app.san_redo, (Strings{"Cf3", "e5"}));
-    EXPECT_EQ(app.english_redo, (Strings{"Nf3", "e5"}));
-    EXPECT_EQ(app.redo_positions,
+    EXPECT_EQ(app.game.board, test::after_san({"e4"}));
+    EXPECT_EQ(app.game.position_history, (std::vector{chess::Position(), test::after_san({"e4"})}));
+    EXPECT_EQ(app.game.san_redo, (Strings{"Cf3", "e5"}));
+    EXPECT_EQ(app.game.english_redo, (Strings{"Nf3", "e5"}));
+    EXPECT_EQ(app.game.redo_positions,
               (std::vector{test::after_san({"e4", "e5", "Nf3"}), test::after_san({"e4", "e5"})}));
-    EXPECT_EQ(app.evals, (std::vector{0.0f}));
-    EXPECT_EQ(app.redo_evals, (std::vector{0.2f, 0.1f}));
+    EXPECT_EQ(app.game.evals, (std::vector{0.0f}));
+    EXPECT_EQ(app.game.redo_evals, (std::vector{0.2f, 0.1f}));
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.best_move_arrow);
     EXPECT_TRUE(app.engine_eval_text.empty());
@@ -71,10 +71,10 @@ TEST_F(History, TakebackAndStepForwardMoveTheTopPlyBetweenTheStacks) {
     EXPECT_TRUE(test::history_consistent(app));
 
     on_step_forward(app);
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5"}));
-    EXPECT_EQ(app.san_redo, (Strings{"Cf3"}));
-    EXPECT_EQ(app.evals, (std::vector{0.0f, 0.1f}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5"}));
+    EXPECT_EQ(app.game.san_redo, (Strings{"Cf3"}));
+    EXPECT_EQ(app.game.evals, (std::vector{0.0f, 0.1f}));
     EXPECT_EQ(app.last_move_to, 36);
     EXPECT_TRUE(test::history_consistent(app));
 }
@@ -116,8 +116,8 @@ TEST_F(History, BothEndsOfTheLastMoveMarkFollowTakebackAndStepForward) {
 TEST_F(History, TakebackAndStepForwardAtTheEndsChangeNoPositionButStillAnswer) {
     app.best_move_arrow = SquarePair{12, 28};
     const auto messages = test::run_jobs(on_takeback(app));
-    EXPECT_EQ(app.position_history.size(), 1u);
-    EXPECT_TRUE(app.redo_positions.empty());
+    EXPECT_EQ(app.game.position_history.size(), 1u);
+    EXPECT_TRUE(app.game.redo_positions.empty());
     EXPECT_FALSE(app.best_move_arrow);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<msg::RefreshExplorer>(messages[0]));
@@ -125,8 +125,8 @@ TEST_F(History, TakebackAndStepForwardAtTheEndsChangeNoPositionButStillAnswer) {
     push({"d4"});
     const App before = app;
     EXPECT_EQ(test::run_jobs(on_step_forward(app)).size(), 1u);
-    EXPECT_EQ(app.position_history, before.position_history);
-    EXPECT_EQ(app.english_moves, before.english_moves);
+    EXPECT_EQ(app.game.position_history, before.game.position_history);
+    EXPECT_EQ(app.game.english_moves, before.game.english_moves);
 }
 
 TEST_F(History, NavigationSendsTheNewPositionToARunningEngine) {
@@ -155,7 +155,7 @@ TEST_F(History, NavigationSendsTheNewPositionToARunningEngine) {
 
 TEST_F(History, GoToPlyStepsInBothDirectionsAsFarAsTheStacksReach) {
     push({"e4", "e5", "Nf3", "Nc6"});
-    const Strings english = app.english_moves;
+    const Strings english = app.game.english_moves;
     struct Case {
         std::size_t ply;
         std::size_t played, redo;
@@ -167,10 +167,10 @@ TEST_F(History, GoToPlyStepsInBothDirectionsAsFarAsTheStacksReach) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ply);
         on_go_to_ply(app, c.ply);
-        EXPECT_EQ(app.san_moves.size(), c.played);
-        EXPECT_EQ(app.redo_positions.size(), c.redo);
-        EXPECT_EQ(app.board, game[c.played]);
-        EXPECT_EQ(app.english_moves, Strings(english.begin(), english.begin() + long(c.played)));
+        EXPECT_EQ(app.game.san_moves.size(), c.played);
+        EXPECT_EQ(app.game.redo_positions.size(), c.redo);
+        EXPECT_EQ(app.game.board, game[c.played]);
+        EXPECT_EQ(app.game.english_moves, Strings(english.begin(), english.begin() + long(c.played)));
         EXPECT_TRUE(test::history_consistent(app));
     }
 }
@@ -191,24 +191,24 @@ TEST_F(History, ALegalMoveOffTheRecordSavesTheMainLineAndItsContinuation) {
         app = App();
         app.mode = BoardMode::Analysis;
         for (const char* san : c.game) push({san});
-        app.evals = {0.0f, 0.5f};
-        app.review_labels = {{0, "Book"}};
+        app.game.evals = {0.0f, 0.5f};
+        app.game.review_labels = {{0, "Book"}};
         const App recorded = app;
         on_go_to_ply(app, c.ply);
 
         const auto task = on_play_move_text(app, c.deviation);
         EXPECT_FALSE(test::delivers_only<msg::StepForward>(Task(task)));
-        EXPECT_EQ(app.side_lines, (SideLines{{c.ply, c.side_line}}));
-        ASSERT_TRUE(app.main_line_snapshot);
-        EXPECT_EQ(app.main_line_snapshot->positions, recorded.position_history);
-        EXPECT_EQ(app.main_line_snapshot->san_moves, recorded.san_moves);
-        EXPECT_EQ(app.main_line_snapshot->english_moves, recorded.english_moves);
-        EXPECT_EQ(app.main_line_snapshot->evals, recorded.evals);
-        EXPECT_EQ(app.main_line_snapshot->review_labels, recorded.review_labels);
-        EXPECT_EQ(app.english_moves.size(), c.ply + 1);
-        EXPECT_EQ(app.english_moves.back(), c.deviation);
-        EXPECT_TRUE(app.redo_positions.empty());
-        EXPECT_TRUE(app.english_redo.empty());
+        EXPECT_EQ(app.game.side_lines, (SideLines{{c.ply, c.side_line}}));
+        ASSERT_TRUE(app.game.main_line_snapshot);
+        EXPECT_EQ(app.game.main_line_snapshot->positions, recorded.game.position_history);
+        EXPECT_EQ(app.game.main_line_snapshot->san_moves, recorded.game.san_moves);
+        EXPECT_EQ(app.game.main_line_snapshot->english_moves, recorded.game.english_moves);
+        EXPECT_EQ(app.game.main_line_snapshot->evals, recorded.game.evals);
+        EXPECT_EQ(app.game.main_line_snapshot->review_labels, recorded.game.review_labels);
+        EXPECT_EQ(app.game.english_moves.size(), c.ply + 1);
+        EXPECT_EQ(app.game.english_moves.back(), c.deviation);
+        EXPECT_TRUE(app.game.redo_positions.empty());
+        EXPECT_TRUE(app.game.english_redo.empty());
         EXPECT_TRUE(test::history_consistent(app));
     }
 }
@@ -219,44 +219,44 @@ TEST_F(History, ReplayingTheRecordedNextMoveFollowsTheRecord) {
     const App before = app;
 
     EXPECT_TRUE(test::delivers_only<msg::StepForward>(on_play_move_text(app, "e5")));
-    const auto move = chess::parse_san(app.board, "e5");
+    const auto move = chess::parse_san(app.game.board, "e5");
     ASSERT_TRUE(move);
     EXPECT_EQ(push_move(app, *move), PushOutcome::FollowsRecord);
     EXPECT_EQ(app, before);
-    EXPECT_FALSE(app.main_line_snapshot);
+    EXPECT_FALSE(app.game.main_line_snapshot);
 }
 
 TEST_F(History, RestoreMainLineBringsBackTheFirstGameAfterTwoDeviations) {
     push({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4"});
-    app.review_labels = {{3, "Book"}};
+    app.game.review_labels = {{3, "Book"}};
     const App first = app;
 
     on_go_to_ply(app, 4);
     on_play_move_text(app, "Bc4");
     push({"Bc5", "c3", "Nf6", "d4", "exd4"});
-    app.review_labels = {{9, "Blunder"}};
+    app.game.review_labels = {{9, "Blunder"}};
     on_go_to_ply(app, 8);
     on_play_move_text(app, "d3");
     on_go_to_ply(app, 7);
     on_play_move_text(app, "d6");
-    EXPECT_EQ(app.side_lines,
+    EXPECT_EQ(app.game.side_lines,
               (SideLines{{4, "3. Bb5  a6 4. Ba4"}, {7, "4...Nf6 5. d3"}, {8, "5. d4  exd4"}}));
-    EXPECT_EQ(app.main_line_snapshot->positions, first.position_history);  // never replaced
+    EXPECT_EQ(app.game.main_line_snapshot->positions, first.game.position_history);  // never replaced
 
     on_go_to_ply(app, 6);
-    app.status_text.clear();
+    app.game.status_text.clear();
     on_restore_main_line(app);
-    EXPECT_EQ(app.position_history, first.position_history);
-    EXPECT_EQ(app.san_moves, first.san_moves);
-    EXPECT_EQ(app.english_moves, first.english_moves);
-    EXPECT_EQ(app.review_labels, first.review_labels);
-    EXPECT_EQ(app.board, first.board);
-    EXPECT_TRUE(app.redo_positions.empty());
-    EXPECT_TRUE(app.san_redo.empty());
-    EXPECT_TRUE(app.redo_evals.empty());
-    EXPECT_EQ(app.side_lines, (SideLines{{4, "3. Bb5  a6 4. Ba4"}}));
-    EXPECT_EQ(app.status_text, "Main Game Restored!");
-    EXPECT_FALSE(app.main_line_snapshot);
+    EXPECT_EQ(app.game.position_history, first.game.position_history);
+    EXPECT_EQ(app.game.san_moves, first.game.san_moves);
+    EXPECT_EQ(app.game.english_moves, first.game.english_moves);
+    EXPECT_EQ(app.game.review_labels, first.game.review_labels);
+    EXPECT_EQ(app.game.board, first.game.board);
+    EXPECT_TRUE(app.game.redo_positions.empty());
+    EXPECT_TRUE(app.game.san_redo.empty());
+    EXPECT_TRUE(app.game.redo_evals.empty());
+    EXPECT_EQ(app.game.side_lines, (SideLines{{4, "3. Bb5  a6 4. Ba4"}}));
+    EXPECT_EQ(app.game.status_text, "Main Game Restored!");
+    EXPECT_FALSE(app.game.main_line_snapshot);
     EXPECT_TRUE(test::history_consistent(app));
 
     const App restored = app;
@@ -264,12 +264,12 @@ TEST_F(History, RestoreMainLineBringsBackTheFirstGameAfterTwoDeviations) {
     EXPECT_EQ(app, restored);
 }
 
-TEST_F(History, ResetGameStartsOverAndKeepsTheSavedMainLine) {
+TEST_F(History, ResetGameStartsAGameOfItsOwn) {
     auto [sender, receiver] = runtime::make_channel<std::string>(100);
     push({"e4", "e5", "Nf3"});
     on_go_to_ply(app, 1);
     on_play_move_text(app, "c5");
-    app.white_player = "Carlsen";
+    app.game.white_player = "Carlsen";
     app.eval_score = 1.5f;
     app.hint_arrow = SquarePair{1, 18};
     app.drawing_arrow = true;
@@ -279,26 +279,26 @@ TEST_F(History, ResetGameStartsOverAndKeepsTheSavedMainLine) {
     const App before = app;
 
     on_reset_game(app);
-    EXPECT_EQ(app.board, chess::Position());
-    EXPECT_EQ(app.puzzle_board, chess::Position());
-    EXPECT_EQ(app.position_history, (std::vector{chess::Position()}));
-    EXPECT_TRUE(app.san_moves.empty() && app.english_moves.empty() && app.san_redo.empty() &&
-                app.english_redo.empty() && app.redo_positions.empty());
-    EXPECT_EQ(app.white_player, "White Player");
-    EXPECT_EQ(app.black_player, "Black Player");
+    EXPECT_EQ(app.game.board, chess::Position());
+    EXPECT_EQ(app.puzzle_board, before.puzzle_board);  // the puzzle being solved is not the board's game
+    EXPECT_EQ(app.game.position_history, (std::vector{chess::Position()}));
+    EXPECT_TRUE(app.game.san_moves.empty() && app.game.english_moves.empty() && app.game.san_redo.empty() &&
+                app.game.english_redo.empty() && app.game.redo_positions.empty());
+    EXPECT_EQ(app.game.white_player, "White Player");
+    EXPECT_EQ(app.game.black_player, "Black Player");
     EXPECT_EQ(app.eval_score, 0.0f);
     EXPECT_FALSE(app.hint_arrow || app.drawing_arrow || app.last_move_from || app.last_move_to);
     EXPECT_TRUE(app.engine_best_move.empty());
-    EXPECT_EQ(app.main_line_snapshot, before.main_line_snapshot);
-    EXPECT_TRUE(app.side_lines.empty());  // they were the old game's
-    EXPECT_GT(app.game_generation, before.game_generation);
-    EXPECT_EQ(app.evals, before.evals);
+    EXPECT_FALSE(app.game.main_line_snapshot);  // the old game's main line went with it
+    EXPECT_TRUE(app.game.side_lines.empty());
+    EXPECT_GT(app.game.generation, before.game.generation);
+    EXPECT_EQ(app.game.evals, (std::vector{0.0f}));
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(chess::Position().to_fen()));
     EXPECT_TRUE(test::history_consistent(app));
 
     on_restore_main_line(app);
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_TRUE(app.game.english_moves.empty());
 }
 
 TEST_F(History, PlayMoveTextPlaysOnlyLegalSanOutsidePuzzles) {
@@ -332,9 +332,9 @@ TEST_F(History, PlayMoveTextPlaysOnlyLegalSanOutsidePuzzles) {
             EXPECT_EQ(app, before);
             continue;
         }
-        EXPECT_EQ(app.english_moves.back(), c.san);
-        EXPECT_EQ(app.san_moves.back(), c.shown);
-        EXPECT_EQ(app.board, before.board.play(*chess::parse_san(before.board, c.san)));
+        EXPECT_EQ(app.game.english_moves.back(), c.san);
+        EXPECT_EQ(app.game.san_moves.back(), c.shown);
+        EXPECT_EQ(app.game.board, before.game.board.play(*chess::parse_san(before.game.board, c.san)));
         EXPECT_FALSE(app.selected_square);
         EXPECT_TRUE(app.last_move_to);
         EXPECT_TRUE(test::history_consistent(app));
@@ -369,8 +369,8 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
         app = App();
         app.current_language = Language::Spanish;
         app.mode = c.mode;
-        app.board = test::position(c.fen);
-        restart_history(app, app.board);
+        app.game.board = test::position(c.fen);
+        start_new_game(app, app.game.board);
         app.explorer_best_move = c.best_move;
         if (*c.book_uci) app.trainer_book_moves = {BookMove{c.book_uci, 10}};
         app.eval_score = 0.75f;
@@ -379,13 +379,13 @@ TEST_F(History, StepForwardAtTheEndOfTheRecordPlaysTheModesNextMove) {
         on_step_forward(app);
         EXPECT_TRUE(test::history_consistent(app));
         if (!c.english) {
-            EXPECT_EQ(app.position_history, before.position_history);
-            EXPECT_EQ(app.evals, before.evals);
+            EXPECT_EQ(app.game.position_history, before.game.position_history);
+            EXPECT_EQ(app.game.evals, before.game.evals);
             continue;
         }
-        EXPECT_EQ(app.english_moves, (Strings{c.english}));
-        EXPECT_EQ(app.san_moves, (Strings{c.shown}));
-        EXPECT_EQ(app.evals, (std::vector{0.0f, 0.75f}));
+        EXPECT_EQ(app.game.english_moves, (Strings{c.english}));
+        EXPECT_EQ(app.game.san_moves, (Strings{c.shown}));
+        EXPECT_EQ(app.game.evals, (std::vector{0.0f, 0.75f}));
     }
 }
 
@@ -397,35 +397,37 @@ TEST(HistoryFault, NamesEachBrokenInvariant) {
     };
     const Case cases[] = {
         {"boot state", [](App&) {}, false},
-        {"no positions", [](App& a) { a.position_history.clear(); }, true},
+        {"no positions", [](App& a) { a.game.position_history.clear(); }, true},
         {"text without position",
-         [](App& a) { a.san_moves.edit().push_back("e4"), a.english_moves.edit().push_back("e4"); }, true},
-        {"lists differ", [](App& a) { a.english_moves.edit().push_back("e4"); }, true},
-        {"redo lists differ", [](App& a) { a.redo_positions.edit().push_back(chess::Position()); }, true},
-        {"board elsewhere", [](App& a) { a.mode = BoardMode::Analysis, a.board = test::after_san({"e4"}); },
+         [](App& a) { a.game.san_moves.edit().push_back("e4"), a.game.english_moves.edit().push_back("e4"); },
          true},
-        {"puzzle board elsewhere", [](App& a) { a.board = test::after_san({"e4"}); }, false},
+        {"lists differ", [](App& a) { a.game.english_moves.edit().push_back("e4"); }, true},
+        {"redo lists differ", [](App& a) { a.game.redo_positions.edit().push_back(chess::Position()); },
+         true},
+        {"board elsewhere",
+         [](App& a) { a.mode = BoardMode::Analysis, a.game.board = test::after_san({"e4"}); }, true},
+        {"puzzle board elsewhere", [](App& a) { a.game.board = test::after_san({"e4"}); }, false},
         {"evals free",
          [](App& a) {
-             a.evals = {0.0f, 1.0f, 2.0f};
+             a.game.evals = {0.0f, 1.0f, 2.0f};
          },
          false},
         {"saved line broken",
          [](App& a) {
-             a.main_line_snapshot = MainLine{{}, {"e4"}, {"e4"}, {}, {}};
+             a.game.main_line_snapshot = MainLine{{}, {"e4"}, {"e4"}, {}, {}};
          },
          true},
         // Resetting to the solved position while keeping the puzzle's move texts.
         {"history reset alone",
          [](App& a) {
-             a.san_moves = a.english_moves = {"e4", "e5"};
-             a.position_history = {test::after_san({"e4", "e5"})};
+             a.game.san_moves = a.game.english_moves = {"e4", "e5"};
+             a.game.position_history = {test::after_san({"e4", "e5"})};
          },
          true},
         {"history restarted",
          [](App& a) {
-             a.san_moves = a.english_moves = {"e4", "e5"};
-             restart_history(a, test::after_san({"e4", "e5"}));
+             a.game.san_moves = a.game.english_moves = {"e4", "e5"};
+             start_new_game(a, test::after_san({"e4", "e5"}));
          },
          false},
     };
@@ -441,20 +443,20 @@ TEST_F(History, RestartedHistoryNavigatesFromItsNewStart) {
     push({"e4", "e5", "Nf3"});
     on_go_to_ply(app, 1);
     const chess::Position solved = test::after_san({"d4", "d5"});
-    app.board = solved;
-    restart_history(app, solved);
+    app.game.board = solved;
+    start_new_game(app, solved);
     EXPECT_TRUE(test::history_consistent(app));
 
     on_go_to_ply(app, 0);
     on_go_to_ply(app, 3);
     on_takeback(app);
     on_step_forward(app);
-    EXPECT_EQ(app.board, solved);
-    EXPECT_TRUE(app.english_moves.empty());
+    EXPECT_EQ(app.game.board, solved);
+    EXPECT_TRUE(app.game.english_moves.empty());
     push({"Nf3"});
     on_takeback(app);
-    EXPECT_EQ(app.board, solved);
-    EXPECT_EQ(app.english_redo, (Strings{"Nf3"}));
+    EXPECT_EQ(app.game.board, solved);
+    EXPECT_EQ(app.game.english_redo, (Strings{"Nf3"}));
     EXPECT_TRUE(test::history_consistent(app));
 }
 
@@ -493,7 +495,7 @@ TEST_F(History, RandomOperationsKeepTheStacksConsistent) {
         SCOPED_TRACE(step);
         const std::size_t op = pick(100);
         if (op < 25) {
-            if (auto m = random_move(app.board)) {
+            if (auto m = random_move(app.game.board)) {
                 const App before = app;
                 const auto outcome = push_move(app, *m);
                 if (outcome == PushOutcome::FollowsRecord) {
@@ -501,18 +503,19 @@ TEST_F(History, RandomOperationsKeepTheStacksConsistent) {
                 }
             }
         } else if (op < 40) {
-            if (auto m = random_move(app.board)) on_play_move_text(app, chess::to_san(app.board, *m));
+            if (auto m = random_move(app.game.board))
+                on_play_move_text(app, chess::to_san(app.game.board, *m));
         } else if (op < 55) {
             on_takeback(app);
         } else if (op < 68) {
             app.mode = modes[pick(4)];
-            if (auto m = random_move(app.board)) {
-                app.explorer_best_move = chess::to_san(app.board, *m);
+            if (auto m = random_move(app.game.board)) {
+                app.explorer_best_move = chess::to_san(app.game.board, *m);
                 app.trainer_book_moves = {BookMove{chess::to_uci(*m), 1}};
             }
             on_step_forward(app);
         } else if (op < 88) {
-            on_go_to_ply(app, pick(app.san_moves.size() + app.san_redo.size() + 3));
+            on_go_to_ply(app, pick(app.game.san_moves.size() + app.game.san_redo.size() + 3));
         } else if (op < 96) {
             on_restore_main_line(app);
         } else {
@@ -520,14 +523,14 @@ TEST_F(History, RandomOperationsKeepTheStacksConsistent) {
         }
 
         ASSERT_TRUE(test::history_consistent(app));
-        std::vector<chess::Position> line = app.position_history;
-        line.insert(line.end(), app.redo_positions.rbegin(), app.redo_positions.rend());
-        Strings san = app.san_moves, english = app.english_moves;
-        san.insert(san.end(), app.san_redo.rbegin(), app.san_redo.rend());
-        english.insert(english.end(), app.english_redo.rbegin(), app.english_redo.rend());
+        std::vector<chess::Position> line = app.game.position_history;
+        line.insert(line.end(), app.game.redo_positions.rbegin(), app.game.redo_positions.rend());
+        Strings san = app.game.san_moves, english = app.game.english_moves;
+        san.insert(san.end(), app.game.san_redo.rbegin(), app.game.san_redo.rend());
+        english.insert(english.end(), app.game.english_redo.rbegin(), app.game.english_redo.rend());
         expect_chain(line, san, english, app.current_language);
-        if (app.main_line_snapshot) {
-            const MainLine& saved = *app.main_line_snapshot;
+        if (app.game.main_line_snapshot) {
+            const MainLine& saved = *app.game.main_line_snapshot;
             expect_chain(saved.positions, saved.san_moves, saved.english_moves, app.current_language);
         }
         if (HasFatalFailure()) return;

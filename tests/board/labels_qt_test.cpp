@@ -24,8 +24,11 @@
 #include "app/update.h"
 #include "app/view.h"
 #include "board/engine.h"
+#include "board/history.h"
 #include "chess/pgn.h"
+#include "chess/san.h"
 #include "l10n/lang.h"
+#include "openings/polyglot.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
@@ -274,14 +277,15 @@ void nothing(App&) {}
 
 // Moves made (a capture, so the bars show a lead), a review running, a side line and the engine on.
 void busy_game(App& app) {
-    app.board = test::after_san({"e4", "d5", "exd5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
-                            app.board};
-    app.san_moves = app.english_moves = {"e4", "d5", "exd5"};
-    app.main_line_snapshot = MainLine{app.position_history, app.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
+    app.game.board = test::after_san({"e4", "d5", "exd5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), test::after_san({"e4", "d5"}),
+                                 app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "d5", "exd5"};
+    app.game.main_line_snapshot =
+        MainLine{app.game.position_history, app.game.san_moves, {"e4", "d5", "Nc3"}, {}, {}};
     app.reviewing = true;
     app.engine_stopped = false;
-    app.settings_page.flip_board = true;
+    app.settings.flip_board = true;
 }
 
 // A puzzle with nearly every piece taken: both player bars list many captured pieces.
@@ -294,9 +298,9 @@ void bare_puzzle(App& app) {
 
 // The trainer panel with a long list of candidates and an opening named.
 void book_line(App& app) {
-    app.board = test::after_san({"e4"});
-    app.position_history = {chess::Position(), app.board};
-    app.san_moves = app.english_moves = {"e4"};
+    app.game.board = test::after_san({"e4"});
+    app.game.position_history = {chess::Position(), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4"};
     app.opening_label = "Opening: King's Pawn Game";
     app.book_files = {"gnuchess (2818.09 KB)", "my (old) book (1.25 MB)"};
     app.selected_book_label = app.book_files[1];
@@ -319,21 +323,116 @@ void downloading_puzzles(App& app) {
 void puzzle_download_failed(App& app) {
     app.puzzle_db_exists = false;
     app.download_status_text = "Download failed: Could not resolve host: database.lichess.org";
-    app.settings_page.puzzle_db_path_text =
+    app.settings.puzzle_db_location =
         "/home/a-rather-long-user-name/.local/share/Velmora/lichess_db_puzzle.csv";
 }
 
-// A failed Save's status line under the button.
+// A failed Save's status line under the button: the data folder is read-only.
 void settings_not_saved(App& app) {
     app.page = Page::Settings;
-    app.settings_page.settings_status = translate(app.settings_page.language, "error_reading_config");
+    app.settings_page.settings_status =
+        StatusLine::fixed(translate(app.settings.lang, "folder_read_only",
+                                    {{"folder", "/home/a-rather-long-user-name/.local/share/Velmora"}}));
     app.settings_page.settings_status_failed = true;
+}
+
+// The engine could not be started: told beside the board, at the top of the side panel.
+void engine_failed(App& app) {
+    app.engine_failure =
+        "The engine could not be started. The file /home/a-rather-long-user-name/chess/engines/stockfish-17 "
+        "is "
+        "not executable.";
+}
+
+// The same without the side panel: in a column beside the board.
+void engine_failed_no_panel(App& app) {
+    engine_failed(app);
+    app.panel_on = false;
+}
+
+// A game against the engine stopped on an illegal answer.
+void engine_answer_refused(App& app) {
+    busy_game(app);
+    app.reviewing = false;
+    app.engine_stopped = true;
+    app.engine_failure =
+        "The engine answered the illegal move e2e5: it was not played, and the engine was stopped.";
+}
+
+// A review whose engine ended on its way, on the line under the board.
+void review_failed(App& app) {
+    busy_game(app);
+    app.engine_stopped = true;
+    app.reviewing = false;
+    app.game.status_text = "Game review failed: engine crashed (SIGSEGV) at move 12.";
+}
+
+// A review whose engine kept writing and never answered.
+void review_timed_out(App& app) {
+    busy_game(app);
+    app.engine_stopped = true;
+    app.reviewing = false;
+    app.game.status_text = "Game review failed: no \"bestmove\" for move 12 in 60 s.";
+}
+
+// "☆ Fav" could not write the favourites file, and a favourites search could not read it.
+void favourite_not_saved(App& app) {
+    update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
+    const std::string file = "/home/a-rather-long-user-name/.local/share/Velmora/tzq.db";
+    app.favorite_failure = FavoriteToggleFailure{
+        test::sample_puzzle().puzzle_id,
+        "The favourite was not saved: " + file + " is locked by another program; try again later."};
+    app.status_text = StatusLine::key("favorites_locked", {{"file", "tzq.db"}});
+}
+
+// An export that left a puzzle out, told under the export buttons.
+void puzzle_export_told(App& app) {
+    update(app, msg::SearchFinished{std::vector<Puzzle>{test::sample_puzzle()}});
+    app.page = Page::CurrentPuzzle;
+    app.puzzle_export_status = translate(app.current_language, "pgn_puzzles_left_out",
+                                         {{"file", "/home/a-rather-long-user-name/Documents/puzzles.pgn"},
+                                          {"written", "49"},
+                                          {"total", "50"},
+                                          {"puzzles", "17 (0009X)"}});
+}
+
+// "📥 Save" on a full device, under its button.
+void game_not_saved(App& app) {
+    app.page = Page::Notation;
+    app.game.file_status.text =
+        "The game was not saved to /home/a-rather-long-user-name/Documents/chess/games-2024.pgn. No space "
+        "left "
+        "on the device.";
+    app.game.file_status.failed = true;
+}
+
+// A book the trainer refuses, its reason in place of the candidates.
+void book_refused(App& app) {
+    book_line(app);
+    app.trainer_book_moves.clear();
+    app.settings.trainer_book_path = "/books/my (old) book.bin";
+    BookCheck check;
+    check.path = *app.settings.trainer_book_path;
+    check.problem =
+        "The book my (old) book.bin is not sorted by position key, as a Polyglot book must be, and "
+        "at 120 MB it is too large to sort here.";
+    app.trainer_book_check = check;
+}
+
+// A book sorted on loading: a note under the count.
+void book_sorted(App& app) {
+    book_line(app);
+    app.settings.trainer_book_path = "/books/my (old) book.bin";
+    BookCheck check;
+    check.path = *app.settings.trainer_book_path;
+    check.order = BookCheck::Order::SortedInMemory;
+    app.trainer_book_check = check;
 }
 
 // The trainer's refusal on the line under the board.
 void course_refusal(App& app) {
     book_line(app);
-    app.status_text = "Not in Book!";
+    app.game.status_text = "Not in Book!";
 }
 
 // Both download cards with their status lines, one of them waiting.
@@ -348,11 +447,11 @@ void download_page(App& app) {
 // A failed "➕ Update" told under its button, with a long path and the system's reason.
 void append_failed(App& app) {
     app.page = Page::Notation;
-    app.pgn_append_status =
+    app.game.file_status.text =
         "Unable to append to PGN file: /home/a-rather-long-user-name/Documents/chess/games-2024.pgn: No "
         "space "
         "left on device";
-    app.pgn_append_failed = true;
+    app.game.file_status.failed = true;
 }
 
 // The dashboard with two full reports.
@@ -364,7 +463,7 @@ void report_dashboard(App& app) {
 }
 
 void no_engine(App& app) {
-    app.settings_page.engine_path_text.clear();
+    app.settings.engine_path.reset();
 }
 
 // A puzzle on the board and its page open, with a long theme list.
@@ -428,16 +527,16 @@ std::vector<PgnGame> exported_games() {
 void game_browser(App& app) {
     app.page = Page::Explorer;
     app.loaded_games = exported_games();
-    app.settings_page.pgn_path =
+    app.settings.pgn_database_path =
         "/home/a-rather-long-user-name/Downloads/lichess_kingscrusher-youtub3_2024-03-22.pgn";
 }
 
 // The next moves with their bars, one of them with a thin draw share, and the games that reached it.
 void reference_db(App& app) {
     app.page = Page::ReferenceDb;
-    app.board = test::after_san({"e4", "c5"});
-    app.position_history = {chess::Position(), test::after_san({"e4"}), app.board};
-    app.san_moves = app.english_moves = {"e4", "c5"};
+    app.game.board = test::after_san({"e4", "c5"});
+    app.game.position_history = {chess::Position(), test::after_san({"e4"}), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4", "c5"};
     app.opening_label = "Sicilian Defense";
     app.explorer_rows = {{"Nf3", 1873422, "W:48% D:4% L:48%"},
                          {"Nc3", 402211, "W:51% D:9% L:40%"},
@@ -473,12 +572,12 @@ std::vector<chess::Position> sixty_moves(std::vector<std::string>& sans) {
 void long_game_analysed(App& app) {
     app.page = Page::Notation;
     std::vector<std::string> sans;
-    app.position_history = sixty_moves(sans);
-    app.board = app.position_history.back();
-    app.san_moves = app.english_moves = sans;
+    app.game.position_history = sixty_moves(sans);
+    app.game.board = app.game.position_history.back();
+    app.game.san_moves = app.game.english_moves = sans;
     app.opening_label = "Sicilian Defense: Najdorf Variation, English Attack";
     app.engine_stopped = false;
-    app.engine_fen = analysis_fen(app.board);
+    app.engine_fen = analysis_fen(app.game.board);
     app.engine_eval_text = "0.35";
     app.engine_best_move = "e2e4";
     app.engine_lines = {
@@ -491,15 +590,26 @@ void long_game_analysed(App& app) {
 void commented_game(App& app) {
     app.page = Page::Notation;
     std::vector<std::string> sans;
-    app.position_history = sixty_moves(sans);
-    app.board = app.position_history.back();
-    app.san_moves = app.english_moves = sans;
+    app.game.position_history = sixty_moves(sans);
+    app.game.board = app.game.position_history.back();
+    app.game.san_moves = app.game.english_moves = sans;
     std::string commentary;
     while (commentary.size() < 1'000'000) commentary += "White keeps the centre closed and waits.\n";
-    app.review_labels = {{0, "📖 Book"}, {1, commentary}, {2, "Blunder"}, {5, "Excellent Move"}};
-    app.side_lines = {{1, "1...c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7"},
-                      {4, "3. Bb5  a6 4. Ba4"}};
+    app.game.review_labels = {{0, "📖 Book"}, {1, commentary}, {2, "Blunder"}, {5, "Excellent Move"}};
+    app.game.side_lines = {
+        {1, "1...c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7"},
+        {4, "3. Bb5  a6 4. Ba4"}};
     update(app, msg::GoToPly{2});
+}
+
+// A game of 8,000 plies, stepped back to its middle: the list scrolls to a current move in the
+// thousands, with moves to come below it.
+void game_of_thousands(App& app) {
+    app.page = Page::Notation;
+    const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    for (std::size_t ply = 0; ply < 8000; ++ply)
+        push_move(app, *chess::parse_san(app.game.board, cycle[ply % 4]));
+    update(app, msg::GoToPly{5001});
 }
 
 const Scene kScenes[] = {
@@ -522,6 +632,17 @@ const Scene kScenes[] = {
     {"puzzle file downloading", BoardMode::Puzzle, downloading_puzzles},
     {"puzzle file download failed", BoardMode::Puzzle, puzzle_download_failed},
     {"settings not saved", BoardMode::Puzzle, settings_not_saved},
+    {"engine failure", BoardMode::Analysis, engine_failed},
+    {"engine failure without the panel", BoardMode::Analysis, engine_failed_no_panel},
+    {"engine failure in a puzzle", BoardMode::Puzzle, engine_failed},
+    {"engine answer refused", BoardMode::VsEngine, engine_answer_refused},
+    {"review failed", BoardMode::Analysis, review_failed},
+    {"review timed out", BoardMode::Analysis, review_timed_out},
+    {"favourite not saved", BoardMode::Puzzle, favourite_not_saved},
+    {"puzzle export told", BoardMode::Puzzle, puzzle_export_told},
+    {"game not saved", BoardMode::Analysis, game_not_saved},
+    {"book refused", BoardMode::OpeningTrainer, book_refused},
+    {"book sorted on loading", BoardMode::OpeningTrainer, book_sorted},
     {"course refusal", BoardMode::OpeningTrainer, course_refusal},
     {"engine dialog", BoardMode::Puzzle, no_engine},
     {"game downloads", BoardMode::Analysis, download_page},
@@ -531,6 +652,7 @@ const Scene kScenes[] = {
     {"reference database with a thin draw share", BoardMode::Analysis, reference_db},
     {"notation of a long game with the engine on", BoardMode::Analysis, long_game_analysed},
     {"notation of a commented game", BoardMode::Analysis, commented_game},
+    {"notation of a game of thousands of plies", BoardMode::Analysis, game_of_thousands},
 };
 
 std::string slug(std::string_view name) {
@@ -676,9 +798,9 @@ TEST_F(LabelsQt, StartEngineStaysPutWhenTakebackComesAndGoes) {
                 App app = scene_app({"", mode, nothing}, Language::English, static_cast<float>(size.width),
                                     static_cast<float>(size.height));
                 if (moved) {
-                    app.board = test::after_san({"e4"});
-                    app.position_history = {chess::Position(), app.board};
-                    app.san_moves = app.english_moves = {"e4"};
+                    app.game.board = test::after_san({"e4"});
+                    app.game.position_history = {chess::Position(), app.game.board};
+                    app.game.san_moves = app.game.english_moves = {"e4"};
                 }
                 show(h, app);
                 const QWidget* engine = button_starting(h.window(), QString::fromUtf8("▶"));
@@ -740,7 +862,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
         const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
         // Only the rows in view have widgets.
         int whole_rows = 0;
-        for (std::size_t n = 1; n <= (app.san_moves.size() + 1) / 2; ++n) {
+        for (std::size_t n = 1; n <= (app.game.san_moves.size() + 1) / 2; ++n) {
             const QWidget* row = h.find(fmt::format("move-row-{}", n));
             if (row && row->isVisible() && view.contains(in_window(row, h.window()))) ++whole_rows;
         }
@@ -748,7 +870,7 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
             EXPECT_GE(whole_rows, 10)
                 << "the move list shows " << whole_rows << " whole rows in " << box(view);
         }
-        const QWidget* current = h.find(fmt::format("ply-{}", app.san_moves.size() - 1));
+        const QWidget* current = h.find(fmt::format("ply-{}", app.game.san_moves.size() - 1));
         ASSERT_NE(current, nullptr);
         EXPECT_TRUE(view.contains(in_window(current, h.window())))
             << "the current move at " << box(in_window(current, h.window())) << " is outside the list's view "

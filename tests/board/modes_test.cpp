@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "chess/uci.h"
 #include "support/app_fixtures.h"
+#include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace velmora {
@@ -34,12 +35,12 @@ class Modes : public ::testing::Test {
     Modes() {
         std::tie(sender, receiver) = runtime::make_channel<std::string>(100);
         app.puzzle_board = test::after_uci({"e2e4", "e7e5", "g1f3"});
-        app.position_history = {chess::Position(), test::after_uci({"e2e4"}),
-                                test::after_uci({"e2e4", "e7e5"}), app.puzzle_board};
-        app.san_moves = {"e4", "e5", "Nf3"};
-        app.english_moves = app.san_moves;
+        app.game.position_history = {chess::Position(), test::after_uci({"e2e4"}),
+                                     test::after_uci({"e2e4", "e7e5"}), app.puzzle_board};
+        app.game.san_moves = {"e4", "e5", "Nf3"};
+        app.game.english_moves = app.game.san_moves;
         app.puzzle_status = PuzzleStatus::Solving;
-        app.evals = {0.0f, 0.4f};
+        app.game.evals = {0.0f, 0.4f};
         app.eval_score = 0.4f;
         app.engine_sender = sender;
         app.engine_stopped = false;
@@ -58,7 +59,7 @@ class Modes : public ::testing::Test {
         app.last_move_to = 21;
         app.explorer_arrows = {{12, 28}};
         app.selected_square = 12;
-        app.status_text = "Correct!";
+        app.game.status_text = "Correct!";
     }
 
     test::Sandbox sandbox;
@@ -82,18 +83,18 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
         SCOPED_TRACE(int(c.mode));
         app.mode = BoardMode::Puzzle;
         app.engine_stopped = false;
-        app.board = chess::Position();
+        app.game.board = chess::Position();
         marks();
         const App before = app;
 
         update(app, msg::SetMode{c.mode});
         EXPECT_EQ(app.mode, c.mode);
         EXPECT_EQ(app.page, c.page);
-        EXPECT_EQ(app.board, before.puzzle_board);
-        EXPECT_EQ(app.position_history, std::vector{before.puzzle_board});
-        EXPECT_TRUE(app.san_moves.empty());
-        EXPECT_TRUE(app.english_moves.empty());
-        EXPECT_EQ(app.evals, before.evals);
+        EXPECT_EQ(app.game.board, before.puzzle_board);
+        EXPECT_EQ(app.game.position_history, std::vector{before.puzzle_board});
+        EXPECT_TRUE(app.game.san_moves.empty());
+        EXPECT_TRUE(app.game.english_moves.empty());
+        EXPECT_EQ(app.game.evals, std::vector<float>{0.0f}) << "a new game";
         EXPECT_EQ(app.eval_score, 0.0f);
         EXPECT_EQ(drain(receiver), Strings{"STOP"});
         EXPECT_TRUE(app.engine_stopped);
@@ -109,7 +110,7 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
         EXPECT_FALSE(app.last_move_from);
         EXPECT_TRUE(app.explorer_arrows.empty());
         EXPECT_FALSE(app.selected_square);
-        EXPECT_TRUE(app.status_text.empty());
+        EXPECT_TRUE(app.game.status_text.empty());
         EXPECT_EQ(app.puzzle_board, before.puzzle_board);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
         EXPECT_TRUE(test::history_consistent(app));
@@ -118,25 +119,26 @@ TEST_F(Modes, LeavingAPuzzleStartsTheGameFromItsPositionAndStopsTheEngine) {
 
 TEST_F(Modes, BetweenGameModesTheGameStays) {
     app.mode = BoardMode::Analysis;
-    app.board = test::after_uci({"d2d4", "d7d5"});
-    app.position_history = {chess::Position(), test::after_uci({"d2d4"}), app.board};
-    app.san_moves = {"d4", "d5"};
-    app.english_moves = app.san_moves;
+    app.game.board = test::after_uci({"d2d4", "d7d5"});
+    app.game.position_history = {chess::Position(), test::after_uci({"d2d4"}), app.game.board};
+    app.game.san_moves = {"d4", "d5"};
+    app.game.english_moves = app.game.san_moves;
     app.engine_stopped = true;
 
     update(app, msg::SetMode{BoardMode::VsEngine});
-    EXPECT_EQ(app.board, test::after_uci({"d2d4", "d7d5"}));
-    EXPECT_EQ(app.english_moves, (Strings{"d4", "d5"}));
+    EXPECT_EQ(app.game.board, test::after_uci({"d2d4", "d7d5"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"d4", "d5"}));
     EXPECT_TRUE(drain(receiver).empty());  // no engine ran, nothing to stop
     EXPECT_TRUE(test::history_consistent(app));
 }
 
 TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
+    app.puzzles = std::vector<Puzzle>{test::kBlackSolves};  // e2e4 e7e5 g1f3 b8c6: three moves played
     app.mode = BoardMode::Analysis;
-    app.board = test::after_uci({"d2d4"});
-    app.position_history = {chess::Position(), app.board};
-    app.san_moves = {"d4"};
-    app.english_moves = app.san_moves;
+    app.game.board = test::after_uci({"d2d4"});
+    app.game.position_history = {chess::Position(), app.game.board};
+    app.game.san_moves = {"d4"};
+    app.game.english_moves = app.game.san_moves;
     app.next_move_index = 3;
     marks();
     const App before = app;
@@ -147,11 +149,18 @@ TEST_F(Modes, ReturningToThePuzzleKeepsItAndTheEngine) {
     EXPECT_EQ(app.puzzle_board, before.puzzle_board);
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
-    EXPECT_EQ(app.board, before.board);
-    EXPECT_EQ(app.status_text, before.status_text);
+    // The game on the board is the puzzle's again, its moves so far in its move list.
+    EXPECT_EQ(app.game.board, before.puzzle_board);
+    EXPECT_EQ(app.game.position_history,
+              (std::vector{chess::Position(), test::after_uci({"e2e4"}), test::after_uci({"e2e4", "e7e5"}),
+                           before.puzzle_board}));
+    EXPECT_EQ(app.game.san_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_TRUE(app.game.status_text.empty()) << "the classroom game's";
     EXPECT_FALSE(app.best_move_arrow);
     EXPECT_TRUE(app.engine_best_move.empty());
-    EXPECT_FALSE(app.last_move_from);
+    EXPECT_EQ(app.last_move_from, 6);  // g1-f3, the puzzle's last move
+    EXPECT_EQ(app.last_move_to, 21);
     const auto sent = drain(receiver);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "STOP"), 0);
 }
@@ -258,28 +267,28 @@ TEST_F(Modes, TheTrainerOpensWithItsHeaviestBookMoveWhenTheUserWaits) {
         app.trainer_book_moves = c.book;
         app.eval_score = 0.25f;
         // Two plies taken back: the trainer's move must not leave them to be stepped into.
-        app.board = test::after_uci({"e2e4", "e7e5"});
-        app.position_history = {chess::Position(), test::after_uci({"e2e4"}), app.board};
-        app.san_moves = app.english_moves = {"e4", "e5"};
+        app.game.board = test::after_uci({"e2e4", "e7e5"});
+        app.game.position_history = {chess::Position(), test::after_uci({"e2e4"}), app.game.board};
+        app.game.san_moves = app.game.english_moves = {"e4", "e5"};
         take_back_step(app);
         take_back_step(app);
-        app.board = app.position_history.back();
-        app.evals = {0.0f};
+        app.game.board = app.game.position_history.back();
+        app.game.evals = {0.0f};
 
         update(app, msg::SetMode{BoardMode::OpeningTrainer});
-        EXPECT_EQ(app.board, test::after_uci(c.played));
-        EXPECT_EQ(app.english_moves.size(), c.played.size());
+        EXPECT_EQ(app.game.board, test::after_uci(c.played));
+        EXPECT_EQ(app.game.english_moves.size(), c.played.size());
         if (c.played.empty()) {
-            EXPECT_EQ(app.evals, std::vector{0.0f});
-            EXPECT_EQ(app.redo_positions.size(), 2u);
+            EXPECT_EQ(app.game.evals, std::vector{0.0f});
+            EXPECT_EQ(app.game.redo_positions.size(), 2u);
             continue;
         }
-        EXPECT_EQ(app.san_moves, Strings{"e4"});
-        EXPECT_EQ(app.evals, (std::vector{0.0f, 0.25f}));
+        EXPECT_EQ(app.game.san_moves, Strings{"e4"});
+        EXPECT_EQ(app.game.evals, (std::vector{0.0f, 0.25f}));
         EXPECT_EQ(app.last_move_from, 12);
         EXPECT_EQ(app.last_move_to, 28);
-        EXPECT_TRUE(app.redo_positions.empty());
-        EXPECT_TRUE(app.english_redo.empty());
+        EXPECT_TRUE(app.game.redo_positions.empty());
+        EXPECT_TRUE(app.game.english_redo.empty());
         EXPECT_TRUE(test::history_consistent(app));
     }
 }
@@ -308,9 +317,9 @@ TEST_F(Modes, PlaySideSetsTheUsersColour) {
 
 TEST_F(Modes, PlaySideOffersThePositionToARunningEngine) {
     app.mode = BoardMode::VsEngine;
-    app.board = test::after_uci({"e2e4"});
+    app.game.board = test::after_uci({"e2e4"});
     update(app, msg::SetPlaySide{PlaySide::Black});
-    EXPECT_EQ(drain(receiver), Strings{fix_fen_en_passant(app.board.to_fen())});
+    EXPECT_EQ(drain(receiver), Strings{fix_fen_en_passant(app.game.board.to_fen())});
 
     app.engine_stopped = true;
     update(app, msg::SetPlaySide{PlaySide::White});

@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,19 +58,19 @@ class NotationPageQt : public ::testing::Test {
         app.page = Page::Notation;
         // A game that goes on: each ply the legal move at a varying index that neither mates nor stalemates.
         for (std::size_t ply = 0; ply < kPlies; ++ply) {
-            const auto moves = app.board.legal_moves();
+            const auto moves = app.game.board.legal_moves();
             for (std::size_t k = 0; k < moves.size(); ++k) {
                 const chess::Move m = moves[(ply * 7 + k) % moves.size()];
-                chess::Position next = app.board;
+                chess::Position next = app.game.board;
                 next.make_move(m);
                 if (next.legal_moves().empty()) continue;
                 push_move(app, m);
                 break;
             }
         }
-        EXPECT_EQ(app.san_moves.size(), kPlies);
+        EXPECT_EQ(app.game.san_moves.size(), kPlies);
         app.engine_stopped = false;
-        app.engine_fen = analysis_fen(app.board);
+        app.engine_fen = analysis_fen(app.game.board);
         app.engine_eval_text = "0.35";
         app.engine_best_move = "e2e4";
         for (int i = 0; i < 3; ++i) {
@@ -104,8 +109,8 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
         // The last move, then back to an early one, then forward to the middle of the game.
         for (std::size_t ply : {kPlies, std::size_t{3}, kPlies / 2}) {
             SCOPED_TRACE(fmt::format("{} plies played", ply));
-            if (ply != app.san_moves.size()) update(app, msg::GoToPly{ply});
-            ASSERT_EQ(app.san_moves.size(), ply);
+            if (ply != app.game.san_moves.size()) update(app, msg::GoToPly{ply});
+            ASSERT_EQ(app.game.san_moves.size(), ply);
             h.render(view(app));
             const QWidget* current = h.find(fmt::format("ply-{}", ply - 1));
             ASSERT_NE(current, nullptr);
@@ -141,7 +146,7 @@ TEST_F(NotationPageQt, ALongGameMountsOnlyTheRowsInViewAndTheRightOnes) {
     app.mode = BoardMode::Analysis;
     app.page = Page::Notation;
     const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
-    for (std::size_t ply = 0; ply < 2000; ++ply) push_move(app, *chess::parse_san(app.board, cycle[ply % 4]));
+    for (std::size_t ply = 0; ply < 2000; ++ply) push_move(app, *chess::parse_san(app.game.board, cycle[ply % 4]));
     update(app, msg::GoToPly{1001});
     h.theme = theme(app);
     h.render(view(app));
@@ -189,6 +194,81 @@ TEST_F(NotationPageQt, ThreeEngineLinesShowWhole) {
             ASSERT_NE(line, nullptr);
             EXPECT_TRUE(scroll_viewport(line).contains(on_window(line))) << "line " << i;
         }
+    }
+}
+
+// A Lichess-shaped game of `plies` moves, an evaluation and a clock comment on each; no move mates or
+// stalemates, so the game goes on.
+std::pair<std::string, std::vector<std::string>> commented_game(std::size_t plies) {
+    std::string pgn =
+        "[Event \"Rated blitz game\"]\n[Site \"https://lichess.org/abcdefgh\"]\n[White \"Ann\"]\n"
+        "[Black \"Bo\"]\n[Result \"*\"]\n[WhiteElo \"1624\"]\n[BlackElo \"1580\"]\n\n";
+    std::vector<std::string> sans;
+    chess::Position board = chess::Position::startpos();
+    for (std::size_t ply = 0; ply < plies; ++ply) {
+        const auto moves = board.legal_moves();
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const chess::Move m = moves[(ply * 7 + k) % moves.size()];
+            chess::Position next = board;
+            next.make_move(m);
+            if (next.legal_moves().empty()) continue;
+            const std::string san = chess::to_san(board, m);
+            pgn += ply % 2 == 0 ? fmt::format("{}. {}", ply / 2 + 1, san)
+                                : fmt::format("{}... {}", ply / 2 + 1, san);
+            pgn += fmt::format(" {{ [%eval {}.{}] [%clk 0:{:02}:{:02}] }}\n", ply % 3, ply % 10, ply % 60,
+                               ply % 59);
+            sans.push_back(san);
+            board = next;
+            break;
+        }
+    }
+    return {pgn + "*\n", sans};
+}
+
+// A game far longer than a line edit's usual 32,767 characters, pasted into the box and analysed,
+// loads every ply: its last move is the move list's last entry.
+TEST_F(NotationPageQt, ALongPastedGameLoadsWhole) {
+    const auto [pgn, sans] = commented_game(1000);
+    ASSERT_GT(pgn.size(), 40'000u);
+    for (const auto& [width, height] : {std::pair{1010.0f, 680.0f}, std::pair{1000.0f, 430.0f}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", width, height));
+        ui::test::Harness<Message> h(width, height);
+        App app = analysed_game(width, height);
+        h.theme = theme(app);
+        const auto drive = [&] {
+            h.pump(
+                app, [](App& a, const Message& m) { update(a, m); }, view);
+        };
+        h.render(view(app));
+
+        QGuiApplication::clipboard()->setText(QString::fromStdString(pgn));
+        h.click(h.center("pgn-paste"));
+        QTest::keyClick(h.qwindow(), Qt::Key_V, Qt::ControlModifier);
+        drive();
+        EXPECT_TRUE(*app.pasted_pgn_text == pgn) << app.pasted_pgn_text->size() << " of " << pgn.size();
+
+        const auto start = std::chrono::steady_clock::now();
+        h.click(h.center("pgn-analyze"));
+        drive();
+        std::printf(
+            "%zu characters, %zu plies: analysed and drawn in %.0f ms\n", pgn.size(), sans.size(),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ASSERT_EQ(app.game.san_moves.size() + app.game.san_redo.size(), sans.size());
+        EXPECT_EQ(app.game.white_player, "Ann (1624)");
+
+        update(app, msg::GoToPly{sans.size()});
+        h.render(view(app));
+        const QWidget* last = h.find(fmt::format("ply-{}", sans.size() - 1));
+        ASSERT_NE(last, nullptr);
+        QStringList shown;
+        for (const QWidget* w : last->findChildren<QWidget*>()) {
+            if (const auto* t = dynamic_cast<const ui::qt::TextView*>(w)) shown << t->text();
+        }
+        EXPECT_TRUE(shown.contains(QString::fromStdString(sans.back()))) << shown.join(" ").toStdString();
+        const std::filesystem::path shots = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(shots);
+        const auto shot = shots / fmt::format("long-paste-{}x{}.png", width, height);
+        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot.string()))) << shot;
     }
 }
 

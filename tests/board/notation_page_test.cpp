@@ -28,16 +28,16 @@ class NotationPage : public ::testing::Test {
     NotationPage() {
         app.mode = BoardMode::Analysis;
         app.page = Page::Notation;
-        app.settings_page.engine_path_text = test::write_script(sandbox.path() / "engine", "");
+        app.settings.engine_path = test::write_script(sandbox.path() / "engine", "");
         app.puzzle_db_exists = true;  // the main layout, not the puzzle-database dialog
     }
 
     void play(std::initializer_list<const char*> sans) {
         for (const char* san : sans) {
-            const auto move = chess::parse_san(app.board, san);
+            const auto move = chess::parse_san(app.game.board, san);
             ASSERT_TRUE(move) << san;
             push_move(app, *move);
-            app.evals.edit().push_back(0.0f);
+            app.game.evals.edit().push_back(0.0f);
         }
     }
 
@@ -54,8 +54,8 @@ TEST_F(NotationPage, FiveEntriesWithTwoTakenBack) {
     play({"e4", "e5", "Nf3", "Nc6", "Bb5"});
     on_takeback(app);
     on_takeback(app);
-    app.review_labels = {{0, "📖 Book"}, {3, "Blunder"}};
-    app.side_lines = {{4, "3. Bc4"}};
+    app.game.review_labels = {{0, "📖 Book"}, {3, "Blunder"}};
+    app.game.side_lines = {{4, "3. Bc4"}};
     const auto root = ui::with_all_rows(view(app));
 
     struct Case {
@@ -91,8 +91,8 @@ TEST_F(NotationPage, FiveEntriesWithTwoTakenBack) {
 
     // Pressing entry 3 plays up to it.
     update(app, *ply_button(root, 3)->on_press);
-    EXPECT_EQ(app.san_moves.size(), 4u);
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.game.san_moves.size(), 4u);
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3", "Nc6"}));
 }
 
 // A label or side line shows on its move's row as one line: line breaks become spaces, and a long
@@ -117,8 +117,8 @@ TEST_F(NotationPage, LabelsShowOnOneLineALongOneCutShort) {
     play({"e4", "e5"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.review_labels = {{1, c.label}};
-        app.side_lines = {{1, c.label}};
+        app.game.review_labels = {{1, c.label}};
+        app.game.side_lines = {{1, c.label}};
         const auto root = ui::with_all_rows(view(app));
         const auto* black = ui::find_by_id(root, "ply-1");
         ASSERT_NE(black, nullptr);
@@ -184,7 +184,7 @@ TEST_F(NotationPage, ReportCountsEachLabelOnceForItsSide) {
 }
 
 TEST_F(NotationPage, TheReportShowsInAnalysisWhileNoReviewRuns) {
-    app.game_result = "1-0";
+    app.game.game_result = "1-0";
     const std::string title = "📊 Pro Game Analysis Report (1-0)";
     auto root = ui::with_all_rows(view(app));
     EXPECT_TRUE(ui::has_text(root, title));
@@ -255,11 +255,11 @@ TEST_F(NotationPage, APromotionIsDrawnWithItsPieceAndCheck) {
         app.mode = c.mode;
         app.page = Page::Notation;
         app.explorer_on = false;
-        app.board = test::position("8/4P3/5k2/8/8/8/8/4K3 w - - 0 1");
-        restart_history(app, app.board);
+        app.game.board = test::position("8/4P3/5k2/8/8/8/8/4K3 w - - 0 1");
+        start_new_game(app, app.game.board);
         c.play(app);
-        ASSERT_EQ(app.san_moves.size(), 1u);
-        EXPECT_EQ(app.english_moves, std::vector<std::string>{"e8=N+"});
+        ASSERT_EQ(app.game.san_moves.size(), 1u);
+        EXPECT_EQ(app.game.english_moves, std::vector<std::string>{"e8=N+"});
         const auto page = ui::with_all_rows(notation_page(app));
         const auto* first = ui::find_by_id(page, "ply-0");
         ASSERT_NE(first, nullptr);

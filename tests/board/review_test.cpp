@@ -66,16 +66,16 @@ App played_game(const std::vector<const char*>& sans, const std::string& engine,
                 const std::string& fen = std::string(chess::Position::kStartFen)) {
     App app;
     app.mode = BoardMode::Analysis;
-    app.settings_page.engine_path_text = engine;
+    app.settings.engine_path = engine;
     app.puzzle_db_exists = true;  // the view shows the main layout
-    app.board = test::position(fen);
-    restart_history(app, app.board);
+    app.game.board = test::position(fen);
+    start_new_game(app, app.game.board);
     for (const char* san : sans) {
-        const auto move = chess::parse_san(app.board, san);
+        const auto move = chess::parse_san(app.game.board, san);
         EXPECT_TRUE(move) << san;
         if (!move) break;
         push_move(app, *move);
-        app.evals.edit().push_back(0.0f);
+        app.game.evals.edit().push_back(0.0f);
     }
     return app;
 }
@@ -84,7 +84,7 @@ App played_game(const std::vector<const char*>& sans, const std::string& engine,
 void review(App& app) {
     std::vector<Message> answers = test::run_jobs(update(app, msg::ReviewGame{}));
     ASSERT_TRUE(app.reviewing);
-    ASSERT_EQ(app.status_text, "Analyzing full game... Please wait.");
+    ASSERT_EQ(app.game.status_text, "Analyzing full game... Please wait.");
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<msg::ReviewFinished>(answers[0]));
     update(app, std::move(answers[0]));
@@ -160,19 +160,19 @@ TEST_F(RealEngineReview, StockfishReviewsTheMates) {
         App app = played_game(c.moves, test::kStockfish);
         app.last_move_to.reset();
         review(app);
-        const Labels& labels = app.review_labels;
-        ASSERT_EQ(labels.size(), c.moves.size()) << app.status_text;
+        const Labels& labels = app.game.review_labels;
+        ASSERT_EQ(labels.size(), c.moves.size()) << app.game.status_text;
         EXPECT_EQ(labels.at(c.moves.size() - 1), "Best Move");  // the mating move
         EXPECT_EQ(labels.at(c.blunder), "Blunder");
 
         std::vector<bool> white_moves;
         for (std::size_t i = 0; i < c.moves.size(); ++i) white_moves.push_back(i % 2 == 0);
         const ReviewResult counted = recount(labels, white_moves);
-        EXPECT_EQ(app.status_text, expected_status(counted));
+        EXPECT_EQ(app.game.status_text, expected_status(counted));
         EXPECT_EQ(app.last_move_to, c.mated_square);
-        ASSERT_TRUE(app.main_line_snapshot);
-        EXPECT_EQ(app.main_line_snapshot->positions, app.position_history);
-        EXPECT_EQ(app.main_line_snapshot->review_labels, labels);
+        ASSERT_TRUE(app.game.main_line_snapshot);
+        EXPECT_EQ(app.game.main_line_snapshot->positions, app.game.position_history);
+        EXPECT_EQ(app.game.main_line_snapshot->review_labels, labels);
 
         const auto glyphs = board_texts(app);
         EXPECT_NE(std::find(glyphs.begin(), glyphs.end(), "★"), glyphs.end());  // the mate's badge
@@ -185,13 +185,13 @@ TEST_F(RealEngineReview, TakenBackMovesAreReviewedToo) {
     on_takeback(app);
     on_takeback(app);
     review(app);
-    EXPECT_EQ(app.review_labels.size(), 4u);
-    EXPECT_EQ(app.review_labels.at(3), "Best Move");
-    ASSERT_TRUE(app.main_line_snapshot);
-    EXPECT_EQ(app.main_line_snapshot->positions.size(), 5u);
-    EXPECT_EQ(app.main_line_snapshot->san_moves.size(), 4u);
-    EXPECT_EQ(app.main_line_snapshot->evals.size(), 5u);
-    EXPECT_EQ(app.position_history.size(), 3u);  // the game itself stays where it was
+    EXPECT_EQ(app.game.review_labels.size(), 4u);
+    EXPECT_EQ(app.game.review_labels.at(3), "Best Move");
+    ASSERT_TRUE(app.game.main_line_snapshot);
+    EXPECT_EQ(app.game.main_line_snapshot->positions.size(), 5u);
+    EXPECT_EQ(app.game.main_line_snapshot->san_moves.size(), 4u);
+    EXPECT_EQ(app.game.main_line_snapshot->evals.size(), 5u);
+    EXPECT_EQ(app.game.position_history.size(), 3u);  // the game itself stays where it was
 }
 
 // Black moves first: each move is counted for the side that played it.
@@ -200,15 +200,15 @@ TEST_F(RealEngineReview, AGameThatStartsWithBlack) {
     App app = played_game({"e5", "g4", "Qh4#"}, test::kStockfish,
                           "rnbqkbnr/pppppppp/8/8/8/5P2/PPPPP1PP/RNBQKBNR b KQkq - 0 1");
     review(app);
-    ASSERT_EQ(app.review_labels.size(), 3u) << app.status_text;
-    EXPECT_EQ(app.review_labels.at(1), "Blunder");  // White's g4
-    EXPECT_EQ(app.review_labels.at(2), "Best Move");
-    const ReviewResult counted = recount(app.review_labels, {false, true, false});
+    ASSERT_EQ(app.game.review_labels.size(), 3u) << app.game.status_text;
+    EXPECT_EQ(app.game.review_labels.at(1), "Blunder");  // White's g4
+    EXPECT_EQ(app.game.review_labels.at(2), "Best Move");
+    const ReviewResult counted = recount(app.game.review_labels, {false, true, false});
     EXPECT_EQ(counted.white_blunders, 1u);
     EXPECT_FLOAT_EQ(counted.accuracy_white, 0.0f);
-    EXPECT_EQ(app.status_text, expected_status(counted));
+    EXPECT_EQ(app.game.status_text, expected_status(counted));
 
-    const NotationReport report = count_report(app.review_labels, chess::Color::Black);
+    const NotationReport report = count_report(app.game.review_labels, chess::Color::Black);
     EXPECT_EQ(report.white.labelled, 1u);
     EXPECT_EQ(report.white.blunders, 1u);
     EXPECT_EQ(report.black.labelled, 2u);
@@ -218,10 +218,10 @@ TEST_F(RealEngineReview, TogaJudgesTheScholarsMate) {
     if (!std::filesystem::exists(test::kToga)) GTEST_SKIP() << test::kToga << " is not installed";
     App app = played_game({std::begin(kScholarsMate), std::end(kScholarsMate)}, test::kToga);
     review(app);
-    ASSERT_EQ(app.review_labels.size(), 7u) << app.status_text;
-    EXPECT_EQ(app.review_labels.at(5), "Blunder");
-    EXPECT_EQ(app.review_labels.at(6), "Best Move");
-    EXPECT_NE(app.status_text, "Review Complete! White: 100.0% | Black: 100.0%");
+    ASSERT_EQ(app.game.review_labels.size(), 7u) << app.game.status_text;
+    EXPECT_EQ(app.game.review_labels.at(5), "Blunder");
+    EXPECT_EQ(app.game.review_labels.at(6), "Best Move");
+    EXPECT_NE(app.game.status_text, "Review Complete! White: 100.0% | Black: 100.0%");
 }
 
 // Scores as a scripted engine gives them, one answer per "go": variation 2 is ignored, toga's
@@ -242,7 +242,7 @@ TEST_F(RealEngineReview, ScoresAreReadClampedAndTheMateIsOurs) {
         test::write_script(sandbox.path() / "scripted", test::uci_engine_body(log, on_go));
     App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
     review(app);
-    EXPECT_EQ(app.review_labels,
+    EXPECT_EQ(app.game.review_labels,
               (Labels{{0, "Blunder"}, {1, "Best Move"}, {2, "Best Move"}, {3, "Best Move"}}));
     const std::string sent = test::read_file(log);
     std::size_t gos = 0;
@@ -257,10 +257,10 @@ TEST_F(RealEngineReview, AStalemateScoresZero) {
         sandbox.path() / "scripted",
         test::uci_engine_body(log, "echo 'info depth 9 score cp 900 pv f1a6'; echo 'bestmove f1a6'"));
     App app = played_game({"Qf7"}, engine, "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
-    ASSERT_TRUE(app.board.is_stalemate());
+    ASSERT_TRUE(app.game.board.is_stalemate());
     review(app);
-    EXPECT_EQ(app.review_labels, (Labels{{0, "Blunder"}}));
-    EXPECT_EQ(app.status_text, "Review Complete! White: 0.0% | Black: 100.0%");
+    EXPECT_EQ(app.game.review_labels, (Labels{{0, "Blunder"}}));
+    EXPECT_EQ(app.game.status_text, "Review Complete! White: 0.0% | Black: 100.0%");
     const std::string sent = test::read_file(log);
     EXPECT_EQ(sent.find("go depth 14"), sent.rfind("go depth 14")) << sent;
 }
@@ -268,52 +268,91 @@ TEST_F(RealEngineReview, AStalemateScoresZero) {
 TEST_F(RealEngineReview, NothingToReviewOrNoEngine) {
     App single = played_game({}, test::kStockfish);
     EXPECT_TRUE(test::run_jobs(update(single, msg::ReviewGame{})).empty());
-    EXPECT_EQ(single.status_text, "Not enough moves to review!");
+    EXPECT_EQ(single.game.status_text, "Not enough moves to review!");
     EXPECT_FALSE(single.reviewing);
 
     App missing = played_game({"e4"}, (sandbox.path() / "no-such-engine").string());
-    missing.review_labels = {{0, "📖 Book"}};
+    missing.game.review_labels = {{0, "📖 Book"}};
     review(missing);
-    EXPECT_EQ(missing.status_text, "Game review failed to start engine.");
-    EXPECT_EQ(missing.review_labels, (Labels{{0, "📖 Book"}}));
+    EXPECT_EQ(missing.game.status_text, "Game review failed to start engine: no such file.");
+    EXPECT_EQ(missing.game.review_labels, (Labels{{0, "📖 Book"}}));
 }
 
-// Engines that fail: a failed review that says where, labels untouched, no process left behind.
+// Engines that fail: a failed review that says where and how, drawn under the board in one line,
+// labels untouched, no process left behind; what else the engine wrote goes to the error stream.
 TEST_F(RealEngineReview, AnEngineThatFailsFailsTheReview) {
     const auto log = sandbox.path() / "engine.log";
+    const auto not_executable = sandbox.path() / "plain-file";
+    test::write_file(not_executable, "uci\n");
     struct Case {
         const char* name;
-        std::string body;
-        const char* status;
+        std::string body;  // empty: the plain file is the engine
+        std::string status;
+        std::string errors;  // the line on the error stream
     };
     const Case cases[] = {
+        {"not executable", "", "Game review failed to start engine: not executable.", ""},
         {"no readyok", "while IFS= read -r line; do case \"$line\" in uci) echo uciok ;; esac; done\n",
-         "Game review failed: the engine stopped at move 1."},
+         "Game review failed: no \"readyok\" within 0.3 s.",
+         "Game review failed: no \"readyok\" within 0.3 s. It wrote 1 other line.\n"},
         {"no bestmove", test::uci_engine_body(log, "echo 'info depth 1 score cp 20 pv e2e4'"),
-         "Game review failed: the engine stopped at move 1."},
+         "Game review failed: no \"bestmove\" for move 1 in 0.3 s.",
+         "Game review failed: no \"bestmove\" for move 1 in 0.3 s. It wrote 1 other line.\n"},
         {"dies at the third position",
          test::uci_engine_body(log,
                                "n=$((n+1)); if [ $n -ge 3 ]; then exit 3; fi; "
                                "echo 'info depth 1 score cp 20 pv e2e4'; echo 'bestmove e2e4'"),
-         "Game review failed: the engine stopped at move 2."},
+         "Game review failed: engine exited (code 3) at move 2.", ""},
+        {"crashes", test::uci_engine_body(log, "kill -SEGV $$"),
+         "Game review failed: engine crashed (SIGSEGV) at move 1.", ""},
+        {"crashes before it is ready", "read -r line; kill -ABRT $$\n",
+         "Game review failed: engine crashed (SIGABRT) at start.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string engine = test::write_script(sandbox.path() / "failing", c.body);
+        const std::string engine =
+            c.body.empty() ? not_executable.string() : test::write_script(sandbox.path() / "failing", c.body);
         App app = played_game({std::begin(kFoolsMate), std::end(kFoolsMate)}, engine);
-        app.review_labels = {{0, "📖 Book"}};
+        app.game.review_labels = {{0, "📖 Book"}};
         std::vector<std::string> fens;
-        for (const auto& pos : app.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+        for (const auto& pos : app.game.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+        testing::internal::CaptureStderr();
         ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {300ms, 300ms});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         EXPECT_FALSE(outcome.result);
         app.reviewing = true;
-        update(app, msg::ReviewFinished{std::move(outcome.result), outcome.failed_move, app.review_request,
-                                        app.game_generation, fens});
-        EXPECT_EQ(app.status_text, c.status);
+        update(app, msg::ReviewFinished{std::move(outcome.result), std::move(outcome.failure),
+                                        app.review_request, app.game.generation, fens});
+        EXPECT_EQ(app.game.status_text, c.status);
+        EXPECT_TRUE(ui::has_text(view(app), c.status));
         EXPECT_FALSE(app.reviewing);
-        EXPECT_EQ(app.review_labels, (Labels{{0, "📖 Book"}}));
+        EXPECT_EQ(app.game.review_labels, (Labels{{0, "📖 Book"}}));
         EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
     }
+}
+
+// An engine that floods its output and never finishes a search: the review ends with that reason,
+// counting what the engine wrote instead.
+TEST_F(RealEngineReview, AFloodingEngineEndsTheReviewWithItsReason) {
+    const std::string engine = test::write_script(
+        sandbox.path() / "flood",
+        test::uci_engine_body(sandbox.path() / "engine.log",
+                              "while :; do echo 'info depth 1 score cp 20 nodes 1 pv e2e4 e7e5'; done"));
+    App app = played_game({"e4", "e5"}, engine);
+    std::vector<std::string> fens;
+    for (const auto& pos : app.game.position_history) fens.push_back(fix_fen_en_passant(pos.to_fen()));
+    testing::internal::CaptureStderr();
+    ReviewOutcome outcome = review_game(engine, fens, kReviewDepth, {}, {2s, 500ms});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.failure, "Game review failed: no \"bestmove\" for move 1 in 0.5 s.");
+    const std::string counted = "Game review failed: no \"bestmove\" for move 1 in 0.5 s. It wrote ";
+    EXPECT_TRUE(errors.starts_with(counted)) << errors;
+    EXPECT_TRUE(errors.ends_with(" other lines.\n")) << errors;
+    update(app,
+           msg::ReviewFinished{std::nullopt, outcome.failure, app.review_request, app.game.generation, fens});
+    EXPECT_TRUE(ui::has_text(view(app), outcome.failure));
+    EXPECT_EQ(test::child_processes(), std::vector<pid_t>{});
 }
 
 // What the board and the notation page draw of a review: badges, move labels, the report's title.
@@ -346,7 +385,7 @@ DrawnReview drawn_review(const App& app) {
 TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
     if (!std::filesystem::exists(test::kStockfish)) GTEST_SKIP() << test::kStockfish << " is not installed";
     App reviewed = played_game({"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6"}, test::kStockfish);
-    reviewed.game_result = "0-1";
+    reviewed.game.game_result = "0-1";
     reviewed.page = Page::Notation;
     std::vector<Message> answers = test::run_jobs(update(reviewed, msg::ReviewGame{}));
     ASSERT_EQ(answers.size(), 1u);
@@ -376,7 +415,7 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
          false},
         {"the same moves as a new game",
          [](App& a) {
-             const std::vector<std::string> moves = a.english_moves;
+             const std::vector<std::string> moves = a.game.english_moves;
              update(a, msg::ResetGame{});
              for (const std::string& san : moves) update(a, msg::PlayMoveText{san});
          },
@@ -391,13 +430,13 @@ TEST_F(RealEngineReview, AnAnswerForAGameNoLongerLoadedIsDropped) {
         EXPECT_NE(ui::find_button(view(app), "🤖 Review Game"), nullptr);
         const DrawnReview drawn = drawn_review(app);
         if (c.applied) {
-            EXPECT_TRUE(app.status_text.starts_with("Review Complete! ")) << app.status_text;
+            EXPECT_TRUE(app.game.status_text.starts_with("Review Complete! ")) << app.game.status_text;
             EXPECT_EQ(drawn.labels.size(), 6u);
             EXPECT_TRUE(drawn.titled("0-1")) << drawn.title;
             continue;
         }
         // The status line is drawn in puzzles only for now; its text is checked in the state.
-        EXPECT_EQ(app.status_text, "Review discarded: the game changed while it was being analyzed.");
+        EXPECT_EQ(app.game.status_text, "Review discarded: the game changed while it was being analyzed.");
         EXPECT_FALSE(drawn.badge);
         EXPECT_EQ(drawn.labels, std::vector<std::string>{});
     }
@@ -417,10 +456,10 @@ TEST_F(RealEngineReview, OnlyTheLastReviewAskedForAnswers) {
     update(app, std::move(first[0]));
     EXPECT_TRUE(app.reviewing);
     EXPECT_NE(ui::find_button(view(app), "⏳ Analyzing..."), nullptr);
-    EXPECT_TRUE(app.review_labels.empty());
+    EXPECT_TRUE(app.game.review_labels.empty());
     update(app, std::move(second[0]));
     EXPECT_FALSE(app.reviewing);
-    EXPECT_EQ(app.review_labels.size(), 2u);
+    EXPECT_EQ(app.game.review_labels.size(), 2u);
 }
 
 // A new game starts without the labels, report and result of the one before.
@@ -446,17 +485,17 @@ TEST_F(RealEngineReview, ANewGameDrawsNoLabelsOrReportOfTheOldOne) {
         SCOPED_TRACE(c.name);
         App app = played_game({"d4", "d5", "c4"}, test::kStockfish);
         app.page = Page::Notation;
-        app.review_labels = {{0, "Best Move"}, {1, "Blunder"}, {2, "Excellent"}};
-        app.side_lines = {{1, "1...Nf6"}};
-        app.game_result = "1-0";
+        app.game.review_labels = {{0, "Best Move"}, {1, "Blunder"}, {2, "Excellent"}};
+        app.game.side_lines = {{1, "1...Nf6"}};
+        app.game.game_result = "1-0";
         ASSERT_EQ(drawn_review(app).labels.size(), 3u);
         ASSERT_TRUE(drawn_review(app).titled("1-0"));
-        const std::uint64_t generation = app.game_generation;
+        const std::uint64_t generation = app.game.generation;
 
         c.replace(app);
-        EXPECT_GT(app.game_generation, generation);
-        update(app, msg::PlayMoveText{chess::to_san(app.board, app.board.legal_moves()[0])});
-        ASSERT_EQ(app.san_moves.size(), 1u);
+        EXPECT_GT(app.game.generation, generation);
+        update(app, msg::PlayMoveText{chess::to_san(app.game.board, app.game.board.legal_moves()[0])});
+        ASSERT_EQ(app.game.san_moves.size(), 1u);
         const DrawnReview drawn = drawn_review(app);
         EXPECT_FALSE(drawn.badge);
         EXPECT_EQ(drawn.labels, std::vector<std::string>{});
@@ -472,7 +511,7 @@ TEST_F(RealEngineReview, TheHandlersReviewGivesUpOnASilentEngine) {
     const std::string engine = test::write_script(sandbox.path() / "silent", "exec sleep 600\n");
     App app = played_game({"e4", "e5"}, engine);
     review(app);
-    EXPECT_EQ(app.status_text, "Game review failed: the engine stopped at move 1.");
+    EXPECT_EQ(app.game.status_text, "Game review failed: no \"readyok\" within 7 s.");
 }
 
 // Closing the window stops a review whose engine thinks for ever, and its engine goes.
@@ -486,11 +525,11 @@ TEST_F(RealEngineReview, ClosingTheWindowEndsARunningReview) {
     app.mode = BoardMode::Analysis;
     app.explorer_on = false;
     const App played = played_game({"e4", "e5"}, engine);
-    app.board = played.board;
-    app.position_history = played.position_history;
-    app.san_moves = played.san_moves;
-    app.english_moves = played.english_moves;
-    app.evals = played.evals;
+    app.game.board = played.game.board;
+    app.game.position_history = played.game.position_history;
+    app.game.san_moves = played.game.san_moves;
+    app.game.english_moves = played.game.english_moves;
+    app.game.evals = played.game.evals;
     using Runner = runtime::HeadlessRunner<App, Message>;
     auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
     r->settle();

@@ -53,7 +53,7 @@ class SetupPage : public ::testing::Test {
     App& app() { return runner_->state(); }
     const BoardEditor& editor() { return app().board_editor; }
     std::string fen() { return editor_fen(editor()); }
-    std::string game_fen() { return app().board.to_fen(); }
+    std::string game_fen() { return app().game.board.to_fen(); }
 
     // The drop-zone query answers with the editor square's container, or nothing off the board.
     void answer_drops_on(std::optional<int> square) {
@@ -75,8 +75,8 @@ TEST_F(SetupPage, ResetThenApplyGivesTheStartPosition) {
     click(sm::Apply{});
     EXPECT_FALSE(app().setup_open);
     EXPECT_EQ(game_fen(), kStart);
-    EXPECT_EQ(app().position_history.size(), 1u);
-    EXPECT_TRUE(app().redo_positions.empty());
+    EXPECT_EQ(app().game.position_history.size(), 1u);
+    EXPECT_TRUE(app().game.redo_positions.empty());
     EXPECT_TRUE(editor().notation.empty());
 }
 
@@ -147,13 +147,13 @@ TEST_F(SetupPage, ANamedVariationLoadsItsLineAndApplyMakesItTheGame) {
     click(sm::Apply{});
     EXPECT_FALSE(app().setup_open);
     EXPECT_EQ(game_fen(), kStart);
-    EXPECT_EQ(app().position_history.size(), 1u);
-    EXPECT_EQ(app().redo_positions.size(), 10u);
-    EXPECT_EQ(app().san_redo.size(), 10u);
-    EXPECT_EQ(app().english_redo.back(), "e4");
-    EXPECT_EQ(app().english_redo.front(), "a6");
+    EXPECT_EQ(app().game.position_history.size(), 1u);
+    EXPECT_EQ(app().game.redo_positions.size(), 10u);
+    EXPECT_EQ(app().game.san_redo.size(), 10u);
+    EXPECT_EQ(app().game.english_redo.back(), "e4");
+    EXPECT_EQ(app().game.english_redo.front(), "a6");
     EXPECT_EQ(app().mode, BoardMode::Analysis);
-    EXPECT_EQ(app().redo_positions.front().to_fen(),
+    EXPECT_EQ(app().game.redo_positions.front().to_fen(),
               "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
     // The line also becomes the reference list.
     ASSERT_EQ(app().loaded_games.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(SetupPage, AnEditAfterLoadingALineAppliesOnlyThePosition) {
     place(PieceType::Queen, Color::White, e4);
     EXPECT_TRUE(editor().notation.empty());
     click(sm::Apply{});
-    EXPECT_TRUE(app().redo_positions.empty());
+    EXPECT_TRUE(app().game.redo_positions.empty());
     EXPECT_EQ(game_fen(), "rnbqkbnr/ppppp1pp/8/5p2/3PQ3/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1");
 }
 
@@ -237,7 +237,7 @@ TEST_F(SetupPage, CancelKeepsTheGame) {
     click(sm::Cancel{});
     EXPECT_FALSE(app().setup_open);
     EXPECT_EQ(game_fen(), before);
-    EXPECT_EQ(app().position_history.size(), 2u);
+    EXPECT_EQ(app().game.position_history.size(), 2u);
 }
 
 TEST_F(SetupPage, ARefusedPositionKeepsThePageOpenWithTheReason) {

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/boot.h"
@@ -21,6 +23,7 @@
 #include "chess/san.h"
 #include "chess/uci.h"
 #include "runtime/headless.h"
+#include "runtime/process.h"
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/engines.h"
@@ -63,7 +66,7 @@ class EngineOutputHandling : public ::testing::Test {
 
     // Output of the board's position, unless the analysis names another.
     Task output(EngineAnalysis a) {
-        if (a.fen.empty()) a.fen = analysis_fen(app.board);
+        if (a.fen.empty()) a.fen = analysis_fen(app.game.board);
         return update(app, msg::EngineOutput{std::move(a), 3});
     }
 
@@ -72,13 +75,13 @@ class EngineOutputHandling : public ::testing::Test {
         app.mode = BoardMode::VsEngine;
         app.play_side = PlaySide::White;
         app.user_color = Color::White;
-        app.board = test::after_uci({"e2e4"});
-        app.position_history = {chess::Position(), app.board};
-        app.san_moves = app.english_moves = {"e4"};
-        app.evals = {0.0f};
-        app.redo_evals = {0.5f};
+        app.game.board = test::after_uci({"e2e4"});
+        app.game.position_history = {chess::Position(), app.game.board};
+        app.game.san_moves = app.game.english_moves = {"e4"};
+        app.game.evals = {0.0f};
+        app.game.redo_evals = {0.5f};
         app.eval_score = 0.4f;
-        app.engine_fen = analysis_fen(app.board);
+        app.engine_fen = analysis_fen(app.game.board);
         app.engine_best_move = "d2d4";
     }
 
@@ -100,7 +103,7 @@ TEST_F(EngineOutputHandling, InAnalysisTheBestMoveIsShownNotPlayed) {
     EXPECT_EQ(app.pv_arrows[0], SquarePair(sq("e2"), sq("e4")));
     EXPECT_EQ(app.pv_arrows[1], SquarePair(sq("g1"), sq("f3")));
     EXPECT_FALSE(app.pv_arrows[2]);
-    EXPECT_EQ(app.board, chess::Position());
+    EXPECT_EQ(app.game.board, chess::Position());
 }
 
 TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
@@ -130,9 +133,9 @@ TEST_F(EngineOutputHandling, TheEvaluationTextGivesTheScore) {
 
 // Output still on its way from the position before a move is dropped whole.
 TEST_F(EngineOutputHandling, OutputOfAnotherPositionChangesNothing) {
-    app.board = test::after_uci({"e2e4"});
-    app.position_history = {chess::Position(), app.board};
-    app.san_moves = app.english_moves = {"e4"};
+    app.game.board = test::after_uci({"e2e4"});
+    app.game.position_history = {chess::Position(), app.game.board};
+    app.game.san_moves = app.game.english_moves = {"e4"};
     const App before = app;
     EngineAnalysis old = analysis("0.30", "e7e5", {"0.30 | e7e5", "", ""});
     old.fen = analysis_fen(chess::Position());
@@ -145,14 +148,14 @@ TEST_F(EngineOutputHandling, OutputOfAnotherPositionChangesNothing) {
     app.engine_best_move = "d2d4";
     app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
     output(analysis(std::nullopt, std::nullopt, {"", "", ""}));
-    EXPECT_EQ(app.engine_fen, analysis_fen(app.board));
+    EXPECT_EQ(app.engine_fen, analysis_fen(app.game.board));
     EXPECT_TRUE(app.engine_eval_text.empty());
     EXPECT_TRUE(app.engine_best_move.empty());
     EXPECT_FALSE(app.best_move_arrow);
 }
 
 TEST_F(EngineOutputHandling, AStaleBestMoveChangesNothing) {
-    app.engine_fen = analysis_fen(app.board);
+    app.engine_fen = analysis_fen(app.game.board);
     app.best_move_arrow = SquarePair(sq("d2"), sq("d4"));
     app.engine_best_move = "d2d4";
     for (const char* best : {"e7e5", "e2", "z1z2", "e2e5"}) {
@@ -168,12 +171,12 @@ TEST_F(EngineOutputHandling, AgainstTheEngineItPlaysItsMoveOnItsTurn) {
     engine_to_move();
     Task task = output(analysis("-0.20", "e7e5", {"-0.20 | e7e5 g1f3", "", ""}));
     const chess::Position after = test::after_uci({"e2e4", "e7e5"});
-    EXPECT_EQ(app.board, after);
-    EXPECT_EQ(app.position_history.back(), after);
-    EXPECT_EQ(app.san_moves, (Strings{"e4", "e5"}));
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5"}));
-    EXPECT_EQ(app.evals, (std::vector<float>{0.0f, -0.2f}));  // the score it moved on
-    EXPECT_TRUE(app.redo_evals.empty());
+    EXPECT_EQ(app.game.board, after);
+    EXPECT_EQ(app.game.position_history.back(), after);
+    EXPECT_EQ(app.game.san_moves, (Strings{"e4", "e5"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5"}));
+    EXPECT_EQ(app.game.evals, (std::vector<float>{0.0f, -0.2f}));  // the score it moved on
+    EXPECT_TRUE(app.game.redo_evals.empty());
     EXPECT_EQ(app.last_move_from, sq("e7"));
     EXPECT_EQ(app.last_move_to, sq("e5"));
     EXPECT_EQ(app.engine_best_move, "d2d4");  // kept: its own move is not shown as advice
@@ -206,17 +209,17 @@ TEST_F(EngineOutputHandling, AgainstTheEngineItPromotesAsItsTextSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.best);
-        app.board = test::position("8/8/8/8/8/8/p3k3/7K b - - 0 1");
-        app.position_history = {app.board};
-        app.san_moves.clear();
-        app.english_moves.clear();
+        app.game.board = test::position("8/8/8/8/8/8/p3k3/7K b - - 0 1");
+        app.game.position_history = {app.game.board};
+        app.game.san_moves.clear();
+        app.game.english_moves.clear();
         app.engine_best_move.clear();
         output(analysis("-9.00", c.best));
         if (c.played) {
-            EXPECT_EQ(app.board.to_fen(), c.fen_after);
+            EXPECT_EQ(app.game.board.to_fen(), c.fen_after);
             EXPECT_TRUE(app.engine_best_move.empty());
         } else {
-            EXPECT_EQ(app.position_history.size(), 1u);
+            EXPECT_EQ(app.game.position_history.size(), 1u);
             EXPECT_EQ(app.engine_best_move, c.best);
             EXPECT_EQ(app.best_move_arrow, SquarePair(sq("a2"), sq("a1")));
         }
@@ -237,7 +240,7 @@ TEST_F(EngineOutputHandling, TheEngineNeverPlaysTheUsersSide) {
         app.play_side = c.side;
         app.user_color = c.user;
         EXPECT_TRUE(output(analysis("-0.20", "e7e5")).is_none());
-        EXPECT_EQ(app.san_moves, Strings{"e4"});
+        EXPECT_EQ(app.game.san_moves, Strings{"e4"});
         EXPECT_EQ(app.engine_best_move, "e7e5");
         EXPECT_EQ(app.best_move_arrow, SquarePair(sq("e7"), sq("e5")));
     }
@@ -294,7 +297,7 @@ TEST(StartEngine, StartsOnTheCurrentPositionWhenTheFileExists) {
         SCOPED_TRACE(c.name);
         App app;
         app.mode = BoardMode::Analysis;
-        app.board = test::after_uci({"e2e4"});
+        app.game.board = test::after_uci({"e2e4"});
         app.engine_settings.engine_path = c.path;
         app.engine_stopped = c.stopped;
         app.engine_starts = 5;
@@ -329,7 +332,7 @@ class AnalysisDisplay : public ::testing::Test {
         App app = boot(true, config);
         app.mode = BoardMode::Analysis;
         app.engine_best_move = "e2e4";
-        app.engine_fen = analysis_fen(app.board);  // what the output is of
+        app.engine_fen = analysis_fen(app.game.board);  // what the output is of
         return app;
     }
 
@@ -402,7 +405,8 @@ TEST_F(AnalysisDisplay, EngineOutputIsDrawnOnlyOnItsPosition) {
         app.engine_stopped = false;
         app.engine_starts = 1;
         app.puzzle_board = test::position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-        const EngineAnalysis start{"0.30", "d2d4", {"0.30 | d2d4 d7d5", "", ""}, analysis_fen(app.board)};
+        const EngineAnalysis start{
+            "0.30", "d2d4", {"0.30 | d2d4 d7d5", "", ""}, analysis_fen(app.game.board)};
         update(app, msg::EngineOutput{start, 1});
         const auto before = view(app);
         ASSERT_NE(ui::find_by_id(before, "analysis"), nullptr);
@@ -473,8 +477,8 @@ class RealEngine : public ::testing::Test {
         App app = boot(true, config);
         app.mode = mode;
         app.explorer_on = false;
-        app.board = test::position(fen);
-        app.position_history = {app.board};
+        app.game.board = test::position(fen);
+        app.game.position_history = {app.game.board};
         r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
         r->settle();
     }
@@ -552,7 +556,7 @@ TEST_F(RealEngine, StockfishFindsTheMateInOneForEitherSide) {
         const auto press = press_line(std::string("1. ") + c.line);
         ASSERT_TRUE(press);
         r->click(*press);
-        EXPECT_TRUE(state().board.is_checkmate());
+        EXPECT_TRUE(state().game.board.is_checkmate());
         ASSERT_TRUE(wait([&](const App& a) { return a.engine_eval_text == c.mated_eval; }))
             << state().engine_eval_text;
         EXPECT_FLOAT_EQ(state().eval_score, c.mated_score);
@@ -576,18 +580,18 @@ TEST_F(RealEngine, StockfishGivesThreeLinesAndFollowsANewPosition) {
     for (const std::string& line : state().engine_lines) {
         EXPECT_TRUE(std::regex_match(line, line_form)) << line;
         first_moves.emplace_back(line_first_move(line));
-        EXPECT_TRUE(chess::parse_uci(state().board, first_moves.back())) << line;
+        EXPECT_TRUE(chess::parse_uci(state().game.board, first_moves.back())) << line;
     }
     std::sort(first_moves.begin(), first_moves.end());
     EXPECT_EQ(std::unique(first_moves.begin(), first_moves.end()), first_moves.end());
 
     // A move on the board: the engine's advice turns to Black's moves of the new position.
     r->click(msg::PlayMoveText{"Bb5"});
-    ASSERT_EQ(state().board.side_to_move(), Color::Black);
+    ASSERT_EQ(state().game.board.side_to_move(), Color::Black);
     ASSERT_TRUE(wait([](const App& a) {
-        return chess::parse_uci(a.board, a.engine_best_move).has_value() && a.engine_lines.size() == 3 &&
+        return chess::parse_uci(a.game.board, a.engine_best_move).has_value() && a.engine_lines.size() == 3 &&
                std::all_of(a.engine_lines.begin(), a.engine_lines.end(), [&](const std::string& l) {
-                   return chess::parse_uci(a.board, line_first_move(l)).has_value();
+                   return chess::parse_uci(a.game.board, line_first_move(l)).has_value();
                });
     })) << state().engine_best_move;
     EXPECT_TRUE(state().best_move_arrow);
@@ -626,23 +630,23 @@ TEST_F(RealEngine, StockfishAnswersThreeMovesOfAGame) {
     r->send(msg::SetPlaySide{PlaySide::White});
     r->send(msg::SetMode{BoardMode::VsEngine});
     ASSERT_FALSE(state().engine_stopped);
-    const std::size_t evals_at_start = state().evals.size();
+    const std::size_t evals_at_start = state().game.evals.size();
     for (std::size_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(ready());
-        const chess::Position& board = state().board;
+        const chess::Position& board = state().game.board;
         ASSERT_EQ(board.side_to_move(), Color::White);
         const auto advice = chess::parse_uci(board, state().engine_best_move);
         const chess::Move move = advice ? *advice : board.legal_moves()[0];
         const std::string san = chess::to_san(board, move);
         // The click also handles the publications already queued: the reply may come with it.
         r->click(msg::PlayMoveText{san});
-        ASSERT_GE(state().san_moves.size(), 2 * round - 1);
-        EXPECT_EQ(state().san_moves[2 * round - 2], san);
-        ASSERT_TRUE(wait([&](const App& a) { return a.san_moves.size() == 2 * round; }));
+        ASSERT_GE(state().game.san_moves.size(), 2 * round - 1);
+        EXPECT_EQ(state().game.san_moves[2 * round - 2], san);
+        ASSERT_TRUE(wait([&](const App& a) { return a.game.san_moves.size() == 2 * round; }));
     }
-    EXPECT_EQ(state().board.side_to_move(), Color::White);
-    EXPECT_EQ(state().evals.size(), evals_at_start + 3);  // one per reply
+    EXPECT_EQ(state().game.board.side_to_move(), Color::White);
+    EXPECT_EQ(state().game.evals.size(), evals_at_start + 3);  // one per reply
     EXPECT_TRUE(test::history_consistent(state()));
 }
 
@@ -656,24 +660,25 @@ TEST_F(RealEngine, ATakebackAgainstStockfishStaysOnTheUsersMove) {
     ASSERT_TRUE(ready());
     for (const char* san : {"e4", "Nf3"}) {
         SCOPED_TRACE(san);
-        const std::size_t before = state().san_moves.size();
+        const std::size_t before = state().game.san_moves.size();
         r->click(msg::PlayMoveText{san});
-        ASSERT_TRUE(wait([&](const App& a) { return a.san_moves.size() == before + 2; }));
+        ASSERT_TRUE(wait([&](const App& a) { return a.game.san_moves.size() == before + 2; }));
     }
-    const chess::Position after_e4_reply = state().position_history[2];
+    const chess::Position after_e4_reply = state().game.position_history[2];
 
     const auto root = view(state());
     const auto* takeback = ui::find_button(root, "⬅ Takeback");
     ASSERT_TRUE(takeback && takeback->on_press);
     r->click(*takeback->on_press);
-    EXPECT_EQ(state().board, after_e4_reply);
-    EXPECT_EQ(state().san_moves.size(), 2u);
+    EXPECT_EQ(state().game.board, after_e4_reply);
+    EXPECT_EQ(state().game.san_moves.size(), 2u);
     // The engine has looked at the position (its evaluation of it is drawn) and not moved.
-    ASSERT_TRUE(wait(
-        [](const App& a) { return !a.engine_eval_text.empty() && a.engine_fen == analysis_fen(a.board); }));
+    ASSERT_TRUE(wait([](const App& a) {
+        return !a.engine_eval_text.empty() && a.engine_fen == analysis_fen(a.game.board);
+    }));
     EXPECT_NE(ui::find_by_id(view(state()), "analysis"), nullptr);
-    EXPECT_EQ(state().board, after_e4_reply);
-    EXPECT_EQ(state().board.side_to_move(), Color::White);
+    EXPECT_EQ(state().game.board, after_e4_reply);
+    EXPECT_EQ(state().game.board.side_to_move(), Color::White);
     EXPECT_NE(ui::find_by_id(ui::with_all_rows(view(state())), "ply-1"), nullptr);
     EXPECT_EQ(ui::find_by_id(ui::with_all_rows(view(state())), "ply-2")
                   ->get<ui::widget::Button<Message>>()
@@ -689,17 +694,17 @@ TEST(TakebackAgainstTheEngine, BeforeTheUsersFirstMoveNothingGoes) {
     app.play_side = PlaySide::Black;
     app.user_color = Color::Black;
     app.explorer_on = false;
-    const auto move = chess::parse_san(app.board, "e4");
+    const auto move = chess::parse_san(app.game.board, "e4");
     ASSERT_TRUE(move);
     push_move(app, *move);
     update(app, msg::Takeback{});
-    EXPECT_EQ(app.san_moves, Strings{"e4"});
-    EXPECT_EQ(app.board.side_to_move(), Color::Black);
+    EXPECT_EQ(app.game.san_moves, Strings{"e4"});
+    EXPECT_EQ(app.game.board.side_to_move(), Color::Black);
 
     // With both sides the user's, one ply goes.
     update(app, msg::SetPlaySide{PlaySide::BothSides});
     update(app, msg::Takeback{});
-    EXPECT_TRUE(app.san_moves.empty());
+    EXPECT_TRUE(app.game.san_moves.empty());
 }
 
 // "Engine" chosen twice in a row: the first worker's stop never turns the second engine off.
@@ -769,6 +774,161 @@ TEST_F(RealEngine, AnEngineThatDiesTurnsTheEngineOff) {
     EXPECT_TRUE(wait([&] { return r->host().closed; }));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("The engine's output ended"), std::string::npos) << errors;
+}
+
+// What is told beside the board, under the toolbar, once the worker has turned the engine off.
+std::string engine_failure_drawn(const App& app) {
+    const auto root = view(app);
+    const auto* line = ui::find_by_id(root, "engine-failure");
+    if (!line) return {};
+    const auto texts = ui::texts(*line);
+    return texts.empty() ? std::string() : texts.front();
+}
+
+// Every way an engine fails tells what happened beside the board, while the toolbar offers the start
+// again; the next start takes the line away.
+TEST_F(RealEngine, AnEngineFailureIsToldBesideTheBoard) {
+    const auto log = sandbox.path() / "engine.log";
+    const auto plain = sandbox.path() / "plain";
+    test::write_file(plain, "uci\n");
+    struct Case {
+        const char* name;
+        std::string engine;
+        std::string told;  // the start of it
+    };
+    const Case cases[] = {
+        {"crash", test::write_script(sandbox.path() / "crash", test::uci_engine_body(log, "kill -SEGV $$")),
+         "The engine crashed (signal 11, Segmentation fault)."},
+        {"exit", test::write_script(sandbox.path() / "exit", test::uci_engine_body(log, "exit 4")),
+         "The engine exited (exit code 4)."},
+        {"no readyok",
+         test::write_script(sandbox.path() / "unready",
+                            "while IFS= read -r line; do [ \"$line\" = uci ] && echo uciok; done\n"),
+         "The engine gave no \"readyok\" within 7 seconds."},
+        {"no uciok, silent", test::write_script(sandbox.path() / "silent", "exec sleep 600\n"),
+         "The engine gave no \"uciok\" within 7 seconds."},
+        {"not executable", plain.string(),
+         "The engine could not be started. The file " + plain.string() + " is not executable."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.engine, BoardMode::Analysis);
+        ::testing::internal::CaptureStderr();
+        r->send(msg::StartEngine{});
+        ASSERT_TRUE(wait([](const App& a) { return a.engine_stopped && !a.engine_failure.empty(); }));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine_failure_drawn(state()), c.told);
+        EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+        r->send(msg::StartEngine{});
+        EXPECT_EQ(engine_failure_drawn(state()), "");
+        ::testing::internal::CaptureStderr();
+        r.reset();
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
+// In a game against the engine, an answer that is no legal move is refused and told, and the engine is
+// stopped, so the game does not wait for a move that never comes; a legal answer without analysis
+// lines is played.
+TEST_F(RealEngine, AnIllegalAnswerInAGameIsRefusedAndTold) {
+    const auto log = sandbox.path() / "engine.log";
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool played;
+    };
+    const Case cases[] = {{"illegal", "e2e5", false}, {"legal, no lines", "e7e5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string engine =
+            test::write_script(sandbox.path() / "answers",
+                               test::uci_engine_body(log, std::string("echo 'bestmove ") + c.answer + "'"));
+        start(engine, BoardMode::Analysis);
+        r->send(msg::SetPlaySide{PlaySide::White});
+        r->send(msg::SetMode{BoardMode::VsEngine});
+        ASSERT_TRUE(ready());
+        r->click(msg::PlayMoveText{"e4"});
+        if (c.played) {
+            ASSERT_TRUE(wait([](const App& a) { return a.game.san_moves.size() == 2; }));
+            EXPECT_EQ(state().game.english_moves.back(), "e5");
+            EXPECT_FALSE(state().engine_stopped);
+            EXPECT_EQ(engine_failure_drawn(state()), "");
+        } else {
+            ASSERT_TRUE(wait([](const App& a) { return a.engine_stopped; }));
+            EXPECT_EQ(state().game.san_moves.size(), 1u);
+            EXPECT_EQ(state().game.board.side_to_move(), Color::Black);
+            EXPECT_EQ(
+                engine_failure_drawn(state()),
+                "The engine answered the illegal move e2e5: it was not played, and the engine was stopped.");
+            EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+        }
+        r.reset();
+    }
+}
+
+// An engine that starts a process in a session of its own: the process ends with the engine however
+// the engine goes, in analysis, in a game against the engine and in a review.
+TEST_F(RealEngine, WhatAnEngineStartsInASessionOfItsOwnEndsWithIt) {
+    ASSERT_TRUE(runtime::child_host_path()) << "velmora-child-host is not beside the test program";
+    const auto pid_file = sandbox.path() / "escaped.pid";
+    const std::string engine = test::write_script(
+        sandbox.path() / "escaping",
+        // The process is there before the engine answers.
+        "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' '" + pid_file.string() + "' &\n" + "while [ ! -s '" +
+            pid_file.string() + "' ]; do sleep 0.01; done\n" +
+            test::uci_engine_body(sandbox.path() / "engine.log",
+                                  "echo 'info depth 1 score cp 20 pv e2e4'; echo 'bestmove e2e4'"));
+    const auto escaped = [&]() -> pid_t {
+        std::string text;
+        for (int i = 0; i < 2000 && (text = test::read_file(pid_file)).empty(); ++i)
+            std::this_thread::sleep_for(5ms);
+        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    };
+    const auto running = [](pid_t pid) {
+        const std::string stat = test::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+        const auto end = stat.rfind(')');
+        return end != std::string::npos && stat.compare(end, 3, ") Z") != 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"analysis, stopped",
+         [this] {
+             r->send(msg::StartEngine{});
+             ASSERT_TRUE(ready());
+             r->send(msg::Toolbar{toolbar_msg::StopEngine{}});
+             EXPECT_NE(ui::find_button(view(state()), "▶ Start Engine"), nullptr);
+         }},
+        {"a game, window closed",
+         [this] {
+             r->send(msg::SetPlaySide{PlaySide::Black});
+             r->send(msg::SetMode{BoardMode::VsEngine});
+             ASSERT_TRUE(ready());
+             r->event(runtime::event::CloseRequested{});
+             ASSERT_TRUE(wait([&] { return r->host().closed; }));
+         }},
+        {"a review",
+         [this] {
+             r->click(msg::PlayMoveText{"e4"});
+             r->send(msg::ReviewGame{});
+             ASSERT_TRUE(wait([](const App& a) { return !a.reviewing; }));
+             EXPECT_TRUE(state().game.status_text.starts_with("Review Complete!"))
+                 << state().game.status_text;
+             EXPECT_TRUE(ui::has_text(view(state()), state().game.status_text));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pid_file);
+        start(engine, BoardMode::Analysis);
+        c.end();
+        const pid_t pid = escaped();
+        ASSERT_NE(pid, 0) << "the engine did not start its process";
+        EXPECT_TRUE(wait([&] { return !running(pid); })) << "pid " << pid << " outlived its engine";
+        r.reset();
+    }
 }
 
 TEST_F(RealEngine, ClosingWorksWhileAnEngineFloods) {

@@ -63,14 +63,14 @@ class StoredGame : public ::testing::Test {
 
     // The game is waiting on the redo stacks from the start position.
     void expect_waiting(std::size_t plies) {
-        EXPECT_EQ(app.board, chess::Position::startpos());
-        EXPECT_EQ(app.position_history, std::vector{chess::Position::startpos()});
-        EXPECT_EQ(app.redo_positions.size(), plies);
-        EXPECT_EQ(app.san_redo.size(), plies);
-        EXPECT_EQ(app.english_redo.size(), plies);
-        EXPECT_EQ(app.redo_evals, std::vector<float>(plies, 0.0f));
-        EXPECT_EQ(app.evals, std::vector{0.0f});
-        EXPECT_TRUE(app.san_moves.empty());
+        EXPECT_EQ(app.game.board, chess::Position::startpos());
+        EXPECT_EQ(app.game.position_history, std::vector{chess::Position::startpos()});
+        EXPECT_EQ(app.game.redo_positions.size(), plies);
+        EXPECT_EQ(app.game.san_redo.size(), plies);
+        EXPECT_EQ(app.game.english_redo.size(), plies);
+        EXPECT_EQ(app.game.redo_evals, std::vector<float>(plies, 0.0f));
+        EXPECT_EQ(app.game.evals, std::vector{0.0f});
+        EXPECT_TRUE(app.game.san_moves.empty());
         EXPECT_EQ(app.mode, BoardMode::Analysis);
         EXPECT_TRUE(test::history_consistent(app));
     }
@@ -95,7 +95,7 @@ TEST_F(StoredGame, OpeningAListedGameLabelsItsBookPliesOrItsComments) {
         load_list({"four_plies.pgn", c.file});
         open_game_from_list(app, 1);
         expect_waiting(c.plies);
-        EXPECT_EQ(app.review_labels, c.labels);
+        EXPECT_EQ(app.game.review_labels, c.labels);
         EXPECT_EQ(app.page, Page::Notation);
         EXPECT_FALSE(app.last_move_from);
         EXPECT_FALSE(app.last_move_to);
@@ -106,10 +106,10 @@ TEST_F(StoredGame, OpeningAListedGameLabelsItsBookPliesOrItsComments) {
         EXPECT_EQ(app.engine_settings.start_fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     }
     // The redo stacks keep the first move on top; stepping through replays the game.
-    EXPECT_EQ(app.san_redo.back(), "d4");
+    EXPECT_EQ(app.game.san_redo.back(), "d4");
     for (int i = 0; i < 4; ++i) on_step_forward(app);
-    EXPECT_EQ(app.english_moves, (Strings{"d4", "d5", "c4", "e6"}));
-    EXPECT_EQ(app.board, test::after_san({"d4", "d5", "c4", "e6"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"d4", "d5", "c4", "e6"}));
+    EXPECT_EQ(app.game.board, test::after_san({"d4", "d5", "c4", "e6"}));
 }
 
 // The move list draws each comment and side line beside the move it follows; one before the first
@@ -136,7 +136,7 @@ TEST_F(StoredGame, EachCommentIsDrawnOnTheMoveItFollows) {
         const auto page = ui::with_all_rows(notation_page(app));
         for (const auto& [ply, text] : c.drawn) {
             SCOPED_TRACE(text);
-            for (std::size_t other = 0; other < app.san_redo.size(); ++other) {
+            for (std::size_t other = 0; other < app.game.san_redo.size(); ++other) {
                 const auto* button = ui::find_by_id(page, fmt::format("ply-{}", other));
                 ASSERT_NE(button, nullptr);
                 EXPECT_EQ(ui::has_text(*button, text), other == ply) << "ply " << other;
@@ -157,9 +157,9 @@ TEST_F(StoredGame, APromotionKeepsItsPieceInTheMoveList) {
     load_list({"promotion_without_equals.pgn"});
     app.current_language = Language::Spanish;  // queen "D"
     open_game_from_list(app, 0);
-    ASSERT_EQ(app.english_redo.size(), 11u);
-    EXPECT_EQ(app.english_redo.front(), "h8=Q");
-    EXPECT_EQ(app.san_redo.front(), "h8=D");
+    ASSERT_EQ(app.game.english_redo.size(), 11u);
+    EXPECT_EQ(app.game.english_redo.front(), "h8=Q");
+    EXPECT_EQ(app.game.san_redo.front(), "h8=D");
 }
 
 TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
@@ -182,10 +182,10 @@ TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
         app.pasted_pgn_text =
             c.tags + "[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 1-0\n\n[Result \"*\"]\n\n1. d4 d5 2. c4 e6 *\n";
         test::run_jobs(update(app, msg::LoadPgnText{}));
-        EXPECT_EQ(app.white_player, c.white);
-        EXPECT_EQ(app.black_player, c.black);
+        EXPECT_EQ(app.game.white_player, c.white);
+        EXPECT_EQ(app.game.black_player, c.black);
         expect_waiting(4);
-        EXPECT_EQ(app.game_result, "1-0");
+        EXPECT_EQ(app.game.game_result, "1-0");
         EXPECT_FALSE(app.training_on);
         EXPECT_FALSE(app.course_on);
         EXPECT_EQ(app.page, Page::Explorer);  // the page stays
@@ -195,20 +195,29 @@ TEST_F(StoredGame, PastedTextSetsPlayersFromItsTags) {
     }
 }
 
-TEST_F(StoredGame, PastedTextWithoutAGameChangesOnlyThePlayers) {
+// The names are the first game's, the one on the board, whatever a later game of the paste is tagged.
+TEST_F(StoredGame, PastedTextNamesTheFirstGamesPlayers) {
+    app.pasted_pgn_text =
+        std::string("[White \"Ann\"]\n\n1. e4 e5 *\n\n[White \"Zed\"]\n[Black \"Yan\"]\n\n1. d4 d5 *\n");
+    test::run_jobs(update(app, msg::LoadPgnText{}));
+    EXPECT_EQ(app.game.white_player, "Ann");
+    EXPECT_EQ(app.game.black_player, "Black Player");
+}
+
+// The players' names are the game's: a text without a game leaves the game on the board as it is.
+TEST_F(StoredGame, PastedTextWithoutAGameChangesNothing) {
     load_list({"four_plies.pgn"});
     open_game_from_list(app, 0);
     app.pasted_pgn_text = std::string("[White \"Alpha\"]\nnot a game");
-    App expected = app;
-    expected.white_player = "Alpha";
-    expected.black_player = "Black Player";
-    update(app, msg::LoadPgnText{});
+    const App expected = app;
+    EXPECT_TRUE(update(app, msg::LoadPgnText{}).is_none());
     EXPECT_EQ(app, expected);
 }
 
 // The master game's answer as the download started in the state the app is in now.
 msg::MasterGameFetched master_game(const App& app, std::optional<std::string> pgn) {
-    return {std::move(pgn), app.game_generation, app.mode, explorer_fen(app.board), "Carlsen (2850)", "So"};
+    return {
+        std::move(pgn), app.game.generation, app.mode, explorer_fen(app.game.board), "Carlsen (2850)", "So"};
 }
 
 TEST_F(StoredGame, AMasterGameArrivesOrTheStatusSaysItDidNot) {
@@ -216,18 +225,18 @@ TEST_F(StoredGame, AMasterGameArrivesOrTheStatusSaysItDidNot) {
     open_game_from_list(app, 0);
     const App before = app;
     update(app, master_game(app, std::nullopt));
-    EXPECT_EQ(app.status_text, "Failed to download master game. Check internet.");
-    app.status_text = before.status_text;
+    EXPECT_EQ(app.game.status_text, "Failed to download master game. Check internet.");
+    app.game.status_text = before.game.status_text;
     EXPECT_EQ(app, before);  // the players' names too
 
     app.mode = BoardMode::VsEngine;
     test::run_jobs(update(app, master_game(app, fixture("four_plies.pgn"))));
     expect_waiting(4);
-    EXPECT_EQ(app.white_player, "Carlsen (2850)");
-    EXPECT_EQ(app.black_player, "So");
-    EXPECT_TRUE(app.review_labels.empty());
+    EXPECT_EQ(app.game.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.game.black_player, "So");
+    EXPECT_TRUE(app.game.review_labels.empty());
     EXPECT_EQ(app.page, Page::Notation);
-    EXPECT_EQ(app.game_result, "*");
+    EXPECT_EQ(app.game.game_result, "*");
 }
 
 // The player moved on while the master game came: their game, names and mode stay, and the
@@ -247,11 +256,11 @@ TEST_F(StoredGame, AMasterGameForAListNoLongerShownIsDropped) {
         app = App();
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
-        app.status_text = "Downloading Master Game...";
+        app.game.status_text = "Downloading Master Game...";
         const msg::MasterGameFetched answer = master_game(app, fixture("four_plies.pgn"));
         c.move_on(app);
         App expected = app;
-        expected.status_text.clear();
+        expected.game.status_text.clear();
         const std::string drawn = ui::text_of(notation_page(app));
         EXPECT_TRUE(update(app, answer).is_none());
         EXPECT_EQ(app, expected);
@@ -292,14 +301,14 @@ class PlayAlong : public StoredGame {
 
 TEST_F(PlayAlong, TheProgramAnswersWithTheMostPlayedReply) {
     user_move(12, 28);  // e2e4
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5"}));
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5"}));
     EXPECT_EQ(app.last_move_to, 36);
-    EXPECT_EQ(app.engine_settings.start_fen, fix_fen_en_passant(app.board.to_fen()));
+    EXPECT_EQ(app.engine_settings.start_fen, fix_fen_en_passant(app.game.board.to_fen()));
 
     user_move(3, 39);  // Qh5: no reference game played it
-    EXPECT_EQ(app.status_text, "Move not in PGN database!");
-    EXPECT_EQ(app.english_moves.size(), 2u);
+    EXPECT_EQ(app.game.status_text, "Move not in PGN database!");
+    EXPECT_EQ(app.game.english_moves.size(), 2u);
 }
 
 TEST_F(PlayAlong, AutoMoveWaitsForTheProgramsTurn) {
@@ -328,7 +337,7 @@ TEST_F(PlayAlong, AutoMoveWaitsForTheProgramsTurn) {
     app.play_side = PlaySide::Black;
     app.user_color = chess::Color::Black;
     update(app, msg::PgnAutoMove{});
-    EXPECT_EQ(app.english_moves, (Strings{"e4"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4"}));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class CollectionLoading : public ::testing::Test {
         TessaroConfig config = default_settings();
         config.pgn_database_path = std::move(database);
         App app = boot(true, config);
-        app.settings_page.working_config = config;  // as the settings file holds it
+        app.settings = config;  // as the settings file holds it
         app.mode = BoardMode::Analysis;
         app.explorer_on = false;
         auto r = std::make_unique<Runner>(std::move(app), Runner::Functions{update, subscription});
@@ -122,23 +122,38 @@ TEST_F(CollectionLoading, OpenFileReadsAndParsesInAJob) {
     EXPECT_EQ(r->host().dialogs[0].filters[0].name, "pgn");
     EXPECT_EQ(r->host().dialogs[0].filters[0].extensions, std::vector<std::string>{"pgn"});
     EXPECT_EQ(r->state().loaded_games.size(), 2500u);
-    EXPECT_EQ(*r->state().library_pgn_text, games_text(2500, "O"));
     EXPECT_FALSE(r->state().settings_page.pgn_path);  // not the configured database
 
-    // A copy of the state shares the text instead of copying it.
-    const App copy = r->state();
-    EXPECT_EQ(static_cast<const void*>(copy.library_pgn_text->data()),
-              static_cast<const void*>(r->state().library_pgn_text->data()));
+    // One copy of the games, and none of the text.
+    const auto* games = r->state().loaded_games->data();
+    EXPECT_EQ(r->state().pgn_db_games->data(), games);
+    EXPECT_EQ(r->state().library_games->data(), games);
+    EXPECT_TRUE(r->state().library_pgn_text.empty());
 
     // A cancelled dialog leaves everything as it was.
     r->send(msg::OpenPgnFile{});
-    EXPECT_EQ(r->state().loaded_games.size(), 2500u);
-    EXPECT_EQ(*r->state().library_pgn_text, games_text(2500, "O"));
+    EXPECT_EQ(r->state().loaded_games->data(), games);
 
-    // "Paste & Analyze" parses the text again.
-    r->state().loaded_games.clear();
+    // "Paste & Analyze" brings the file's games back.
+    r->send(msg::GamesLoaded{parse_pgn_games(games_text(1))});
+    ASSERT_EQ(r->state().loaded_games.size(), 1u);
     r->send(msg::LoadPgnPath{});
-    EXPECT_EQ(r->state().loaded_games.size(), 2500u);
+    EXPECT_EQ(r->state().loaded_games->data(), games);
+    EXPECT_EQ(r->state().loaded_games[2499].white, "O2500");
+}
+
+// "Paste & Analyze" installs what came last, the games of a file opened or a download's text; a
+// file opened lets the text of the download before it go.
+TEST_F(CollectionLoading, PasteAndAnalyzeTakesTheFileOrTheDownloadThatCameLast) {
+    const fs::path file = write("open.pgn", games_text(3, "O"));
+    auto r = runner();
+    r->state().library_pgn_text = games_text(2, "D");  // as a download leaves it
+    r->send(msg::PgnFileChosen{file.string()});
+    EXPECT_TRUE(r->state().library_pgn_text.empty());
+    r->send(msg::GamesLoaded{{}});
+    r->send(msg::LoadPgnPath{});
+    ASSERT_EQ(r->state().loaded_games.size(), 3u);
+    EXPECT_EQ(r->state().loaded_games[0].white, "O1");
 }
 
 // The choice only starts the job; of two choices in flight, the answer of the older one is dropped
@@ -149,7 +164,7 @@ TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     write("engine", "#!/bin/sh\n");
     App app = boot(true, default_settings());
     app.mode = BoardMode::Analysis;
-    app.settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    app.settings.engine_path = (sandbox.path() / "engine").string();
     app.page = Page::Explorer;
     const auto answer_of = [](Task& task) {
         auto* job = std::get_if<Task::Job>(&task.kind());
@@ -160,7 +175,7 @@ TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     Task first_task = update(app, msg::PgnFileChosen{first.string()});
     Task second_task = update(app, msg::PgnFileChosen{second.string()});
     EXPECT_TRUE(app.loaded_games.empty());
-    EXPECT_TRUE(app.library_pgn_text.empty());
+    EXPECT_TRUE(app.library_games.empty());
 
     const Message first_answer = answer_of(first_task);
     const Message second_answer = answer_of(second_task);
@@ -168,38 +183,75 @@ TEST_F(CollectionLoading, OpenFileAppliesOnlyTheLastChoice) {
     update(app, first_answer);  // late
     ASSERT_EQ(app.loaded_games.size(), 2u);
     EXPECT_EQ(app.loaded_games[0].white, "S1");
-    EXPECT_EQ(*app.library_pgn_text, games_text(2, "S"));
+    EXPECT_EQ(app.library_games, app.loaded_games);
     EXPECT_TRUE(ui::has_text(view(app), "📊 Loaded Games: 2"));
 }
 
-// A file that cannot be read leaves the collection and the text, and the browser says so until a
-// file is opened.
-TEST_F(CollectionLoading, OpenFileThatCannotBeReadIsTold) {
+// A file that cannot be read, or one without games, leaves the collection as it was, and the browser
+// says so until a file is opened.
+TEST_F(CollectionLoading, OpenFileWithoutGamesKeepsTheCollectionAndSaysSo) {
     const fs::path file = write("open.pgn", games_text(3, "O"));
     fs::create_directory(sandbox.path() / "folder.pgn");
+    write("month.json", R"({"games": [{"white": "A", "black": "B"}]})");
+    write("empty.pgn", "");
+    write("illegal.pgn", "[Event \"x\"]\n\n1. e5 *\n");
     struct Case {
         const char* name;
         const char* status;
     };
     const Case cases[] = {
-        {"missing.pgn", "Could not read missing.pgn."},
-        {"folder.pgn", "Could not read folder.pgn."},
+        {"missing.pgn", "Could not read missing.pgn."}, {"folder.pgn", "Could not read folder.pgn."},
+        {"month.json", "No games in month.json."},      {"empty.pgn", "No games in empty.pgn."},
+        {"illegal.pgn", "No games in illegal.pgn."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = runner();
         write("engine", "#!/bin/sh\n");
-        r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+        r->state().settings.engine_path = (sandbox.path() / "engine").string();
         r->send(msg::SelectPage{Page::Explorer});
         r->send(msg::PgnFileChosen{file.string()});
+        const auto* games = r->state().loaded_games->data();
         r->send(msg::PgnFileChosen{(sandbox.path() / c.name).string()});
-        EXPECT_EQ(r->state().loaded_games.size(), 3u);
-        EXPECT_EQ(*r->state().library_pgn_text, games_text(3, "O"));
+        EXPECT_EQ(r->state().loaded_games->data(), games);
+        EXPECT_EQ(r->state().library_games->data(), games);
         EXPECT_TRUE(ui::has_text(view(r->state()), c.status));
         EXPECT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));
 
         r->send(msg::PgnFileChosen{file.string()});
         EXPECT_FALSE(ui::has_text(view(r->state()), c.status));
+    }
+}
+
+// A file of more games than the parser takes says how many of how many were loaded; one that was
+// loaded whole says nothing.
+TEST_F(CollectionLoading, OpenFileCutAtTheLimitSaysHowManyOfHowMany) {
+    struct Case {
+        int games;
+        const char* status;  // null: none
+    };
+    const Case cases[] = {
+        {4798, "Loaded 3,000 of the 4,798 games in l2016.pgn."},
+        {3001, "Loaded 3,000 of the 3,001 games in l2016.pgn."},
+        {3000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.games);
+        // Games past the cut whose first move is illegal are none of the file's games.
+        const fs::path file = write("l2016.pgn", games_text(c.games) + "[Event \"x\"]\n\n1. e5 *\n");
+        auto r = runner();
+        write("engine", "#!/bin/sh\n");
+        r->state().settings.engine_path = (sandbox.path() / "engine").string();
+        r->send(msg::SelectPage{Page::Explorer});
+        r->send(msg::PgnFileChosen{file.string()});
+        EXPECT_EQ(r->state().loaded_games.size(), 3000u);
+        const auto page = view(r->state());
+        EXPECT_TRUE(ui::has_text(page, "📊 Loaded Games: 3000"));
+        if (c.status) {
+            EXPECT_TRUE(ui::has_text(page, c.status));
+        } else {
+            EXPECT_EQ(ui::find_by_id(page, "pgn-file-status"), nullptr);
+        }
     }
 }
 
@@ -244,7 +296,7 @@ TEST_F(CollectionLoading, PasteAndAnalyzeWithNothingToParseKeepsTheCollection) {
     const fs::path db = write("l2016.pgn", games_text(3));
     auto r = runner(db.string());
     write("engine", "#!/bin/sh\n");
-    r->state().settings_page.engine_path_text = (sandbox.path() / "engine").string();
+    r->state().settings.engine_path = (sandbox.path() / "engine").string();
     r->send(msg::RefreshPositionTasks{});
     r->send(msg::SelectPage{Page::Explorer});
     ASSERT_TRUE(ui::has_text(view(r->state()), "📊 Loaded Games: 3"));

@@ -184,7 +184,7 @@ TEST(Dashboard, ColumnsForTheReportsPresentInTheThemeBrightness) {
     r.wins = r.total_games = 1;
     app.chesscom_report = r;
     for (const BoardTheme board : all_board_themes()) {
-        app.settings_page.board_theme = board;
+        app.settings.board_theme = board;
         const bool dark = is_dark(theme(app));
         const Element view = report_dashboard(app);
         EXPECT_FALSE(ui::has_text(view, "🏆 Lichess Performance Report"));

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/update.h"
 #include "games/screen_fixture.h"
+#include "openings/explorer_client.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -211,7 +215,7 @@ TEST(GameBrowser, CardNamesTheDatabaseFile) {
     for (const auto& c : cases) EXPECT_EQ(database_file_name(c.path), c.name) << c.path;
 
     App app;
-    app.settings_page.pgn_path = "/data/masters.pgn";
+    app.settings.pgn_database_path = "/data/masters.pgn";  // in force; the settings page may differ
     app.loaded_games = {game("A", "B", "*", "????")};
     const Element view = game_browser(app);
     EXPECT_TRUE(ui::has_text(view, "📂 File Name: masters.pgn"));
@@ -299,6 +303,53 @@ TEST(GameBrowserOnScreen, NamesOnOneLineInLinedUpColumns) {
     }
 }
 
+// What "📁 Open File" tells (a file without games, a collection cut at its limit) stands whole in view
+// right under the buttons, at both window sizes.
+TEST(GameBrowserOnScreen, OpenFileTellsWhatTheFileGave) {
+    test::Sandbox sandbox;
+    std::string collection;
+    for (int i = 1; i <= 4798; ++i)
+        collection +=
+            fmt::format("[Event \"Game {}\"]\n[White \"W{}\"]\n[Black \"B\"]\n\n1. e4 e5 *\n\n", i, i);
+    const auto l2016 = sandbox.path() / "l2016.pgn";
+    const auto month = sandbox.path() / "month.json";
+    std::ofstream(l2016) << collection;
+    std::ofstream(month) << R"({"games": []})";
+    struct Case {
+        std::filesystem::path file;
+        const char* status;
+        std::size_t games;
+    };
+    const Case cases[] = {
+        {l2016, "Loaded 3,000 of the 4,798 games in l2016.pgn.", 3000},
+        {month, "No games in month.json.", 3000},  // the collection opened before stays
+    };
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::Explorer;
+        app.explorer_on = false;
+        ui::test::Harness<Message> h(size.width, size.height);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.status);
+            Task task = update(app, msg::PgnFileChosen{c.file.string()});
+            auto* job = std::get_if<Task::Job>(&task.kind());
+            ASSERT_NE(job, nullptr);
+            update(app, job->work({}));
+            EXPECT_EQ(app.loaded_games.size(), c.games);
+            test::render_screen(
+                h, app, fmt::format("open-file-{}-{}", c.file.stem().string(), test::size_name(size)));
+            const ui::qt::TextView* status = nullptr;
+            for (const auto* t : test::shown_texts(h.window()))
+                if (t->text() == QString::fromUtf8(c.status)) status = t;
+            ASSERT_NE(status, nullptr);
+            EXPECT_TRUE(test::visible_area(status).contains(test::window_rect(status)));
+            EXPECT_LE(status->painted_size().width(), status->width() + 0.5);
+            EXPECT_LE(status->painted_size().height(), status->height() + 0.5);
+        }
+    }
+}
+
 // A win-draw-loss label wider than its segment is not drawn, neither inside nor below the bar;
 // its segment's tooltip gives it. Labels that fit are drawn whole.
 TEST(ReferenceDbOnScreen, ALabelTooWideForItsSegmentIsLeftOut) {
@@ -337,6 +388,43 @@ TEST(ReferenceDbOnScreen, ALabelTooWideForItsSegmentIsLeftOut) {
                             .contains(QRect(segment->mapTo(bar, QPoint(0, 0)), segment->size())));
             const QWidget* tip = segment->parentWidget();
             EXPECT_EQ(tip->toolTip(), c.label);
+        }
+    }
+}
+
+// What the masters explorer did for the board's position, in one line above the rows: a failed
+// request (the local rows standing in), or the request still out. Drawn whole at every size.
+TEST(ReferenceDbOnScreen, TheExplorersFailureAndItsWaitAreTold) {
+    test::Sandbox sandbox;
+    for (const test::WindowSize size : test::kCheckedSizes) {
+        SCOPED_TRACE(test::size_name(size));
+        App app = test::booted_app(sandbox, size);
+        app.page = Page::ReferenceDb;
+        app.mode = BoardMode::Analysis;
+        app.explorer_rows = {{"e4", 12, "W:50% D:25% L:25%"}, {"d4", 3, "W:33% D:34% L:33%"}};
+        struct Case {
+            const char* picture;
+            const char* line;
+        };
+        for (const Case c : {Case{"explorer-limited", "Masters explorer: HTTP 429, trying again at 14:02"},
+                             Case{"explorer-asking", "⏳ Asking the masters explorer..."}}) {
+            SCOPED_TRACE(c.picture);
+            app.explorer_requests = {};
+            if (c.picture == std::string("explorer-limited")) {
+                app.explorer_requests.failure = c.line;
+            } else {
+                app.explorer_requests.wanted = explorer_fen(app.game.board);
+            }
+            ui::test::Harness<Message> h(size.width, size.height);
+            test::render_screen(h, app, fmt::format("reference-db-{}-{}", c.picture, test::size_name(size)));
+            const ui::qt::TextView* shown = nullptr;
+            for (const auto* t : test::shown_texts(h.window()))
+                if (t->text().toStdString() == c.line) shown = t;
+            ASSERT_NE(shown, nullptr);
+            const QSizeF painted = shown->painted_size();
+            EXPECT_GE(painted.width(), shown->sizeHint().width() - 1) << "whole, not shortened";
+            EXPECT_LT(painted.height(), 2 * 13.0) << "one line";
+            EXPECT_TRUE(test::visible_area(shown).contains(test::window_rect(shown)));
         }
     }
 }

@@ -18,6 +18,12 @@ namespace fs = std::filesystem;
 
 using test::write_file;
 
+std::string joined_moves(const PgnGame& game) {
+    std::string out;
+    for (const auto& m : game.moves) out += (out.empty() ? "" : " ") + m;
+    return out;
+}
+
 std::string unfinished_games_text(int count) {
     std::ostringstream out;
     for (int i = 1; i <= count; ++i)
@@ -47,16 +53,53 @@ TEST(CollectionFiles, LineReaderRules) {
     }
 }
 
+std::string games_with_tags(int count, const std::string& tags) {
+    std::ostringstream out;
+    for (int i = 1; i <= count; ++i)
+        out << tags << "[White \"W" << i << "\"]\n[Black \"B\"]\n\n1. e4 e5 *\n\n";
+    return out.str();
+}
+
+// Games are counted however their tags begin, and where the parser splits them: a tag line inside
+// a comment, or an indented "[Event ", begins none.
 TEST(CollectionFiles, LineReaderStopsBeforeThe2001stGame) {
-    test::TempFolder dir;
-    // An indented "[Event " starts no game for the cut.
-    write_file(dir.path() / "db.pgn", "  [Event \"not counted\"]\n\n" + unfinished_games_text(2500));
-    const std::string text = read_pgn_file(dir.path() / "db.pgn");
-    EXPECT_NE(text.find("[Event \"Game 2000\"]"), std::string::npos);
-    EXPECT_EQ(text.find("[Event \"Game 2001\"]"), std::string::npos);
-    const auto games = parse_pgn_games(text);
-    ASSERT_EQ(games.size(), 2000u);
-    EXPECT_EQ(games.back().white, "W2000");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Event tags", "  [Event \"not counted\"]\n\n" + games_with_tags(2500, "[Event \"E\"]\n")},
+        {"no Event tags", games_with_tags(2500, "[Site \"S\"]\n")},
+        {"White tags only", games_with_tags(2500, "")},
+        {"Event after another tag", games_with_tags(2500, "[Site \"S\"]\n[Event \"E\"]\n")},
+        {"CRLF lines without blank lines",
+         [] {
+             std::string text;
+             for (int i = 1; i <= 2500; ++i)
+                 text += "[Site \"S\"]\r\n[White \"W" + std::to_string(i) +
+                         "\"]\r\n1. e4 {\r\n[%clk 0:01:00]\r\n} e5 *\r\n";
+             return text;
+         }()},
+        {"tag lines inside comments",
+         [] {
+             std::string text;
+             for (int i = 1; i <= 2500; ++i)
+                 text += "[White \"W" + std::to_string(i) +
+                         "\"]\n\n1. e4 { a note\n[Black \"inside\"]\n} e5 *\n\n";
+             return text;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        write_file(dir.path() / "db.pgn", c.text);
+        const std::string text = read_pgn_file(dir.path() / "db.pgn");
+        const auto games = parse_pgn_games(text);
+        ASSERT_EQ(games.size(), 2000u);
+        EXPECT_EQ(games.back().white, "W2000");
+        EXPECT_EQ(joined_moves(games.back()), "e4 e5");
+        EXPECT_EQ(text.find("W2001\""), std::string::npos);
+    }
 }
 
 TEST(CollectionFiles, WholeFileReaderHasNoLineCut) {

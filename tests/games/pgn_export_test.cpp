@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/boot.h"
@@ -23,6 +24,7 @@
 #include "settings/config.h"
 #include "support/app_fixtures.h"
 #include "support/command.h"
+#include "support/small_mounts.h"
 #include "support/temp_folder.h"
 #include "ui/query.h"
 
@@ -285,32 +287,6 @@ TEST_F(Exports, TheCurrentPuzzlePageButtonsOpenTheirDialogs) {
     }
 }
 
-TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleNone) {
-    test::write_file(at("kept.pgn"), "old games");
-    auto r = runner(booted());
-    r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
-    EXPECT_TRUE(fs::exists(at("empty.pgn")));
-    EXPECT_EQ(test::read_file(at("empty.pgn")), "");
-
-    Puzzle broken = test::black_first();
-    broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
-    r->state().puzzles = std::vector{test::white_first(), broken};
-    testing::internal::CaptureStderr();
-    r->send(msg::PuzzlePgnPathChosen{at("kept.pgn").string()});
-    r->send(msg::PuzzlePgnPathChosen{at("new.pgn").string()});
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
-    EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
-    EXPECT_EQ(test::read_file(at("kept.pgn")), "old games");
-    EXPECT_FALSE(fs::exists(at("new.pgn")));
-
-    r->state().puzzles = std::vector{test::white_first()};
-    testing::internal::CaptureStderr();
-    r->send(msg::PuzzlePgnPathChosen{at("no/such/folder.pgn").string()});
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write PGN file"), std::string::npos);
-    r->send(msg::PuzzlePgnPathChosen{std::nullopt});  // cancelled: nothing
-}
-
 // The game as the history holds it: the positions after each UCI move from `fen`.
 std::vector<chess::Position> history(const std::string& fen, const std::vector<const char*>& ucis) {
     std::vector<chess::Position> out{test::position(fen)};
@@ -320,6 +296,141 @@ std::vector<chess::Position> history(const std::string& fen, const std::vector<c
         if (move) out.push_back(out.back().play(*move));
     }
     return out;
+}
+
+// What is drawn under `id`, or nothing when it is not drawn.
+std::string drawn(const App& app, std::string_view id) {
+    const auto root = view(app);
+    const auto* element = ui::find_by_id(root, id);
+    return element ? ui::text_of(*element) : std::string();
+}
+
+// A booted state with the current-puzzle page of `puzzles` on screen (the engine dialog needs an
+// engine file).
+std::unique_ptr<Runner> current_puzzle_shown(const fs::path& engine, std::vector<Puzzle> puzzles,
+                                             Language language = Language::English) {
+    test::write_file(engine, "#!/bin/sh\n");
+    TessaroConfig config = default_settings();
+    config.engine_path = engine.string();
+    config.lang = language;
+    App app = boot(true, config);
+    app.window_id = 1;
+    auto r = test::headless(std::move(app));
+    r->send(msg::SearchFinished{std::move(puzzles)});
+    r->send(msg::SelectPage{Page::CurrentPuzzle});
+    return r;
+}
+
+// A puzzle whose moves do not replay is left out and named under the export buttons; the others are
+// written. With none left, nothing is written and the old file stays.
+TEST_F(Exports, AnEmptyListWritesAnEmptyFileAndABrokenPuzzleIsLeftOutAndNamed) {
+    test::write_file(at("kept.pgn"), "old games");
+    auto r = current_puzzle_shown(at("engine"), {});
+    r->send(msg::PuzzlePgnPathChosen{at("empty.pgn").string()});
+    EXPECT_TRUE(fs::exists(at("empty.pgn")));
+    EXPECT_EQ(test::read_file(at("empty.pgn")), "");
+
+    Puzzle broken = test::black_first();
+    broken.moves = "d7d5 e5e6 c7d6";  // the second move is not legal
+    r->send(msg::SearchFinished{std::vector{test::white_first(), broken}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("kept.pgn").string()});
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("00002"), std::string::npos) << errors;
+    EXPECT_EQ(read_by_pgn_extract(at("kept.pgn")), std::vector{uci_line(test::white_first())});
+    EXPECT_EQ(drawn(r->state(), "export-status"),
+              at("kept.pgn").string() +
+                  ": 1 of 2 puzzles written. Left out because their moves do not replay: 2 (00002)");
+
+    // In the page's language.
+    r->state().current_language = Language::French;
+    r->send(msg::PuzzlePgnPathChosen{at("new.pgn").string()});
+    EXPECT_EQ(
+        drawn(r->state(), "export-status"),
+        translate(
+            Language::French, "pgn_puzzles_left_out",
+            {{"file", at("new.pgn").string()}, {"written", "1"}, {"total", "2"}, {"puzzles", "2 (00002)"}}));
+    EXPECT_NE(drawn(r->state(), "export-status").find("2 (00002)"), std::string::npos);
+    r->state().current_language = Language::English;
+
+    // Only the broken puzzle: nothing to write, the file stays as it was.
+    r->send(msg::SearchFinished{std::vector{broken}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("none.pgn").string()});
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(at("none.pgn")));
+    EXPECT_EQ(drawn(r->state(), "export-status"),
+              at("none.pgn").string() +
+                  ": 0 of 1 puzzles written. Left out because their moves do not replay: 1 (00002)");
+
+    // A folder that is not there.
+    r->send(msg::SearchFinished{std::vector{test::white_first()}});
+    testing::internal::CaptureStderr();
+    r->send(msg::PuzzlePgnPathChosen{at("no/such/folder.pgn").string()});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write PGN file"), std::string::npos);
+    EXPECT_EQ(drawn(r->state(), "export-status"), at("no/such/folder.pgn").string() +
+                                                      " was not written. The folder " +
+                                                      at("no/such").string() + " does not exist.");
+    r->send(msg::PuzzlePgnPathChosen{std::nullopt});  // cancelled: nothing
+    EXPECT_NE(drawn(r->state(), "export-status"), "");
+
+    // A good export clears the line.
+    r->send(msg::PuzzlePgnPathChosen{at("good.pgn").string()});
+    EXPECT_EQ(drawn(r->state(), "export-status"), "");
+}
+
+// A folder that takes no writes and a device that is full: "Export PDF", "Export PGN" and "📥 Save"
+// each tell the file and the cause where the player pressed, and the old file stays as it was.
+TEST_F(Exports, AReadOnlyFolderOrAFullDeviceIsToldAndTheOldFileKept) {
+    const fs::path font = test::staged_chess_font();
+    if (font.empty()) GTEST_SKIP() << "build/assets/font/Alpha.ttf is missing: run scripts/fetch-assets";
+    fs::create_directory(at("font"));
+    fs::copy_file(font, at("font") / "Alpha.ttf");
+    struct Case {
+        const char* name;
+        bool read_only;  // else full
+    };
+    for (const Case& c : {Case{"read-only", true}, Case{"full", false}}) {
+        SCOPED_TRACE(c.name);
+        test::ScratchMount mount;
+        if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+        const fs::path pdf = mount.path() / "puzzles.pdf";
+        const fs::path pgn = mount.path() / "puzzles.pgn";
+        const fs::path game = mount.path() / "game.pgn";
+        for (const fs::path& file : {pdf, pgn, game})
+            test::write_file(file, "old " + file.filename().string());
+        ASSERT_TRUE(c.read_only ? mount.make_read_only() : mount.fill());
+        const std::string why = c.read_only ? "The folder " + mount.path().string() + " is read-only."
+                                            : std::string("No space left on the device.");
+
+        auto r = current_puzzle_shown(at("engine"), {test::white_first(), test::black_first()});
+        r->host().file_answers = {pdf.string(), pgn.string(), game.string()};
+        testing::internal::CaptureStderr();
+        r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPdf{}});
+        EXPECT_EQ(drawn(r->state(), "export-status"), pdf.string() + " was not written. " + why);
+        r->click(msg::CurrentPuzzleTab{puzzle_tab_msg::ExportPgn{}});
+        EXPECT_EQ(drawn(r->state(), "export-status"), pgn.string() + " was not written. " + why);
+
+        r->state().game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5"});
+        r->send(msg::SelectPage{Page::Notation});
+        const auto root = view(r->state());
+        const auto* save = ui::find_button(root, "📥 Save");
+        ASSERT_TRUE(save && save->on_press);
+        r->click(*save->on_press);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+        EXPECT_EQ(drawn(r->state(), "pgn-append-status"),
+                  "The game was not saved to " + game.string() + ". " + why);
+        EXPECT_TRUE(r->state().game.file_status.failed);
+
+        for (const fs::path& file : {pdf, pgn, game})
+            EXPECT_EQ(test::read_file(file), "old " + file.filename().string());
+        for (const auto& e : fs::directory_iterator(mount.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == ".filler" || name[0] != '.') << "a temporary is left: " << e.path();
+        }
+    }
 }
 
 TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
@@ -354,7 +465,7 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
          {"e2e4"},
          chess::Color::White,
          GamePgnForm::Append,
-         "\n[Event \"Vs Engine\"]\n[Site \"Velmora\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
+         "\n[Event \"Vs Engine\"]\n[Site \"Tessaro\"]\n[White \"Human\"]\n[Black \"Engine\"]\n[Result "
          "\"*\"]\n\n"
          "1. e4 *\n\n"},
         {"from a set-up position with Black to move: en passant, castling, promotion",
@@ -368,7 +479,7 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto text = game_pgn(history(c.fen, c.ucis), c.user, c.form);
+        const auto text = game_pgn(history(c.fen, c.ucis), engine_game_tags(c.user, c.form), c.form);
         EXPECT_EQ(text, c.expected);
         if (!text || c.ucis.empty()) continue;
         test::write_file(folder.path() / "game.pgn", *text);
@@ -378,23 +489,21 @@ TEST(GamePgn, TextsOfSavedAndAppendedGamesReadByOtherPrograms) {
     }
 }
 
-TEST(GamePgn, APuzzlesRepeatedFirstPositionIsNoMove) {
-    // A puzzle from Black's move keeps its start twice in the history, for the "..." of the move list.
-    auto positions = history(test::black_first().fen, {"d7d5", "e5d6"});
-    positions.insert(positions.begin(), positions.front());
-    const auto text = game_pgn(positions, chess::Color::White, GamePgnForm::Save);
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find("\n\n2... d5 3. exd6 *\n\n"), std::string::npos) << *text;
-
-    // Positions that no legal move joins give no text.
+TEST(GamePgn, PositionsThatNoMoveJoinsGiveNoText) {
     const std::vector unrelated{chess::Position::startpos(), test::position(test::black_first().fen)};
-    EXPECT_EQ(game_pgn(unrelated, chess::Color::White, GamePgnForm::Save), std::nullopt);
+    EXPECT_EQ(
+        game_pgn(unrelated, engine_game_tags(chess::Color::White, GamePgnForm::Save), GamePgnForm::Save),
+        std::nullopt);
+    const std::vector repeated{chess::Position::startpos(), chess::Position::startpos()};
+    EXPECT_EQ(game_pgn(repeated, engine_game_tags(chess::Color::White, GamePgnForm::Save), GamePgnForm::Save),
+              std::nullopt);
 }
 
 TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     App app = booted();
     app.current_language = Language::French;
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5", "g1f3", "b8c6"});
+    app.game.position_history =
+        history(std::string(chess::Position::kStartFen), {"e2e4", "e7e5", "g1f3", "b8c6"});
     app.user_color = chess::Color::Black;
     auto r = runner(std::move(app));
     r->host().file_answers = {at("game.pgn").string(), at("game.pgn").string(), at("created.pgn").string()};
@@ -405,13 +514,9 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     const std::string saved = test::read_file(at("game.pgn"));
     EXPECT_NE(saved.find("[Black \"Human\"]"), std::string::npos);
 
-    // A puzzle's game, from Black's move with its repeated start, appended to the same file.
-    std::vector<chess::Position> positions = history(test::black_first().fen, {});
-    positions.push_back(positions.back());
-    const auto rest =
+    // A puzzle's game, from Black's move, appended to the same file.
+    r->state().game.position_history =
         history(test::black_first().fen, {"d7d5", "e5d6", "c7d6", "g1f3", "b8c6", "f1e2", "e7e5", "e1g1"});
-    positions.insert(positions.end(), rest.begin() + 1, rest.end());
-    r->state().position_history = std::move(positions);
     r->state().user_color = chess::Color::White;
     r->click(msg::AppendGamePgn{});
     ASSERT_EQ(r->host().dialogs.size(), 2u);
@@ -422,7 +527,7 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
     const std::string both = test::read_file(at("game.pgn"));
     ASSERT_EQ(both.rfind(saved, 0), 0u);
     EXPECT_EQ(both.substr(saved.size(), 2), "\n[");
-    EXPECT_NE(both.find("[Site \"Velmora\"]", saved.size()), std::string::npos);
+    EXPECT_NE(both.find("[Site \"Tessaro\"]", saved.size()), std::string::npos);
     EXPECT_EQ(both.find("..."), both.find("2... d5") + 1) << both;
     EXPECT_EQ(read_by_pgn_extract(at("game.pgn")),
               (std::vector<std::string>{"e2e4 e7e5 g1f3 b8c6 *", test::black_first().moves + " *"}));
@@ -443,12 +548,12 @@ TEST_F(Exports, GamesAreSavedAndAppendedThroughTheirDialogs) {
 TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
     test::write_file(at("engine"), "#!/bin/sh\n");
     App app = booted();
-    app.settings_page.engine_path_text = at("engine").string();
+    app.settings.engine_path = at("engine").string();
     app.explorer_on = false;
     auto r = runner(std::move(app));
     r->click(msg::PgnTextChanged{"1. e4 c5 2. Nf3 d6 3. d4 cxd4 *"});
     r->click(msg::LoadPgnText{});
-    ASSERT_EQ(r->state().san_redo.size(), 6u);
+    ASSERT_EQ(r->state().game.san_redo.size(), 6u);
     r->click(msg::StepForward{});
     r->click(msg::StepForward{});
     r->click(msg::SelectPage{Page::Notation});
@@ -460,7 +565,7 @@ TEST_F(Exports, SaveWritesTheWholeGameOfALoadedGame) {
     r->click(*save->on_press);
     EXPECT_EQ(read_by_pgn_extract(at("loaded.pgn")),
               std::vector<std::string>{"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 *"});
-    EXPECT_EQ(r->state().san_moves.size(), 2u);  // the board stays where it was
+    EXPECT_EQ(r->state().game.san_moves.size(), 2u);  // the board stays where it was
 }
 
 // The status line under "➕ Update" on the Notation page, or nothing when none is drawn.
@@ -476,14 +581,14 @@ std::string drawn_append_status(const App& app) {
 // A booted state whose Notation page is on screen: the engine dialog needs an engine file.
 App notation_shown(App app, const fs::path& engine) {
     test::write_file(engine, "#!/bin/sh\n");
-    app.settings_page.engine_path_text = engine.string();
+    app.settings.engine_path = engine.string();
     app.page = Page::Notation;
     return app;
 }
 
 TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
     App app = notation_shown(booted(), at("engine"));
-    app.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"d2d4", "d7d5"});
     auto r = runner(std::move(app));
     struct Case {
         const char* name;
@@ -504,8 +609,9 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
         r->start(std::move(task));
 
         const std::string now = test::read_file(file);
-        EXPECT_EQ(now,
-                  c.old + *game_pgn(r->state().position_history, chess::Color::White, GamePgnForm::Append));
+        EXPECT_EQ(now, c.old + *game_pgn(r->state().game.position_history,
+                                         engine_game_tags(chess::Color::White, GamePgnForm::Append),
+                                         GamePgnForm::Append));
         const auto games = parse_pgn_games(now);
         ASSERT_EQ(games.size(), 2u) << now;
         EXPECT_EQ(games[0].moves, (std::vector<std::string>{"e4", "e5"}));
@@ -523,13 +629,13 @@ TEST_F(Exports, AppendingRunsInAJobAndShowsItsOutcome) {
         "Unable to append to PGN file: " + at("folder.pgn").string() + ": " + std::strerror(EISDIR);
     EXPECT_EQ(errors, failure + "\n");
     EXPECT_EQ(drawn_append_status(r->state()), failure);
-    EXPECT_TRUE(r->state().pgn_append_failed);
+    EXPECT_TRUE(r->state().game.file_status.failed);
 }
 
 // An answer is drawn only for the last append and while its game is on the board.
 TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
     App app = notation_shown(booted(), at("engine"));
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     Task first = update(r->state(), msg::AppendPgnPathChosen{at("a.pgn").string()});
     Task second = update(r->state(), msg::AppendPgnPathChosen{at("b.pgn").string()});
@@ -548,7 +654,7 @@ TEST_F(Exports, AnAppendsOutcomeForAnOlderRequestOrGameIsNotDrawn) {
 
 TEST_F(Exports, AFailedSaveOrAppendLeavesWhatIsThere) {
     App app = booted();
-    app.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
+    app.game.position_history = history(std::string(chess::Position::kStartFen), {"e2e4"});
     auto r = runner(std::move(app));
     // A folder where the file should go: neither a save nor an append can replace it.
     fs::create_directory(at("games.pgn"));

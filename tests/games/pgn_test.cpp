@@ -117,6 +117,16 @@ TEST(PgnFiles, EdgeCasesParseAsExpected) {
         {"elo_and_dates.pgn",
          {{"Wim (2500)", "Xia", "1/2-1/2", "2023", "c4 e5"}, {"Yara", "Zed", "0-1", "????", "Nf3 d5"}}},
         {"movetext_only.pgn", {{"Unknown", "Unknown", "*", "????", "e4 e5 Nf3"}}},
+        {"clock_comments_no_tags.pgn",
+         {{"Unknown",
+           "Unknown",
+           "*",
+           "????",
+           "e4 e5 Nf3 Nc6",
+           {{1, "[%clk 0:01:00]"},
+            {2, "[%clk 0:00:59]"},
+            {3, "[%eval 0.25] [%clk 0:00:58]"},
+            {4, "[%clk 0:00:57]"}}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -220,9 +230,19 @@ TEST(PgnParser, MovetextStart) {
     const Case cases[] = {
         {"after the first blank line", "[White \"A\"]\n\n1. e4 e5\n\n2. Nf3", "e4 e5 Nf3"},
         {"after a CRLF blank line", "[White \"A\"]\r\n\r\n1. d4 d5", "d4 d5"},
-        {"after the last bracket without a blank line", "[White \"A\"]\n1. c4 e5", "c4 e5"},
+        {"after the last tag line without a blank line", "[White \"A\"]\n1. c4 e5", "c4 e5"},
         {"headers on the move line", "[White \"A\"][Black \"B\"] 1. f4 d5", "f4 d5"},
         {"no brackets at all", "1. b3 e5", "b3 e5"},
+        {"clock comments and no tag line", "1. e4 { [%clk 0:01:00] } e5 *", "e4 e5"},
+        {"clock comments after a tag line without a blank line",
+         "[White \"A\"]\r\n[Black \"B\"]\r\n1. e4 { [%clk 0:01:00] }\r\n1... e5 { [%clk 0:00:59] } *",
+         "e4 e5"},
+        {"a clock comment ending a line of moves", "[White \"A\"]\n1. d4 {\n[%clk 0:01:00]\n} d5 *", "d4 d5"},
+        {"clock comments after tags on the move line",
+         "[White \"A\"] [Black \"B]\\\"\"] 1. e4 { [%clk 0:01:00] } e5", "e4 e5"},
+        {"blank lines among the tags", "[White \"A\"]\n\n[Black \"B\"]\n\n1. c4 c5", "c4 c5"},
+        {"a blank line only after the moves", "[White \"A\"]\n1. Nf3 d5\n\n", "Nf3 d5"},
+        {"no tag line, blank lines among the moves", "1. g3\n\nd5\r\n\r\n2. Bg2", "g3 d5 Bg2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +296,14 @@ TEST(PgnParser, StopsAfter3000Games) {
     const auto games = parse_pgn_games(text);
     ASSERT_EQ(games.size(), kMaxPgnGames);
     EXPECT_EQ(games.back().white, "W3000");
+
+    // The collection reader counts the games past the cut without keeping them; a game without a
+    // legal first move is none.
+    const PgnCollection collection =
+        parse_pgn_collection(text + "[Event \"x\"]\n\n1. e5 *\n" + numbered_games(2));
+    EXPECT_EQ(collection.games, games);
+    EXPECT_EQ(collection.games_in_text, 3003u);
+    EXPECT_EQ(parse_pgn_collection(numbered_games(5)).games_in_text, 5u);
 
     std::size_t all = 0;
     std::string last;

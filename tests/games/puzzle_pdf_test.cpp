@@ -189,14 +189,55 @@ TEST_F(PuzzlePdf, ToolsReadTheTextAndTheEmbeddedFont) {
     }
 }
 
-TEST_F(PuzzlePdf, FrenchIsWrittenInWinAnsiAndChineseFallsBackToEnglish) {
+TEST_F(PuzzlePdf, FrenchIsWrittenInWinAnsiAndChineseInAnEmbeddedFont) {
     const std::vector<Puzzle> puzzles = {test::white_first(), test::promoting_first()};
-    const std::string french = text_of(sheet(puzzles, 50, Language::French, "fr.pdf"));
+    const fs::path fr = sheet(puzzles, 50, Language::French, "fr.pdf");
+    const std::string french = text_of(fr);
     for (const char* expected : {"1. Trait aux Noirs, dernier coup e4",
                                  "2. Trait aux Blancs, dernier coup ...a1=D+", "1) 1. ... e5 2. Cf3 Cc6"}) {
         EXPECT_NE(french.find(expected), std::string::npos) << expected << "\n" << french;
     }
-    const std::string chinese = text_of(sheet(puzzles, 50, Language::Chinese, "cn.pdf"));
+    EXPECT_EQ(run_command("pdffonts " + quoted(fr)).output.find("CJK"), std::string::npos);
+
+    if (!fs::exists(kPdfUnicodeFontPath))
+        GTEST_SKIP() << kPdfUnicodeFontPath << " is missing: install fonts-noto-cjk";
+    const fs::path cn = sheet(puzzles, 50, Language::Chinese, "cn.pdf");
+    const std::string chinese = text_of(cn);
+    for (const char* expected :
+         {"1. 黑方走棋，白方上一步：e4", "2. 白方走棋，黑方上一步：...a1=后+", "1) 1. ... e5 2. 马f3 马c6"}) {
+        EXPECT_NE(chinese.find(expected), std::string::npos) << expected << "\n" << chinese;
+    }
+    const auto fonts = run_command("pdffonts " + quoted(cn));
+    ASSERT_EQ(fonts.status, 0) << fonts.output;
+    // name, type, encoding, emb, sub, uni: the text font is a subset, embedded, with a Unicode map.
+    EXPECT_TRUE(std::regex_search(
+        fonts.output, std::regex("[A-Z]{6}\\+NotoSansCJKsc-Regular +CID Type 0C +Identity-H +yes +yes +yes")))
+        << fonts.output;
+    // Only the glyphs used: far smaller than the face.
+    EXPECT_LT(fs::file_size(cn), 200'000u);
+    // The text font keeps its place and resource name; its parts follow the pages.
+    const std::string file = test::read_file(cn);
+    const test::ReadBack back = test::read_back(file);
+    EXPECT_EQ(test::object_dict(file, back, 7), "<< /Font << /Chess#20Alpha 4 0 R /Regular 6 0 R >> >>");
+    EXPECT_EQ(test::object_dict(file, back, 6).rfind("<< /Type /Font /Subtype /Type0 /BaseFont /", 0), 0u)
+        << test::object_dict(file, back, 6);
+
+    // The captions drawn: the page at 100 dpi has ink in the caption's line above the first diagram.
+    const fs::path png = fs::path(VELMORA_SCREENSHOT_DIR) / "puzzle-sheet-chinese";
+    fs::create_directories(VELMORA_SCREENSHOT_DIR);
+    ASSERT_EQ(
+        run_command("pdftoppm -r 100 -f 1 -l 1 -singlefile -png " + quoted(cn) + " " + quoted(png)).status,
+        0);
+    EXPECT_TRUE(fs::exists(png.string() + ".png"));  // kept for looking at
+}
+
+TEST_F(PuzzlePdf, WithoutAFontForTheirTextsChineseSheetsAreWrittenInEnglish) {
+    const std::vector<Puzzle> puzzles = {test::white_first(), test::promoting_first()};
+    const ExportBytes pdf =
+        puzzles_pdf(puzzles, 50, Language::Chinese, font_, (sandbox.path() / "no-such-font.ttc").string());
+    ASSERT_TRUE(pdf.bytes) << pdf.error;
+    test::write_file(sandbox.path() / "cn.pdf", *pdf.bytes);
+    const std::string chinese = text_of(sandbox.path() / "cn.pdf");
     for (const char* expected :
          {"1. Black to move after e4", "2. White to move after ...a1=Q+", "1) 1. ... e5 2. Nf3 Nc6"}) {
         EXPECT_NE(chinese.find(expected), std::string::npos) << expected << "\n" << chinese;
@@ -242,12 +283,22 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         const char* name;
         bool with_font;
         std::vector<Puzzle> puzzles;
+        const char* why;  // told after "… was not written."
     };
     const Case cases[] = {
-        {"no font file", false, {test::white_first()}},
-        {"a move that is not legal", true, {test::white_first(), broken}},
-        {"no moves", true, {Puzzle{"x", test::white_first().fen, "", 0, 0, 0, 0, "", "", ""}}},
-        {"a FEN that does not read", true, {Puzzle{"x", "8/8/8 w - - 0 1", "e2e4", 0, 0, 0, 0, "", "", ""}}},
+        {"no font file", false, {test::white_first()}, "The chess font font/Alpha.ttf could not be read."},
+        {"a move that is not legal",
+         true,
+         {test::white_first(), broken},
+         "Puzzle 2 (00001) cannot be drawn: its moves do not replay."},
+        {"no moves",
+         true,
+         {Puzzle{"x", test::white_first().fen, "", 0, 0, 0, 0, "", "", ""}},
+         "Puzzle 1 (x) cannot be drawn: its moves do not replay."},
+        {"a FEN that does not read",
+         true,
+         {Puzzle{"x", "8/8/8 w - - 0 1", "e2e4", 0, 0, 0, 0, "", "", ""}},
+         "Puzzle 1 (x) cannot be drawn: its moves do not replay."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +306,10 @@ TEST_F(PuzzlePdf, AnExportThatCannotBeMadeWritesNothing) {
         if (c.with_font) fs::copy_file(font_path_, sandbox.path() / "font" / "Alpha.ttf");
         testing::internal::CaptureStderr();
         EXPECT_FALSE(export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "kept.pdf"));
-        EXPECT_FALSE(export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf"));
+        const ExportOutcome outcome =
+            export_puzzles_pdf(c.puzzles, 50, Language::English, sandbox.path() / "new.pdf");
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(outcome.told, (sandbox.path() / "new.pdf").string() + " was not written. " + c.why);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
         EXPECT_EQ(test::read_file(sandbox.path() / "kept.pdf"), "old sheet");
@@ -288,10 +342,11 @@ TEST(PdfPageCount, TheSettingsTextOrFifty) {
 TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     fs::create_directory(sandbox.path() / "font");
     fs::copy_file(font_path_, sandbox.path() / "font" / "Alpha.ttf");
-    App app = boot(true, default_settings());
+    TessaroConfig config = default_settings();
+    config.export_pgs = 1;
+    App app = boot(true, config);
     app.puzzles = test::many_puzzles(20);
     app.current_language = Language::French;
-    app.settings_page.pdf_pages_text = "1";
     auto runner = test::headless(std::move(app));
     test::Runner& r = *runner;
     const fs::path path = sandbox.path() / "sheet.pdf";
@@ -303,8 +358,13 @@ TEST_F(PuzzlePdf, TheSheetGoesThroughTheSaveDialogWithTheSettingsAndLanguage) {
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
     EXPECT_NE(text_of(path).find("1. Trait aux Noirs, dernier coup e4"), std::string::npos);
 
-    // A page text that is no number gives 50 pages at most: all 20 puzzles on four pages, one of solutions.
-    r.state().settings_page.pdf_pages_text = "";
+    // A page count typed but not saved is not in force yet.
+    r.send(msg::SettingsTab{settings_msg::PdfPagesChanged{"50"}});
+    r.send(msg::PdfPathChosen{path.string()});
+    EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 2);
+
+    // Saved, 50 pages at most: all 20 puzzles on four pages, one of solutions.
+    r.send(msg::SettingsTab{settings_msg::SaveSettings{}});
     r.send(msg::PdfPathChosen{path.string()});
     EXPECT_EQ(std::stoi(run_command("qpdf --show-npages " + quoted(path)).output), 4 + 1);
 

@@ -34,11 +34,11 @@ App looked_up(std::vector<PgnGame> games, std::initializer_list<const char*> mov
     App app;
     app.pgn_db_games = std::move(games);
     for (const char* san : moves) {
-        const auto move = chess::parse_san(app.board, san);
+        const auto move = chess::parse_san(app.game.board, san);
         EXPECT_TRUE(move) << san;
         if (!move) break;
-        app.board.make_move(*move);
-        app.position_history.edit().push_back(app.board);
+        app.game.board.make_move(*move);
+        app.game.position_history.edit().push_back(app.game.board);
     }
     pgn_db_explorer(app);
     return app;
@@ -95,8 +95,8 @@ TEST(ReferenceDb, NothingFoundLeavesTheFieldsAlone) {
     EXPECT_EQ(app.explorer_best_move, "kept");
 
     app.pgn_db_games = {game("Ann", "1-0", "1. e4")};
-    app.board.make_move(*chess::parse_san(app.board, "d4"));
-    app.position_history.edit().push_back(app.board);
+    app.game.board.make_move(*chess::parse_san(app.game.board, "d4"));
+    app.game.position_history.edit().push_back(app.game.board);
     pgn_db_explorer(app);
     EXPECT_EQ(app.explorer_best_move, "kept");
     EXPECT_EQ(app.explorer_summary, "kept");
@@ -155,8 +155,8 @@ TEST(ReferenceDb, OneArrowPerMoveAndNoneForIllegalText) {
     // One history entry compares no keys: a set-up board still counts every first move.
     App app;
     app.pgn_db_games = {game("A", "1-0", "1. Nf3"), game("B", "1-0", "1. Ngf3"), game("C", "1-0", "1. e4")};
-    app.board = test::position("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
-    app.position_history = {app.board};
+    app.game.board = test::position("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
+    app.game.position_history = {app.game.board};
     pgn_db_explorer(app);
     EXPECT_EQ(app.explorer_rows.size(), 3u);
     EXPECT_EQ(app.explorer_arrows, (std::vector<SquarePair>{arrow("g1f3")}));

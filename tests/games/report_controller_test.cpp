@@ -63,6 +63,12 @@ TEST_F(Reports, LichessReportRequestAndFigures) {
 
     fetch_report_lichess(base(), "ana lee");
     EXPECT_EQ(server_->take_requests().at(0).path, "/api/games/user/ana%20lee");
+
+    // Ids as player_ids.txt or the dashboard's boxes may hold them.
+    EXPECT_TRUE(fetch_report_lichess(base(), " ana\n").report);
+    EXPECT_EQ(server_->take_requests().at(0).path, "/api/games/user/ana");
+    EXPECT_TRUE(fetch_report_chesscom(base(), "\tcarla ", utc(2026, 3, 31)).report);
+    EXPECT_TRUE(server_->take_requests().at(0).path.starts_with("/pub/player/carla/games/"));
 }
 
 TEST_F(Reports, LichessAnswers) {
@@ -72,9 +78,10 @@ TEST_F(Reports, LichessAnswers) {
         const char* error;  // its start
     };
     const Case cases[] = {
-        {"missing", false, "404 Not Found"},
-        {"limited", false, "429 Too Many Requests"},
-        {"broken", false, "500 Internal Server Error"},
+        {"missing", false, "No Lichess user missing."},
+        {"limited", false, "Lichess is limiting requests: try again in a minute."},
+        {"broken", false, "Lichess answered 500."},
+        {"unavailable", false, "Lichess answered 503."},
         {"garbage", false, "the answer is not text"},
         {"truncated", false, ""},
         {"dropped", false, ""},
@@ -83,7 +90,7 @@ TEST_F(Reports, LichessAnswers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        const auto [report, error] = fetch_report_lichess(base(), c.id);
+        const auto [report, error, status] = fetch_report_lichess(base(), c.id);
         EXPECT_EQ(report.has_value(), c.report);
         EXPECT_EQ(error.empty(), c.report) << error;  // a reason whenever there is no report
         EXPECT_TRUE(error.starts_with(c.error)) << error;
@@ -135,7 +142,8 @@ TEST_F(Reports, ChessComMonthsWithoutGamesGiveNoReport) {
         const char* id;
         const char* error;
     };
-    const Case cases[] = {{"quiet", "no games in the last 12 months"}, {"unknown", "404 Not Found"}};
+    const Case cases[] = {{"quiet", "no games in the last 12 months"},
+                          {"unknown", "No Chess.com user unknown."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const ReportOutcome outcome = fetch_report_chesscom(base(), c.id, utc(2026, 6, 15));
@@ -191,7 +199,7 @@ TEST_F(Reports, CompletionWaitsForEveryStartedSourceWhicheverFails) {
         EXPECT_EQ(app.report_status, "Downloading & Analyzing games... Please wait.");
         update(app, std::move(messages[1]));
         EXPECT_FALSE(app.report_loading);
-        EXPECT_EQ(app.report_status, "Analysis Complete! No Lichess report for \"missing\": 404 Not Found.");
+        EXPECT_EQ(app.report_status, "Analysis Complete! No Lichess user missing.");
         EXPECT_FALSE(app.lichess_report);
         ASSERT_TRUE(app.chesscom_report);
         EXPECT_EQ(app.chesscom_report->total_games, 3u);
@@ -209,10 +217,12 @@ TEST_F(Reports, TheDashboardSaysWhichSourceFailedAndWhy) {
         bool lichess_column, chesscom_column;
     };
     const Case cases[] = {
-        {"a wrong Lichess id", "missing", "", base_, "No Lichess report for \"missing\": 404 Not Found.",
-         false, false},
+        {"a wrong Lichess id", "missing", "", base_, "No Lichess user missing.", false, false},
+        {"Lichess limiting requests", "limited", "", base_,
+         "Lichess is limiting requests: try again in a minute.", false, false},
+        {"Lichess failing", "broken", "", base_, "Lichess answered 500.", false, false},
         {"a wrong Chess.com id beside a report", "ana", "unknown", base_,
-         "Analysis Complete! No Chess.com report for \"unknown\": 404 Not Found.", true, false},
+         "Analysis Complete! No Chess.com user unknown.", true, false},
         {"no server", "ana", "", "http://127.0.0.1:1", "No Lichess report for \"ana\": ", false, false},
         {"a player without games", "empty", "", base_, "Analysis Complete!", true, false},
     };
@@ -252,7 +262,7 @@ TEST_F(Reports, AnswersOfAnEarlierRequestAreDropped) {
 
     for (auto& m : later) update(app, std::move(m));
     const auto done = report_dashboard(app);
-    EXPECT_TRUE(ui::has_text(done, "Analysis Complete! No Lichess report for \"missing\": 404 Not Found."));
+    EXPECT_TRUE(ui::has_text(done, "Analysis Complete! No Lichess user missing."));
     EXPECT_FALSE(ui::has_text(done, "🏆 Lichess Performance Report"));
     EXPECT_TRUE(ui::has_text(done, "🏆 Chess.com Performance Report"));
 }
@@ -264,7 +274,7 @@ TEST_F(Reports, SaveIdsWritesTheFileOrSaysWhyNot) {
     update(app, msg::Report{SaveIds{}});
     EXPECT_EQ(app.report_status, "IDs Saved Successfully!");
     EXPECT_EQ(read_file(file), "ana, carla");
-    EXPECT_EQ(boot(true).chesscom_id, " carla");
+    EXPECT_EQ(boot(true).chesscom_id, "carla");
 
     fs::remove(file);
     fs::create_directory(file);
@@ -273,7 +283,7 @@ TEST_F(Reports, SaveIdsWritesTheFileOrSaysWhyNot) {
 }
 
 TEST_F(Reports, DashboardOpensClosesAndTakesStatusTexts) {
-    app.settings_page.engine_path_text = "/bin/sh";  // an engine file exists
+    app.settings.engine_path = "/bin/sh";  // an engine file exists
     update(app, msg::OpenReport{});
     EXPECT_TRUE(app.report_open);
     EXPECT_EQ(choose_screen(app), Screen::Report);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -122,6 +125,24 @@ std::vector<std::string> ids_in_file(const fs::path& file) {
     return ids;
 }
 
+// The variables the program passes to the messages that take some, with a value each.
+const std::map<std::string_view, fluent::Arguments>& passed_arguments() {
+    static const std::map<std::string_view, fluent::Arguments> arguments = {
+        {"folder_read_only", {{"folder", "/f/Velmora"}}},
+        {"folder_missing", {{"folder", "/f/Velmora"}}},
+        {"settings_not_saved", {{"reason", "Input/output error"}}},
+        {"export_not_written", {{"file", "/f/puzzles.pdf"}}},
+        {"pdf_font_unreadable", {{"file", "font/Alpha.ttf"}}},
+        {"pdf_puzzle_unplayable", {{"number", "7"}, {"id", "00x7q"}}},
+        {"pgn_puzzles_left_out",
+         {{"file", "/f/puzzles.pgn"}, {"written", "49"}, {"total", "50"}, {"puzzles", "7 (00x7q)"}}},
+        {"favorites_unreadable", {{"file", "/f/tzq.db"}}},
+        {"favorites_locked", {{"file", "/f/tzq.db"}}},
+        {"favorites_damaged", {{"file", "/f/tzq.db"}}},
+    };
+    return arguments;
+}
+
 TEST(ShippedTranslations, EveryLanguageDefinesExactlyTheProgramsIds) {
     std::set<std::string> program_ids(message_ids().begin(), message_ids().end());
     ASSERT_EQ(program_ids.size(), message_ids().size()) << "an id is listed twice";
@@ -132,10 +153,17 @@ TEST(ShippedTranslations, EveryLanguageDefinesExactlyTheProgramsIds) {
         for (std::string_view id : message_ids()) {
             const fluent::Entry* message = loaded.bundle.message(id);
             ASSERT_TRUE(message && message->value) << id;
+            const auto passed = passed_arguments().find(id);
+            const fluent::Arguments arguments =
+                passed == passed_arguments().end() ? fluent::Arguments{} : passed->second;
             std::vector<std::string> errors;
-            std::string text = loaded.bundle.format_pattern(*message->value, {}, errors);
+            std::string text = loaded.bundle.format_pattern(*message->value, arguments, errors);
             EXPECT_TRUE(errors.empty()) << id << ": " << errors.front();
             EXPECT_FALSE(text.empty()) << id;
+            // Each value the program passes is shown.
+            for (const auto& [name, value] : arguments)
+                EXPECT_NE(text.find(std::get<std::string>(value)), std::string::npos)
+                    << id << " drops $" << name;
         }
         std::vector<std::string> in_file = ids_in_file(translation_file(language, kShippedTranslations));
         std::set<std::string> file_ids(in_file.begin(), in_file.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -172,12 +174,6 @@ class Explorer : public ::testing::Test {
 
     void script(const Json& steps) { write_file(script_file, steps.dump()); }
 
-    void set_token(const std::string& token) {
-        TessaroConfig config = default_settings();
-        config.lichess_api_token = token;
-        ASSERT_EQ(write_settings_file(config).status, SettingsWriteStatus::Written);
-    }
-
     // The requests seen since the last call.
     std::vector<Seen> seen() {
         const auto r = runtime::http::get(server.url("/log?clear=1"));
@@ -204,12 +200,7 @@ class Explorer : public ::testing::Test {
     // Sends the explorer's messages to their handlers with the loopback hosts.
     std::function<Task(App&, Message)> update_fn() {
         return [this](App& app, Message m) -> Task {
-            if (std::holds_alternative<msg::RefreshExplorer>(m)) return refresh_explorer(app, hosts);
-            if (auto* loaded = std::get_if<msg::ExplorerLoaded>(&m))
-                return on_explorer_loaded(app, std::move(*loaded), hosts);
-            if (auto* open = std::get_if<msg::OpenGame>(&m)) return open_game(app, *open, hosts);
-            if (auto* read = std::get_if<msg::ExplorerCacheRead>(&m))
-                return on_explorer_cache_read(app, std::move(*read), hosts);
+            if (auto task = explorer_update(app, m, hosts)) return std::move(*task);
             return update(app, std::move(m));
         };
     }
@@ -248,24 +239,20 @@ TEST_F(Explorer, RequestLineAndHeadersAsTheServerSawThem) {
         "HTTP/1.1";
     struct Case {
         const char* name;
-        std::optional<std::string> token;  // none: no settings file
+        std::string token;
         std::vector<std::string> authorization;
         std::string fen;
         std::string line;
     };
     const Case cases[] = {
-        {"no settings file", std::nullopt, {}, kStartFen, start_line},
         {"empty token", "", {}, kStartFen, start_line},
         {"blank token", " \t ", {}, kStartFen, start_line},
         {"token with spaces around", "  lip_abc  ", {"Bearer lip_abc"}, kStartFen, start_line},
-        {"changed token, read anew", "lip_xyz", {"Bearer lip_xyz"}, fen_after({"e4"}), e4_line},
+        {"another token, another position", "lip_xyz", {"Bearer lip_xyz"}, fen_after({"e4"}), e4_line},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::error_code ec;
-        fs::remove(settings_file_path(), ec);
-        if (c.token) set_token(*c.token);
-        const auto answer = fetch_masters_explorer(hosts.explorer, c.fen);
+        const auto answer = fetch_masters_explorer(hosts.explorer, c.fen, c.token);
         EXPECT_TRUE(std::holds_alternative<LichessBookResponse>(answer));
         const auto requests = seen();
         ASSERT_EQ(requests.size(), 1u);
@@ -276,12 +263,54 @@ TEST_F(Explorer, RequestLineAndHeadersAsTheServerSawThem) {
     }
 }
 
+// An answer of `count` moves, valid JSON, as a hostile or broken server could send: the same
+// legal move again and again, or moves of any squares.
+std::string many_moves_json(std::size_t count, bool distinct) {
+    Json moves = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        const char from[] = {char('a' + i % 8), char('1' + i / 8 % 8), 0};
+        const char to[] = {char('a' + i / 64 % 8), char('1' + i / 512 % 8), 0};
+        const std::string uci = distinct ? std::string(from) + to : "e2e4";
+        moves.push_back({{"uci", uci}, {"san", uci}, {"white", 10}, {"draws", 5}, {"black", 3}});
+    }
+    return Json{{"white", 1}, {"draws", 1}, {"black", 1}, {"moves", moves}}.dump();
+}
+
+// The token in force goes with every request: one typed on the settings page counts before any Save,
+// and the one the settings file still holds is not sent.
+TEST_F(Explorer, RequestsCarryTheTokenInForce) {
+    TessaroConfig stored = default_settings();
+    stored.lichess_api_token = "lip_saved";
+    ASSERT_EQ(write_settings_file(stored).status, SettingsWriteStatus::Written);
+    script({{"default", ok_step({})}});
+    App app = analysis_app();
+    app.settings.lichess_api_token = "lip_saved";
+    Runner runner(std::move(app), {update_fn(), {}});
+    runner.loop().post(msg::SettingsTab{settings_msg::ApiTokenChanged{"lip_typed"}});
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_cache.contains(kStartFen); }));
+    runner.loop().post(msg::PlayMoveText{"e4"});
+    const std::string e4 = fen_after({"e4"});
+    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.explorer_cache.contains(e4); }));
+    const auto requests = seen();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const Seen& r : requests)
+        EXPECT_EQ(r.values("Authorization"), std::vector<std::string>{"Bearer lip_typed"}) << r.line;
+}
+
 TEST_F(Explorer, AnswersAndFailuresOfOneRequest) {
-    set_token("secret-token-42");
+    const std::string token = "secret-token-42";
+    using Kind = ExplorerError::Kind;
+    struct Failure {
+        Kind kind;
+        long status = 0;
+        std::optional<std::string> text = std::nullopt;  // when the text is fixed
+        std::optional<std::chrono::seconds> retry_after = std::nullopt;
+    };
     struct Case {
         const char* name;
         Json step;
-        std::variant<LichessBookResponse, std::string, bool> expected;  // bool: some error text
+        std::variant<LichessBookResponse, Failure> expected;
     };
     const Case cases[] = {
         {"normal answer", ok_step(kStartAnswer), kStartAnswer},
@@ -297,68 +326,212 @@ TEST_F(Explorer, AnswersAndFailuresOfOneRequest) {
                              {{"e2e4", "e4", 4, 5, 6, 2500}},
                              LichessOpening{"B00", "King's Pawn"},
                              {{"g1", LichessPlayer{"Ann", 2700}, std::nullopt, "black", 1999}}}},
-        {"401", {{"status", 401}, {"body", "{}"}}, kAuthFailed},
-        {"429",
+        {"NUL bytes after the answer",
+         {{"body", std::string(R"({"white":1,"draws":2,"black":3})") + std::string(3, '\0')}},
+         LichessBookResponse{1, 2, 3, {}, std::nullopt, {}}},
+        {"401", {{"status", 401}, {"body", "{}"}}, Failure{Kind::Status, 401, kAuthFailed}},
+        {"429 with Retry-After",
+         {{"status", 429}, {"headers", {{"Retry-After", "30"}}}, {"body", "slow down"}},
+         Failure{Kind::Status, 429, "Lichess API error: 429 Too Many Requests", 30s}},
+        {"429 without Retry-After",
          {{"status", 429}, {"body", "slow down"}},
-         std::string("Lichess API error: 429 Too Many Requests")},
+         Failure{Kind::Status, 429, "Lichess API error: 429 Too Many Requests", 60s}},
         {"500",
          {{"status", 500}, {"body", "{}"}},
-         std::string("Lichess API error: 500 Internal Server Error")},
-        {"not JSON", {{"body", "<html>busy</html>"}}, true},
-        {"a key given twice", {{"body", R"({"white":1,"white":2})"}}, true},
-        {"a move without its san", {{"body", R"({"moves":[{"uci":"e2e4"}]})"}}, true},
-        {"truncated body", {{"body", R"({"white":1,"dr)"}, {"truncate", true}}, true},
-        {"dropped connection", {{"drop", true}}, true},
+         Failure{Kind::Status, 500, "Lichess API error: 500 Internal Server Error"}},
+        {"not JSON", {{"body", "<html>busy</html>"}}, Failure{Kind::Unreadable, 200}},
+        {"a key given twice", {{"body", R"({"white":1,"white":2})"}}, Failure{Kind::Unreadable, 200}},
+        {"a move without its san",
+         {{"body", R"({"moves":[{"uci":"e2e4"}]})"}},
+         Failure{Kind::Unreadable, 200}},
+        {"text after a NUL",
+         {{"body", std::string(R"({"white":1})") + '\0' + "junk"}},
+         Failure{Kind::Unreadable, 200}},
+        {"a move not legal here",
+         {{"body", R"({"moves":[{"uci":"e2e5","san":"e5"}]})"}},
+         Failure{Kind::NotThisPosition, 200}},
+        {"a move given twice",
+         {{"body", R"({"moves":[{"uci":"e2e4","san":"e4"},{"uci":"e2e4","san":"e4"}]})"}},
+         Failure{Kind::NotThisPosition, 200}},
+        {"20,000 moves, one again and again",
+         {{"body", many_moves_json(20000, false)}},
+         Failure{Kind::NotThisPosition, 200}},
+        {"20,000 moves of any squares",
+         {{"body", many_moves_json(20000, true)}},
+         Failure{Kind::NotThisPosition, 200}},
+        {"truncated body", {{"body", R"({"white":1,"dr)"}, {"truncate", true}}, Failure{Kind::CutOff, 200}},
+        {"dropped connection", {{"drop", true}}, Failure{Kind::NoAnswer, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script({{kStartFen, c.step}});
-        const auto answer = fetch_masters_explorer(hosts.explorer, kStartFen);
-        if (const auto* error = std::get_if<std::string>(&answer)) {
-            EXPECT_EQ(error->find("secret-token-42"), std::string::npos) << "the token never shows";
-        }
+        const auto answer = fetch_masters_explorer(hosts.explorer, kStartFen, token);
         if (const auto* want = std::get_if<LichessBookResponse>(&c.expected)) {
-            EXPECT_EQ(answer, ExplorerAnswer(*want));
-        } else if (const auto* text = std::get_if<std::string>(&c.expected)) {
-            EXPECT_EQ(answer, ExplorerAnswer(*text));
+            EXPECT_EQ(answer, ExplorerResult(*want));
         } else {
-            ASSERT_TRUE(std::holds_alternative<std::string>(answer));
-            EXPECT_FALSE(std::get<std::string>(answer).empty());
+            const auto& want_failure = std::get<Failure>(c.expected);
+            const auto* error = std::get_if<ExplorerError>(&answer);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->kind, want_failure.kind);
+            EXPECT_EQ(error->status, want_failure.status);
+            EXPECT_EQ(error->retry_after, want_failure.retry_after);
+            if (want_failure.text) {
+                EXPECT_EQ(error->text, *want_failure.text);
+            }
+            EXPECT_FALSE(error->text.empty());
+            EXPECT_EQ(error->text.find("secret-token-42"), std::string::npos) << "the token never shows";
         }
         EXPECT_EQ(seen().size(), 1u) << "one request, no retry";
     }
 }
 
-TEST_F(Explorer, EveryFailureFallsBackToTheLoadedGamesWithTheFileIntact) {
+TEST(ExplorerAnswers, FitTheirPositionOrAreRefused) {
+    const std::string castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const std::string promotion = "4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
+    const std::string crowded = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1";  // 218 legal moves
+    std::vector<std::string> all_of_crowded;
+    for (chess::Move m : test::position(crowded).legal_moves()) all_of_crowded.push_back(chess::to_uci(m));
+    ASSERT_EQ(all_of_crowded.size(), 218u);
+    struct Case {
+        const char* name;
+        std::string fen;
+        std::vector<std::string> moves;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"no moves", kStartFen, {}, true},
+        {"legal moves", kStartFen, {"e2e4", "d2d4", "g1f3"}, true},
+        {"castling as the king's move", castling, {"e1g1", "e1c1"}, true},
+        {"castling as the king onto its rook", castling, {"e1h1", "e1a1"}, true},
+        {"castling both ways written", castling, {"e1h1", "e1g1"}, true},
+        {"the king onto a rook without the right", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", {"e1h1"}, false},
+        {"a promotion", promotion, {"a7a8q", "a7a8n"}, true},
+        {"a promotion without its piece", promotion, {"a7a8"}, false},
+        {"a fifth letter that is no piece", kStartFen, {"e2e4x"}, false},
+        {"the other side's move", kStartFen, {"e7e5"}, false},
+        {"a move given twice", kStartFen, {"e2e4", "d2d4", "e2e4"}, false},
+        {"text that names no squares", kStartFen, {"zz"}, false},
+        {"all 218 legal moves", crowded, all_of_crowded, true},
+        {"a FEN that does not read", "not a fen", {"e2e4"}, false},
+        {"a FEN that does not read, no moves", "not a fen", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answer_fits_position(c.fen, answer_with(c.moves)), c.fits);
+    }
+}
+
+TEST(ExplorerAnswers, RetryAfterInSecondsOrAsADate) {
+    const auto now = std::chrono::system_clock::from_time_t(1'700'000'000);  // Tue, 14 Nov 2023 22:13:20 GMT
+    struct Case {
+        std::optional<std::string> header;
+        std::chrono::seconds wait;
+    };
+    const Case cases[] = {
+        {std::nullopt, 60s},
+        {"30", 30s},
+        {" 120 ", 120s},
+        {"0", 1s},  // at least a second, so a server saying 0 is not asked at once for ever
+        {"-5", 60s},
+        {"soon", 60s},
+        {"1.5", 60s},
+        {"99999999999999999999999", 86400s},
+        {"2592000", 86400s},
+        {"Tue, 14 Nov 2023 22:14:50 GMT", 90s},
+        {"Tue, 14 Nov 2023 22:00:00 GMT", 1s},
+        {"Tue, 14 Nov 2023 22:14:50 CET", 60s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header.value_or("(none)"));
+        EXPECT_EQ(retry_after(c.header, now), c.wait);
+    }
+}
+
+TEST(ExplorerAnswers, FailuresInAPlayersWords) {
+    using Kind = ExplorerError::Kind;
+    struct Case {
+        ExplorerError error;
+        std::string again;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{Kind::Status, 429, 60s, ""}, "14:02", "Masters explorer: HTTP 429, trying again at 14:02"},
+        {{Kind::Status, 500, {}, ""}, "", "Masters explorer: HTTP 500"},
+        {{Kind::Status, 404, {}, ""}, "", "Masters explorer: HTTP 404"},
+        {{Kind::Status, 401, {}, ""},
+         "",
+         "Masters explorer: HTTP 401, check the Lichess API token in the settings"},
+        {{Kind::Unreadable, 200, {}, ""}, "", "Masters explorer: the answer could not be read"},
+        {{Kind::NotThisPosition, 200, {}, ""}, "", "Masters explorer: the answer does not fit the position"},
+        {{Kind::CutOff, 200, {}, ""}, "", "Masters explorer: the answer broke off"},
+        {{Kind::NoAnswer, 0, {}, ""}, "", "Masters explorer: no answer from the server"},
+        {{Kind::Cancelled, 0, {}, ""}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(explorer_failure_line(c.error, c.again), c.line);
+    }
+}
+
+// The page falls back to the loaded games and tells what failed; the cache and its file keep what
+// they held.
+TEST_F(Explorer, EveryFailureFallsBackToTheLoadedGamesAndIsTold) {
     const std::string file_text = *write_book_cache({{fen_after({"c4"}), kStartAnswer}});
     write_file(cache_file(), file_text);
-    const Json failures[] = {
-        {{"status", 401}},
-        {{"status", 429}},
-        {{"status", 500}},
-        {{"body", "garbage"}},
-        {{"body", R"({"moves":[)"}, {"truncate", true}},
-        {{"drop", true}},
+    struct Case {
+        Json step;
+        std::string line;
     };
-    for (const auto& step : failures) {
-        SCOPED_TRACE(step.dump());
-        script({{kStartFen, step}});
+    const Case cases[] = {
+        {{{"status", 401}}, "Masters explorer: HTTP 401, check the Lichess API token in the settings"},
+        {{{"status", 404}}, "Masters explorer: HTTP 404"},
+        {{{"status", 500}}, "Masters explorer: HTTP 500"},
+        {{{"body", "garbage"}}, "Masters explorer: the answer could not be read"},
+        {{{"body", many_moves_json(20000, false)}}, "Masters explorer: the answer does not fit the position"},
+        {{{"body", R"({"moves":[)"}, {"truncate", true}}, "Masters explorer: the answer broke off"},
+        {{{"drop", true}}, "Masters explorer: no answer from the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        script({{kStartFen, c.step}});
         App app = analysis_app();
         app.pgn_db_games = std::vector<PgnGame>{local_game("1. e4 e5", "1-0"), local_game("1. d4", "0-1")};
-        app.status_text = "before";
+        app.game.status_text = "before";
         const auto messages = test::run_jobs(refresh_explorer(app, hosts));
         ASSERT_EQ(messages.size(), 1u);
-        const auto task = update_fn()(app, messages[0]);
-        EXPECT_TRUE(task.is_none());
+        EXPECT_TRUE(update_fn()(app, messages[0]).is_none()) << "no request follows";
         EXPECT_EQ(app.explorer_rows,
                   (std::vector<ExplorerRow>{{"e4", 1, "W:100% D:0% L:0%"}, {"d4", 1, "W:0% D:0% L:100%"}}));
         EXPECT_EQ(app.explorer_arrows, (std::vector<SquarePair>{arrow("e2e4"), arrow("d2d4")}));
         EXPECT_EQ(app.explorer_best_move, "e4");
-        EXPECT_EQ(app.status_text, "before") << "no message";
+        EXPECT_EQ(app.game.status_text, "before");
+        const std::string page = ui::text_of(reference_db_panel(app));
+        EXPECT_NE(page.find(c.line), std::string::npos) << page;
+        EXPECT_EQ(page.find("Asking the masters explorer"), std::string::npos) << page;
         EXPECT_TRUE(app.explorer_cache.empty());
         EXPECT_EQ(read_file(cache_file()), file_text);
         seen();
+
+        // The line belongs to that position: another one does not show it.
+        update(app, msg::PlayMoveText{"e4"});
+        EXPECT_EQ(ui::text_of(reference_db_panel(app)).find(c.line), std::string::npos);
     }
+}
+
+// While the board's position is asked, the page says so; the answer takes the sign's place.
+TEST_F(Explorer, APendingRequestShowsASignUntilItsAnswer) {
+    script({{kStartFen, {{"delay", 1.0}, {"body", answer_json(kStartAnswer).dump()}}},
+            {"default", ok_step({})}});
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_requests.asked.has_value(); }));
+    std::string page = ui::text_of(reference_db_panel(runner.state()));
+    EXPECT_NE(page.find("⏳ Asking the masters explorer..."), std::string::npos) << page;
+    EXPECT_NE(page.find("No evaluations loaded in active context."), std::string::npos);
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_rows.empty(); }));
+    page = ui::text_of(reference_db_panel(runner.state()));
+    EXPECT_EQ(page.find("Asking the masters explorer"), std::string::npos) << page;
+    EXPECT_NE(page.find("e4"), std::string::npos);
 }
 
 // The lists of an answer.
@@ -389,7 +562,13 @@ TEST(ExplorerLists, AnswerForTheCurrentPositionFillsListsLabelAndBestMove) {
     EXPECT_EQ(app.explorer_best_move, "e4");
     EXPECT_EQ(app.opening_label, "Start");
     EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, answer}}));
-    EXPECT_TRUE(std::holds_alternative<Task::Stream>(task.kind())) << "the cache rewrite and the crawler";
+    EXPECT_FALSE(task.is_none());
+    EXPECT_TRUE(app.explorer_writes.unsaved_since) << "the file is written a few seconds later";
+    EXPECT_EQ(
+        app.explorer_requests.crawl,
+        (std::deque<CrawlNode>{{fen_after({"e4"}), 1}, {fen_after({"d4"}), 1}, {fen_after({"Nf3"}), 1}}))
+        << "the crawl from the position, after its pause";
+    EXPECT_FALSE(app.explorer_requests.asked);
 }
 
 TEST(ExplorerLists, EmptyAnswerGivesEmptyListsAndKeepsTheLabel) {
@@ -425,25 +604,28 @@ TEST(ExplorerLists, ArrowsTurnTheKingOntoItsRookIntoCastling) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uci);
         App app = analysis_app();
-        app.board = test::position(c.fen);
-        on_explorer_loaded(app, {explorer_fen(app.board), answer_with({c.uci, "zz", "e1"})});
+        app.game.board = test::position(c.fen);
+        on_explorer_loaded(app, {explorer_fen(app.game.board), answer_with({c.uci, "zz", "e1"})});
         EXPECT_EQ(app.explorer_arrows, std::vector<SquarePair>{c.arrow}) << "unreadable texts draw nothing";
     }
 }
 
 TEST(ExplorerLists, LateAnswerOnlyJoinsTheCache) {
     App app = analysis_app();
-    app.board = test::after_san({"e4"});
+    app.game.board = test::after_san({"e4"});
     app.explorer_rows = {{"Nf3", 3, "W:0% D:0% L:0%"}};
     app.explorer_arrows = {arrow("g1f3")};
     const App before = app;
 
-    EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, std::string("Lichess API error: 500")}).is_none());
+    const ExplorerError failed{ExplorerError::Kind::Status, 500, std::nullopt, "Lichess API error: 500"};
+    EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, failed}).is_none());
     EXPECT_EQ(app, before) << "a late error is dropped";
 
-    EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, kStartAnswer}).is_none());
+    const Task task = on_explorer_loaded(app, {kStartFen, kStartAnswer});
+    EXPECT_TRUE(std::holds_alternative<Task::Job>(task.kind())) << "the timer of the file's write";
     EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
     app.explorer_cache = before.explorer_cache;
+    app.explorer_writes = before.explorer_writes;
     EXPECT_EQ(app, before) << "nothing but the cache changes";
 }
 
@@ -457,20 +639,14 @@ TEST(ExplorerLists, AnAnswerForAModeLeftOnlyJoinsTheCache) {
         update(app, msg::SetMode{mode});
         app.opening_label = "Opening: Puzzle line";
         const App before = app;
-        EXPECT_TRUE(on_explorer_loaded(app, {kStartFen, kStartAnswer}).is_none());
+        on_explorer_loaded(app, {kStartFen, kStartAnswer});
         EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{kStartFen, kStartAnswer}}));
         app.explorer_cache = before.explorer_cache;
+        app.explorer_writes = before.explorer_writes;
         EXPECT_EQ(app, before);
         const std::string drawn = ui::text_of(game_browser(app)) + ui::text_of(reference_db_panel(app));
         EXPECT_EQ(drawn.find("Carlsen"), std::string::npos) << drawn;
     }
-}
-
-TEST(ExplorerLists, CrawledAnswersJoinTheCache) {
-    App app = analysis_app();
-    on_explorer_crawled(app, {fen_after({"e4"}), kStartAnswer});
-    EXPECT_EQ(app.explorer_cache.get(), (ExplorerCache{{fen_after({"e4"}), kStartAnswer}}));
-    EXPECT_TRUE(app.explorer_rows.empty());
 }
 
 // Refresh and toggle.
@@ -484,7 +660,7 @@ TEST(ExplorerRefresh, OnlyInAnalysisAndStoredGameModesAndCacheFirst) {
     for (BoardMode mode : {BoardMode::Analysis, BoardMode::PlayAlongPgn}) {
         App app;
         app.mode = mode;
-        app.board = test::after_san({"e4"});
+        app.game.board = test::after_san({"e4"});
         const Task fetch = refresh_explorer(app);
         const auto* job = std::get_if<Task::Job>(&fetch.kind());
         ASSERT_NE(job, nullptr);
@@ -520,15 +696,15 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
 
     const Task task = open_game(app, {0, true}, hosts);
-    EXPECT_EQ(app.status_text, "Downloading Master Game...");
-    EXPECT_EQ(app.white_player, "White Player");  // the names come with the game
-    const msg::MasterGameFetched fetched{pgn,       app.game_generation, BoardMode::Analysis,
+    EXPECT_EQ(app.game.status_text, "Downloading Master Game...");
+    EXPECT_EQ(app.game.white_player, "White Player");  // the names come with the game
+    const msg::MasterGameFetched fetched{pgn,       app.game.generation, BoardMode::Analysis,
                                          kStartFen, "Carlsen (2850)",    "So"};
     EXPECT_EQ(test::run_jobs(task), std::vector<Message>{fetched});
     test::run_jobs(update(app, fetched));
-    EXPECT_EQ(app.white_player, "Carlsen (2850)");
-    EXPECT_EQ(app.black_player, "So");
-    EXPECT_EQ(app.english_redo.back(), "e4");
+    EXPECT_EQ(app.game.white_player, "Carlsen (2850)");
+    EXPECT_EQ(app.game.black_player, "So");
+    EXPECT_EQ(app.game.english_redo.back(), "e4");
 
     const auto requests = seen();
     ASSERT_EQ(requests.size(), 1u);
@@ -544,8 +720,8 @@ TEST_F(Explorer, OpeningAMasterGameDownloadsItsPgn) {
          LichessBookResponse{0, 0, 0, {}, std::nullopt, {{"abc123", std::nullopt, std::nullopt, {}, {}}}}}};
     for (auto& m : test::run_jobs(open_game(app, {0, true}, hosts)))
         test::run_jobs(update(app, std::move(m)));
-    EXPECT_EQ(app.white_player, "White Player");
-    EXPECT_EQ(app.black_player, "Black Player");
+    EXPECT_EQ(app.game.white_player, "White Player");
+    EXPECT_EQ(app.game.black_player, "Black Player");
 }
 
 TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
@@ -566,7 +742,7 @@ TEST_F(Explorer, AFailedMasterGameDownloadGivesNone) {
         app.explorer_cache = ExplorerCache{
             {kStartFen,
              LichessBookResponse{0, 0, 0, {}, std::nullopt, {{c.id, std::nullopt, std::nullopt, {}, {}}}}}};
-        const msg::MasterGameFetched none{std::nullopt, app.game_generation, BoardMode::Analysis,
+        const msg::MasterGameFetched none{std::nullopt, app.game.generation, BoardMode::Analysis,
                                           kStartFen,    "White Player",      "Black Player"};
         EXPECT_EQ(test::run_jobs(open_game(app, {0, true}, hosts)), std::vector<Message>{none});
         EXPECT_EQ(seen().size(), c.requests);
@@ -579,8 +755,8 @@ TEST(ExplorerOpenGame, NothingForAGameTheCacheDoesNotHold) {
     EXPECT_TRUE(open_game(app, {0, true}).is_none()) << "position not cached";
     app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
     EXPECT_TRUE(open_game(app, {1, true}).is_none()) << "past the top games";
-    EXPECT_EQ(app.status_text, before.status_text);
-    EXPECT_EQ(app.white_player, before.white_player);
+    EXPECT_EQ(app.game.status_text, before.game.status_text);
+    EXPECT_EQ(app.game.white_player, before.game.white_player);
 }
 
 TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
@@ -592,16 +768,17 @@ TEST(ExplorerOpenGame, ALoadedGameSetsItsLabelsModeAndPage) {
     app.loaded_games = std::vector<PgnGame>{a, b};
     app.pgn_db_games = std::vector<PgnGame>{a, b, c};
 
-    EXPECT_TRUE(open_game(app, {1, false}).is_none());
-    EXPECT_EQ(app.white_player, "Bob");
-    EXPECT_EQ(app.game_result, "0-1");
+    open_game(app, {1, false});
+    EXPECT_EQ(app.game.white_player, "Bob");
+    EXPECT_EQ(app.game.game_result, "0-1");
     EXPECT_EQ(app.mode, BoardMode::Analysis);
     EXPECT_EQ(app.page, Page::Notation);
-    EXPECT_EQ(app.english_redo, std::vector<std::string>{"d4"}) << "the game waits on the redo stacks";
-    EXPECT_EQ(app.review_labels, (PlyTexts{{0, "📖 Book"}}));
+    EXPECT_EQ(app.game.english_redo, std::vector<std::string>{"d4"}) << "the game waits on the redo stacks";
+    EXPECT_EQ(app.game.review_labels, (PlyTexts{{0, "📖 Book"}}));
 
     open_game(app, {2, false});
-    EXPECT_EQ(app.white_player, "Cid") << "past the loaded list: the reference copy";
+    EXPECT_EQ(app.game.white_player, "Cid") << "past the loaded list: the reference copy";
+    EXPECT_EQ(app.game.english_redo, std::vector<std::string>{"c4"});
 
     app.page = Page::Explorer;
     const App before = app;
@@ -662,21 +839,28 @@ TEST(ExplorerCacheFile, WritesKeepWhatTheFileHolds) {
 
     const auto one = store_book_cache(file, first);
     EXPECT_TRUE(one.written);
-    EXPECT_EQ(one.content, first);
+    EXPECT_TRUE(one.extra.empty());
     const auto two = store_book_cache(file, second);
     EXPECT_TRUE(two.written);
-    EXPECT_EQ(two.content, second) << "the given answers replace the file's for the same position";
+    EXPECT_TRUE(two.extra.empty()) << "the given answers replace the file's for the same position";
     EXPECT_EQ(read_book_cache(read_file(file)), second);
 
     const auto three = store_book_cache(file, first);
     ExplorerCache all = second;
     all[kStartFen] = kStartAnswer;
     EXPECT_EQ(read_book_cache(read_file(file)), all);
+    EXPECT_EQ(three.extra, (ExplorerCache{{fen_after({"e4"}), answer_with({"e7e5"})}}))
+        << "what the writer lacked";
 
     const auto again = store_book_cache(file, first);
     EXPECT_TRUE(again.written);
-    EXPECT_EQ(again.content, all);
     EXPECT_EQ(again.stamp, three.stamp) << "nothing new: the file is left as it is";
+
+    // A writer whose file is still its own writes without reading: what it lacks is not the file's.
+    const auto own = store_book_cache(file, all, again.stamp);
+    EXPECT_TRUE(own.written);
+    EXPECT_NE(own.stamp, again.stamp);
+    EXPECT_EQ(read_book_cache(read_file(file)), all);
 
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename());
@@ -685,7 +869,9 @@ TEST(ExplorerCacheFile, WritesKeepWhatTheFileHolds) {
 }
 
 TEST(ExplorerCacheFile, AnUnreadableFileIsKeptAsBadBeforeItIsReplaced) {
-    for (const std::string broken : {"", "{\"x\":{\"moves\":[{\"uci\":\"e2e4\"}]}}", "{\"a\":1,", "[]"}) {
+    const std::string cases[] = {"", "{\"x\":{\"moves\":[{\"uci\":\"e2e4\"}]}}", "{\"a\":1,", "[]",
+                                 std::string("{}\0x", 4)};
+    for (const std::string& broken : cases) {
         SCOPED_TRACE(broken);
         test::TempFolder folder;
         const fs::path file = folder.path() / "megadatabase.json";
@@ -695,6 +881,68 @@ TEST(ExplorerCacheFile, AnUnreadableFileIsKeptAsBadBeforeItIsReplaced) {
         EXPECT_EQ(read_file(folder.path() / "megadatabase.json.bad"), broken);
         EXPECT_EQ(read_book_cache(read_file(file)), (ExplorerCache{{kStartFen, kStartAnswer}}));
     }
+}
+
+// Each damaged file keeps its own copy; the same damage seen again is not copied twice.
+TEST(ExplorerCacheFile, ASecondDamagedFileKeepsTheFirstCopy) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    const fs::path bad = folder.path() / "megadatabase.json.bad",
+                   bad2 = folder.path() / "megadatabase.json.bad.2";
+    write_file(file, "{\"first\":");
+    ASSERT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written);
+    write_file(file, "{\"second\":");
+    ASSERT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written);
+    EXPECT_EQ(read_file(bad), "{\"first\":");
+    EXPECT_EQ(read_file(bad2), "{\"second\":");
+    write_file(file, "{\"second\":");
+    ASSERT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written);
+    EXPECT_FALSE(fs::exists(folder.path() / "megadatabase.json.bad.3"));
+    for (int n = 3; n <= 9; ++n) {
+        write_file(file, fmt::format("{{\"damage {}\":", n));
+        ASSERT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written) << n;
+    }
+    write_file(file, "{\"tenth\":");
+    EXPECT_FALSE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written)
+        << "with no room for its copy, the damaged file is left as it is";
+    EXPECT_EQ(read_file(file), "{\"tenth\":");
+    EXPECT_EQ(read_file(bad), "{\"first\":");
+}
+
+// What a crash can leave after the text: the answers are kept and nothing goes to .bad.
+TEST(ExplorerCacheFile, NulBytesAfterTheTextKeepItsAnswers) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    const ExplorerCache held{{kStartFen, kStartAnswer}, {fen_after({"e4"}), answer_with({"e7e5"})}};
+    write_file(file, *write_book_cache(held) + std::string(8192, '\0'));
+    EXPECT_EQ(load_book_cache(file).cache, held);
+    const auto stored = store_book_cache(file, {{fen_after({"d4"}), answer_with({"d7d5"})}});
+    EXPECT_TRUE(stored.written);
+    EXPECT_FALSE(fs::exists(folder.path() / "megadatabase.json.bad"));
+    ExplorerCache all = held;
+    all[fen_after({"d4"})] = answer_with({"d7d5"});
+    EXPECT_EQ(read_book_cache(read_file(file)), all);
+    EXPECT_EQ(read_file(file).find('\0'), std::string::npos) << "written anew without them";
+}
+
+// An answer that cannot be the explorer's (the 20,000-move one of a broken server, or moves of
+// another position) is dropped when the file is read; the others stay.
+TEST(ExplorerCacheFile, AnswersThatDoNotFitAreDroppedWhenRead) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    const auto huge = std::get<LichessBookResponse>(read_book_response(many_moves_json(20000, false)));
+    const ExplorerCache held{{kStartFen, huge},
+                             {fen_after({"e4"}), answer_with({"e7e5"})},
+                             {fen_after({"d4"}), answer_with({"e2e4"})},
+                             {"not a position", LichessBookResponse{}}};
+    write_file(file, *write_book_cache(held));
+    const BookCacheRead read = load_book_cache(file);
+    EXPECT_EQ(read.cache, (ExplorerCache{{fen_after({"e4"}), answer_with({"e7e5"})}}));
+    EXPECT_FALSE(read.stamp) << "the file holds more than the cache: read again before a write";
+
+    ASSERT_TRUE(store_book_cache(file, {{fen_after({"c4"}), answer_with({"e7e5"})}}).written);
+    EXPECT_EQ(read_book_cache(read_file(file)), (ExplorerCache{{fen_after({"e4"}), answer_with({"e7e5"})},
+                                                               {fen_after({"c4"}), answer_with({"e7e5"})}}));
 }
 
 // The crawler.
@@ -748,124 +996,335 @@ std::vector<std::string> walk_order(const std::map<std::string, LichessBookRespo
     return order;
 }
 
-TEST_F(Explorer, CrawlerWalksBreadthFirstThreeMovesThreePliesWithPauses) {
-    const auto answers = tree(kStartFen, 4, 4);
-    script(script_of(answers));
-    std::vector<std::string> handed;
-    crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {{kStartFen, answers.at(kStartFen)}},
-                         [&](const std::string& fen, const LichessBookResponse& answer) {
-                             handed.push_back(fen);
-                             EXPECT_EQ(answer, answers.at(fen));
-                         },
-                         {});
+// Answers that depend on the position alone (its first three legal moves), for every position a
+// crawl from any of `roots` reaches: crawls from several positions then agree where they meet.
+std::map<std::string, LichessBookResponse> crawl_answers(const std::vector<std::string>& roots) {
+    std::map<std::string, LichessBookResponse> answers;
+    for (const auto& root : roots) {
+        std::vector<std::string> level{root};
+        for (unsigned d = 0; d <= 3; ++d) {
+            std::vector<std::string> next;
+            for (const auto& fen : level) {
+                const chess::Position pos = test::position(fen);
+                std::vector<std::string> ucis;
+                for (chess::Move m : pos.legal_moves()) {
+                    if (ucis.size() == 3) break;
+                    ucis.push_back(chess::to_uci(m));
+                    next.push_back(explorer_fen(pos.play(m)));
+                }
+                answers[fen] = answer_with(ucis);
+            }
+            level = std::move(next);
+        }
+    }
+    return answers;
+}
 
+// The times the server saw each request come, and whether each came after the answer before it
+// had gone out (`delay` after its own request) and the pause after it.
+bool one_at_a_time(const std::vector<Seen>& requests, double delay, double pause) {
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        if (requests[i].time - requests[i - 1].time < delay + pause - 0.005) {
+            ADD_FAILURE() << "request " << i << " came " << requests[i].time - requests[i - 1].time
+                          << " s after the one before";
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(Explorer, TheCrawlWalksBreadthFirstThreeMovesThreePliesOneRequestAtATime) {
+    const auto answers = tree(kStartFen, 4, 4);
+    Json steps = Json::object();
+    for (const auto& [fen, answer] : answers)
+        steps[fen] = {{"delay", 0.05}, {"body", answer_json(answer).dump()}};
+    script(steps);
+    const auto expected = walk_order(answers, kStartFen);
+    ASSERT_EQ(expected.size(), 39u);
+
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::ExplorerLoaded{kStartFen, answers.at(kStartFen)});  // the start's answer
+    ASSERT_TRUE(runner.wait_until(
+        [&](const App& a) {
+            return std::all_of(expected.begin(), expected.end(),
+                               [&](const auto& f) { return a.explorer_cache.contains(f); });
+        },
+        30s));
+    ASSERT_TRUE(runner.settle());
     const auto requests = seen();
     std::vector<std::string> fetched;
     for (const auto& r : requests) fetched.push_back(r.fen());
-    const auto expected = walk_order(answers, kStartFen);
-    EXPECT_EQ(expected.size(), 39u);
     EXPECT_EQ(fetched, expected) << "order, breadth and depth; the start was known";
-    EXPECT_EQ(handed, expected);
-    for (std::size_t i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.150) << "pause before request " << i;
+    EXPECT_TRUE(one_at_a_time(requests, 0.05, 0.150));
+    for (const auto& fen : expected) EXPECT_EQ(runner.state().explorer_cache.at(fen), answers.at(fen));
 
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->size(), 40u) << "the crawler's whole map, its start included";
-    for (const auto& fen : expected) EXPECT_EQ(file->at(fen), answers.at(fen));
+    EXPECT_EQ(file->size(), 40u) << "every answer, the start's included";
 }
 
-TEST_F(Explorer, CrawlerFetchesATranspositionOnceSkipsFailuresAndUnplayableMoves) {
+TEST_F(Explorer, TheCrawlAsksAPositionOnceAndSkipsFailures) {
     const std::string nf3 = fen_after({"Nf3"}), nc3 = fen_after({"Nc3"}), e4 = fen_after({"e4"});
     const std::string nf3_nf6 = fen_after({"Nf3", "Nf6"}), nc3_nf6 = fen_after({"Nc3", "Nf6"});
     const std::string both = fen_after({"Nf3", "Nf6", "Nc3"});
     ASSERT_EQ(both, fen_after({"Nc3", "Nf6", "Nf3"}));
+    const std::string e4_e5 = fen_after({"e4", "e5"});
     script({{nf3, ok_step(answer_with({"g8f6"}))},
             {nc3, ok_step(answer_with({"g8f6"}))},
             {e4, {{"status", 500}}},
             {nf3_nf6, ok_step(answer_with({"b1c3"}))},
-            {nc3_nf6, ok_step(answer_with({"g1f3", "e1h1"}))},
-            {both, ok_step(answer_with({"e7e5"}))},
+            {nc3_nf6, ok_step(answer_with({"g1f3"}))},
+            {both, {{"status", 404}}},
             {"default", ok_step(answer_with({"a7a6"}))}});
-    const ExplorerCache known{{kStartFen, answer_with({"g1f3", "b1c3", "e2e4", "d2d4"})}};
-
-    crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, known, {}, {});
-
+    // 1. e4 fails; 1. e4 e5 would be reached through it only.
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::ExplorerLoaded{kStartFen, answer_with({"g1f3", "b1c3", "e2e4", "d2d4"})});
+    ASSERT_TRUE(runner.settle(20s));
     EXPECT_EQ(seen_fens(), (std::vector<std::string>{nf3, nc3, e4, nf3_nf6, nc3_nf6, both}))
-        << "the failed e4 is skipped with its children, d4 is the fourth move, the transposition is "
-           "fetched once, the king onto its rook is not followed, depth 4 is never fetched";
-    const auto file = read_book_cache(read_file(cache_file()));
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->size(), 6u);
-    EXPECT_FALSE(file->contains(e4));
+        << "the failed e4 is skipped with its children, d4 is the fourth move, the transposition that "
+           "failed is not asked again, depth 4 is never asked";
+    EXPECT_FALSE(runner.state().explorer_cache.contains(e4));
+    EXPECT_FALSE(runner.state().explorer_cache.contains(e4_e5));
+    EXPECT_EQ(ui::text_of(reference_db_panel(runner.state())).find("Masters explorer:"), std::string::npos)
+        << "the crawl's failures are not the board's";
 }
 
-TEST_F(Explorer, CrawlerStopsDuringARequestAndDuringAPause) {
-    script({{"default", {{"delay", 30}, {"body", "{}"}}}});
-    for (const bool during_request : {true, false}) {
-        SCOPED_TRACE(during_request ? "request" : "pause");
-        std::stop_source stop;
-        std::atomic<bool> done = false;
-        std::thread crawler([&] {
-            crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {}, {}, stop.get_token());
-            done = true;
-        });
-        if (during_request) {
-            ASSERT_TRUE(poll_until([&] { return !seen().empty(); }, 10s));
-        }
-        stop.request_stop();
-        const bool ended = poll_until([&] { return done.load(); }, 10s);
-        EXPECT_TRUE(ended) << "the crawler waited for the server";
-        crawler.join();
-        if (!during_request) {
-            EXPECT_TRUE(seen().empty());
-        }
+// Five quick moves: the board's positions are asked one at a time (those left before their turn
+// never), each once, and the crawl of a position the board left is dropped.
+TEST_F(Explorer, QuickMovesAskEachPositionOnceOneAtATime) {
+    std::vector<std::string> line{kStartFen};
+    chess::Position board = test::position(kStartFen);
+    for (const char* san : {"e4", "e5", "Nf3", "Nc6", "Bb5"}) {
+        board.make_move(*chess::parse_san(board, san));
+        line.push_back(explorer_fen(board));
     }
+    const auto answers = crawl_answers(line);
+    Json steps = Json::object();
+    for (const auto& [fen, answer] : answers)
+        steps[fen] = {{"delay", 0.1}, {"body", answer_json(answer).dump()}};
+    steps["default"] = {{"delay", 0.1}, {"body", "{}"}};
+    script(steps);
+
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::RefreshExplorer{});
+    for (const char* san : {"e4", "e5", "Nf3", "Nc6", "Bb5"}) {
+        runner.loop().post(msg::PlayMoveText{san});
+        const auto until = std::chrono::steady_clock::now() + 60ms;
+        runner.wait_until([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    const std::string last = line.back();
+    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.explorer_cache.contains(last); }, 10s));
+    const auto crawl = walk_order(answers, last);
+    ASSERT_TRUE(runner.wait_until(
+        [&](const App& a) {
+            return std::all_of(crawl.begin(), crawl.end(),
+                               [&](const auto& f) { return a.explorer_cache.contains(f); });
+        },
+        30s));
+    const auto requests = seen();
+    EXPECT_TRUE(one_at_a_time(requests, 0.1, 0));
+    std::set<std::string> asked;
+    for (const auto& r : requests) EXPECT_TRUE(asked.insert(r.fen()).second) << "asked twice: " << r.fen();
+    // After the last position's answer only its crawl goes on.
+    const auto at =
+        std::find_if(requests.begin(), requests.end(), [&](const Seen& r) { return r.fen() == last; });
+    ASSERT_NE(at, requests.end());
+    const std::set<std::string> crawled(crawl.begin(), crawl.end());
+    for (auto r = std::next(at); r != requests.end(); ++r)
+        EXPECT_TRUE(crawled.contains(r->fen())) << "the crawl of a position left: " << r->fen();
+    EXPECT_LE(requests.size(), 2 * line.size() + crawl.size()) << "a position left stops its crawl";
 }
 
-TEST_F(Explorer, TwoCrawlersAndTheGuiWritingAtOnceLeaveOneCompleteFile) {
-    const std::string other = fen_after({"d4"});
-    auto answers = tree(kStartFen, 3, 3);
-    const auto more = tree(other, 3, 3);
-    answers.insert(more.begin(), more.end());
+// A 429: nothing more until its Retry-After has passed; the page says when the explorer is asked
+// again, and the board's position is asked then.
+TEST_F(Explorer, After429NothingIsAskedUntilItsWaitIsOver) {
+    const auto answers = tree(kStartFen, 3, 3);
+    const auto crawl = walk_order(answers, kStartFen);
+    const Json limited = {{"status", 429}, {"headers", {{"Retry-After", "2"}}}, {"body", "slow down"}};
+    script({{"default", limited}});
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_requests.quiet_until.has_value(); }));
+    const std::string page = ui::text_of(reference_db_panel(runner.state()));
+    EXPECT_NE(page.find("Masters explorer: HTTP 429, trying again at "), std::string::npos) << page;
+    EXPECT_EQ(page.find("Asking the masters explorer"), std::string::npos) << "nothing is out";
+    const auto first = seen();
+    ASSERT_EQ(first.size(), 1u);
+
+    // Once the wait is over the board's position is asked again; the crawl that follows meets a
+    // 429 of its own on its second position.
+    script({{kStartFen, ok_step(answers.at(kStartFen))},
+            {crawl[0], ok_step(answers.at(crawl[0]))},
+            {"default", limited}});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_rows.empty(); }, 10s));
+    EXPECT_EQ(ui::text_of(reference_db_panel(runner.state())).find("HTTP 429"), std::string::npos)
+        << "the line goes with the wait";
+    ASSERT_TRUE(
+        runner.wait_until([](const App& a) { return a.explorer_requests.quiet_until.has_value(); }, 10s));
+    const auto during = seen();
+    std::vector<std::string> fens;
+    for (const auto& r : during) fens.push_back(r.fen());
+    ASSERT_EQ(fens, (std::vector<std::string>{kStartFen, crawl[0], crawl[1]}));
+    EXPECT_GE(during[0].time - first[0].time, 1.95) << "asked before the wait was over";
+
     script(script_of(answers));
+    ASSERT_TRUE(
+        runner.wait_until([&](const App& a) { return a.explorer_cache.contains(crawl.back()); }, 30s));
+    const auto after = seen();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].fen(), crawl[1]) << "the position the 429 answered is asked again first";
+    EXPECT_GE(after[0].time - during[2].time, 1.95);
+}
 
-    ExplorerCache gui;
-    std::thread writer([&] {
-        for (int i = 0; i < 40; ++i) {
-            gui[fmt::format("gui {}", i)] = kStartAnswer;
-            store_book_cache(cache_file(), gui);
-            std::this_thread::sleep_for(20ms);
+TEST_F(Explorer, A429WithoutRetryAfterWaitsAMinute) {
+    script({{"default", {{"status", 429}, {"body", "slow down"}}}});
+    Runner runner(analysis_app(), {update_fn(), {}});
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_requests.quiet_until.has_value(); }));
+    const auto wait = *runner.state().explorer_requests.quiet_until - std::chrono::steady_clock::now();
+    EXPECT_GT(wait, 55s);
+    EXPECT_LE(wait, 60s);
+    // Moves meanwhile ask nothing; the new position waits for the minute too.
+    runner.loop().post(msg::PlayMoveText{"e4"});
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    runner.wait_until([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(seen().size(), 1u);
+    const std::string page = ui::text_of(reference_db_panel(runner.state()));
+    EXPECT_NE(page.find("Masters explorer: HTTP 429, trying again at "), std::string::npos) << page;
+}
+
+// The cache file: written a few seconds after the last new answer, once for many, and at close.
+
+TEST(ExplorerCacheWrites, DueAFewSecondsAfterTheLastAnswerAndNoLaterThanTheLongest) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::optional<Clock::duration> unsaved_for;  // none: nothing unsaved
+        Clock::duration quiet_for;
+        bool writing;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", std::nullopt, 5s, false, false},
+        {"answers still coming", 1s, 500ms, false, false},
+        {"quiet for the delay", 3s, kCacheWriteDelay, false, true},
+        {"answers coming for the longest", kCacheWriteLongest, 100ms, false, true},
+        {"a write under way", 20s, 5s, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Sandbox sandbox;
+        App app = analysis_app();
+        app.explorer_cache = ExplorerCache{{kStartFen, kStartAnswer}};
+        const auto now = Clock::now();
+        if (c.unsaved_for) app.explorer_writes.unsaved_since = now - *c.unsaved_for;
+        app.explorer_writes.last_answer = now - c.quiet_for;
+        app.explorer_writes.writing = c.writing;
+        app.explorer_writes.due = true;
+        const Task task = on_explorer_store_due(app);
+        EXPECT_EQ(app.explorer_writes.writing, c.writes || c.writing);
+        if (c.writes) {
+            const auto messages = test::run_jobs(Task(task));
+            ASSERT_EQ(messages.size(), 1u);
+            const auto* stored = std::get_if<msg::ExplorerCacheStored>(&messages[0]);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_TRUE(stored->written);
+            EXPECT_EQ(read_book_cache(read_file(book_cache_path())), app.explorer_cache.get());
+        } else if (c.unsaved_for && !c.writing) {
+            EXPECT_TRUE(app.explorer_writes.due) << "a timer waits for the rest";
+            EXPECT_FALSE(task.is_none());
+        } else {
+            EXPECT_TRUE(task.is_none());
         }
-    });
-    std::thread first([&] {
-        crawl_explorer_cache(hosts.explorer, cache_file(), kStartFen, {{kStartFen, answers.at(kStartFen)}},
-                             {}, {});
-    });
-    std::thread second([&] {
-        crawl_explorer_cache(hosts.explorer, cache_file(), other, {{other, answers.at(other)}}, {}, {});
-    });
-    // Meanwhile every reader finds one complete object.
-    ASSERT_TRUE(poll_until(
-        [&] { return read_book_cache(read_file(cache_file())).value_or(ExplorerCache{}).size() >= 10; },
-        20s));
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_TRUE(read_book_cache(read_file(cache_file())));
-        std::this_thread::sleep_for(25ms);
     }
-    writer.join();
-    first.join();
-    second.join();
+}
 
+// Counts the times a file is replaced (renamed into place) while it lives.
+class Replacements {
+  public:
+    explicit Replacements(const fs::path& file)
+        : name_(file.filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        fs::create_directories(file.parent_path());
+        ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO);
+    }
+    ~Replacements() { ::close(fd_); }
+    std::size_t count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && name_ == event->name) ++count_;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count_;
+    }
+
+  private:
+    std::string name_;
+    int fd_;
+    std::size_t count_ = 0;
+};
+
+TEST_F(Explorer, ACrawlWritesTheFileOnceAfterItsLastAnswerAndTheCloseWritesTheRest) {
+    const auto answers = tree(kStartFen, 3, 3);
+    script(script_of(answers));
+    Replacements replaced(cache_file());
+    Runner runner(analysis_app(), {update_fn(), {}});
+    const auto began = std::chrono::steady_clock::now();
+    runner.loop().post(msg::ExplorerLoaded{kStartFen, answers.at(kStartFen)});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_cache.size() == 40; }, 30s));
+    const auto crawled = std::chrono::steady_clock::now() - began;
+    // A write comes the delay after the last new answer, or the longest after the oldest unsaved one.
+    EXPECT_LE(replaced.count(), crawled / kCacheWriteLongest) << "no write per answer";
+    ASSERT_TRUE(runner.settle(30s));
+    const auto settled = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(replaced.count(), 1u);
+    EXPECT_LE(replaced.count(), 1 + settled / kCacheWriteLongest) << "one for the rest";
+    const std::size_t written = replaced.count();
+    EXPECT_EQ(read_book_cache(read_file(cache_file())), runner.state().explorer_cache.get());
+
+    // An answer just before the close: the close writes it.
+    const std::string late = fen_after({"a3"});
+    runner.loop().post(msg::ExplorerLoaded{late, answer_with({"a7a6"})});
+    runner.loop().turn({});
+    ASSERT_TRUE(runner.state().explorer_cache.contains(late));
+    runner.loop().post(msg::SaveAndClose{false});
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_writes.unsaved_since; }));
+    EXPECT_TRUE(runner.host().closed);
+    EXPECT_EQ(replaced.count(), written + 1) << "the close's write";
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    std::set<std::string> expected{kStartFen, other};  // each crawler writes its whole map
-    for (const auto& fen : walk_order(answers, kStartFen)) expected.insert(fen);
-    for (const auto& fen : walk_order(answers, other)) expected.insert(fen);
-    for (const auto& [fen, answer] : gui) expected.insert(fen);
-    std::set<std::string> held;
-    for (const auto& [fen, answer] : *file) held.insert(fen);
-    EXPECT_EQ(held, expected);
+    EXPECT_TRUE(file->contains(late));
+}
+
+TEST(ExplorerCacheFile, WritersAtOnceLeaveOneCompleteFileWithAllTheirAnswers) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "megadatabase.json";
+    const auto answers = tree(kStartFen, 3, 3);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w) {
+        writers.emplace_back([&, w] {
+            ExplorerCache mine;
+            int i = 0;
+            for (const auto& [fen, answer] : answers) {
+                if (i++ % 3 != w) continue;
+                mine[fen] = answer;
+                store_book_cache(file, mine);
+            }
+        });
+    }
+    // Meanwhile every reader finds one complete object.
+    for (int i = 0; i < 40; ++i) {
+        if (fs::exists(file)) {
+            EXPECT_TRUE(read_book_cache(read_file(file)));
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    for (auto& t : writers) t.join();
+    const auto held = read_book_cache(read_file(file));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->size(), answers.size());
 }
 
 // The whole road in a running loop.
@@ -884,8 +1343,10 @@ TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
     runner.loop().turn({});
     runner.loop().post(msg::PlayMoveText{"e4"});  // before the slow answer arrives
 
-    ASSERT_TRUE(
-        runner.wait_until([&](const App& app) { return app.explorer_cache.contains(kStartFen); }, 10s));
+    // One request at a time: e4 is asked once the slow answer is in.
+    ASSERT_TRUE(runner.wait_until(
+        [&](const App& app) { return app.explorer_cache.contains(kStartFen) && !app.explorer_rows.empty(); },
+        10s));
     const App& app = runner.state();
     EXPECT_EQ(app.explorer_cache.at(kStartFen), kStartAnswer);
     EXPECT_EQ(app.explorer_rows, (std::vector<ExplorerRow>{{"e5", 3, "W:100% D:0% L:0%"}}));
@@ -898,14 +1359,16 @@ TEST_F(Explorer, LateAnswersFeedTheCacheAndCrawledPositionsAnswerFromIt) {
     EXPECT_EQ(std::count(fens.begin(), fens.end(), kStartFen), 1);
 
     runner.loop().post(msg::PlayMoveText{"e5"});
-    ASSERT_TRUE(runner.wait_until([&](const App& a) { return a.board == test::after_san({"e4", "e5"}); }));
+    ASSERT_TRUE(runner.wait_until([&](const App& a) {
+        return a.game.board == test::after_san({"e4", "e5"});
+    }));
     ASSERT_TRUE(runner.settle());
     fens = seen_fens();
     EXPECT_EQ(std::count(fens.begin(), fens.end(), e4_e5), 0) << "answered from the cache";
 
     const auto file = read_book_cache(read_file(cache_file()));
     ASSERT_TRUE(file);
-    EXPECT_TRUE(file->contains(kStartFen)) << "the late answer was written with the next one";
+    EXPECT_TRUE(file->contains(kStartFen)) << "the late answer was written with the others";
     EXPECT_TRUE(file->contains(e4));
     EXPECT_TRUE(file->contains(e4_e5));
 }
@@ -986,8 +1449,7 @@ TEST_F(Explorer, AnswersThatArriveBeforeTheCacheFileSurviveIt) {
     Runner runner(std::move(reading.app), {update_fn(), {}});
     runner.loop().post(msg::ExplorerLoaded{e4, fetched_e4});  // answers for other positions, which
     runner.loop().post(msg::ExplorerLoaded{d4, fetched_d4});  // only join the cache
-    ASSERT_TRUE(runner.settle());
-    ASSERT_EQ(runner.state().explorer_cache.size(), 2u);
+    ASSERT_TRUE(runner.wait_until([](const App& a) { return a.explorer_cache.size() == 2; }));
 
     runner.loop().start(std::move(reading.read));
     ASSERT_TRUE(runner.wait_until([](const App& a) { return !a.explorer_cache_reading; }, 10s));
@@ -1028,7 +1490,8 @@ TEST_F(Explorer, ClosingWhileTheRewriteWaitsForAnotherHoldersLockEndsWithinASeco
 
     auto runner = std::make_unique<Runner>(analysis_app(), Runner::Functions{update_fn(), {}});
     runner->loop().post(msg::ExplorerLoaded{kStartFen, kStartAnswer});
-    runner->loop().turn({});
+    ASSERT_TRUE(runner->wait_until([](const App& a) { return a.explorer_writes.writing; }, 10s))
+        << "the write comes a few seconds after the answer";
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(fs::exists(cache_file())) << "the rewrite waits for the lock";
     const bool closed = test::returns_within([&loop = runner->loop()] { loop.shutdown(); }, 1s);
@@ -1054,6 +1517,38 @@ TEST(ExplorerCacheFile, AStopEndsTheWaitForTheLockAndLeavesTheFile) {
     EXPECT_FALSE(stored->written);
     EXPECT_EQ(read_file(file), "{}");
     EXPECT_TRUE(store_book_cache(file, {{kStartFen, kStartAnswer}}).written) << "the lock is free again";
+}
+
+// An answer of 20,000 moves: refused from the server, dropped from the file; and should one reach
+// the board anyway, the page and the board show a bounded number of its moves.
+TEST_F(Explorer, TheTwentyThousandMoveAnswerNeverReachesTheScreenWhole) {
+    const std::string huge = many_moves_json(20000, true);
+    ASSERT_GT(huge.size(), 1'000'000u);
+    script({{kStartFen, {{"body", huge}}}});
+    const auto from_file = std::get<LichessBookResponse>(read_book_response(huge));
+    write_file(cache_file(),
+               *write_book_cache({{kStartFen, from_file}, {fen_after({"e4"}), answer_with({"e7e5"})}}));
+
+    ReadingApp reading;
+    Runner runner(std::move(reading.app), {update_fn(), {}});
+    runner.loop().start(std::move(reading.read));
+    runner.loop().post(msg::RefreshExplorer{});
+    ASSERT_TRUE(runner.wait_until(
+        [](const App& a) { return !a.explorer_cache_reading && !a.explorer_requests.failure.empty(); }, 20s));
+    const App& app = runner.state();
+    EXPECT_FALSE(app.explorer_cache.contains(kStartFen)) << "dropped from the file, refused from the server";
+    EXPECT_TRUE(app.explorer_cache.contains(fen_after({"e4"})));
+    EXPECT_EQ(seen_fens(), std::vector<std::string>{kStartFen})
+        << "asked, since the file's answer was dropped";
+    const std::string page = ui::text_of(reference_db_panel(app));
+    EXPECT_NE(page.find("Masters explorer: the answer does not fit the position"), std::string::npos);
+    EXPECT_TRUE(app.explorer_arrows.empty());
+
+    App shown = analysis_app();
+    show_explorer_answer(shown, from_file);
+    EXPECT_EQ(shown.explorer_rows.size(), kExplorerShownMoves);
+    EXPECT_LE(shown.explorer_arrows.size(), kExplorerShownMoves);
+    EXPECT_LT(ui::text_of(reference_db_panel(shown)).size(), 20'000u);
 }
 
 }  // namespace

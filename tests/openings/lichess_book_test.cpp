@@ -12,6 +12,10 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
+#include "settings/config.h"
+
 namespace velmora {
 namespace {
 
@@ -167,11 +171,119 @@ ExplorerCache varied_cache(std::size_t count) {
     return cache;
 }
 
+// What a crash can leave after a file's text is NUL bytes: every reader takes them, and white space,
+// as padding, and refuses anything else after the value, after a NUL too.
+TEST(JsonReaders, AgreeOnWhatFollowsTheValue) {
+    using namespace std::string_literals;
+    const std::string answer = R"({"white":1,"moves":[{"uci":"e2e4","san":"e4"}]})";
+    const std::string cache = "{\"" + kFen + "\":" + answer + "}";
+    const std::string settings = settings_json(default_settings());
+    struct Case {
+        const char* name;
+        std::string after;
+        bool padding;
+    };
+    const Case cases[] = {
+        {"nothing", "", true},
+        {"white space", " \n\t\r", true},
+        {"one NUL", "\0"s, true},
+        {"NULs", std::string(4096, '\0'), true},
+        {"NULs and white space", " \0\n\0"s, true},
+        {"text after a NUL", "\0junk"s, false},
+        {"a value after a NUL", "\0{}"s, false},
+        {"a NUL between white space and text", " \0 x"s, false},
+        {"text", " x", false},
+        {"a control character", "\x01", false},
+    };
+    const ExplorerCache read_alone = *read_book_cache(cache);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExplorerAnswer one = read_book_response(answer + c.after);
+        EXPECT_EQ(std::holds_alternative<LichessBookResponse>(one), c.padding) << "the answer reader";
+        const auto file = read_book_cache(cache + c.after);
+        EXPECT_EQ(file.has_value(), c.padding) << "the cache reader";
+        if (file) {
+            EXPECT_EQ(*file, read_alone);
+        }
+        const ParsedSettings parsed = parse_settings(settings + c.after);
+        EXPECT_EQ(parsed.damaged, !c.padding) << "the settings reader";
+        EXPECT_EQ(parsed.config, default_settings()) << "what stands before is read either way";
+    }
+    // Before the value a NUL is no padding.
+    EXPECT_FALSE(std::holds_alternative<LichessBookResponse>(read_book_response("\0"s + answer)));
+    EXPECT_EQ(read_book_cache("\0"s + cache), std::nullopt);
+    EXPECT_TRUE(parse_settings("\0"s + settings).damaged);
+}
+
 TEST(BookCacheReader, ReadsBackWhatTheWriterWrites) {
     const ExplorerCache cache = varied_cache(300);
     const auto text = write_book_cache(cache);
     ASSERT_TRUE(text);
     EXPECT_EQ(read_book_cache(*text), cache);
+}
+
+// The file as it was written through nlohmann's records: compact, fields in declaration order,
+// absent values as null.
+std::string json_document_text(const ExplorerCache& cache) {
+    using J = nlohmann::ordered_json;
+    const auto maybe = [](const auto& value, auto make) -> J { return value ? make(*value) : J(nullptr); };
+    const auto number = [](auto n) { return J(n); };
+    const auto player = [&](const LichessPlayer& p) {
+        return J{{"name", p.name}, {"rating", maybe(p.rating, number)}};
+    };
+    std::string out = "{";
+    for (const auto& [fen, answer] : cache) {
+        const LichessBookResponse& r = answer.get();
+        J moves = J::array(), games = J::array();
+        for (const auto& m : r.moves)
+            moves.push_back({{"uci", m.uci},
+                             {"san", m.san},
+                             {"white", m.white},
+                             {"draws", m.draws},
+                             {"black", m.black},
+                             {"average_rating", maybe(m.average_rating, number)}});
+        for (const auto& g : r.top_games)
+            games.push_back({{"id", g.id},
+                             {"white", maybe(g.white, player)},
+                             {"black", maybe(g.black, player)},
+                             {"winner", maybe(g.winner, [](const std::string& w) { return J(w); })},
+                             {"year", maybe(g.year, number)}});
+        const J opening = maybe(r.opening, [](const LichessOpening& o) {
+            return J{{"eco", o.eco}, {"name", o.name}};
+        });
+        const J value{{"white", r.white}, {"draws", r.draws},   {"black", r.black},
+                      {"moves", moves},   {"opening", opening}, {"topGames", games}};
+        if (out.size() > 1) out += ',';
+        out += J(fen).dump() + ":" + value.dump();
+    }
+    return out + "}";
+}
+
+TEST(BookCacheWriter, WritesTheTextJsonRecordsWrite) {
+    ExplorerCache cache = varied_cache(300);
+    LichessBookResponse odd;
+    odd.opening = LichessOpening{"\x01\x1f\x7f\b\f\n\r\t\"\\/", "𝄞 \xC3\xA9 \u2028"};
+    cache.emplace("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", odd);
+    const auto text = write_book_cache(cache);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, json_document_text(cache));
+
+    std::string pieces;
+    std::size_t count = 0;
+    const ExplorerCache big = varied_cache(5000);
+    EXPECT_TRUE(write_book_cache(big, [&](std::string_view piece) {
+        pieces += piece;
+        ++count;
+        return true;
+    }));
+    EXPECT_EQ(pieces, *write_book_cache(big));
+    EXPECT_GT(count, 1u) << "handed over in pieces";
+    EXPECT_FALSE(write_book_cache(big, [](std::string_view) { return false; })) << "a refused piece ends it";
+
+    LichessBookResponse not_utf8;
+    not_utf8.opening = LichessOpening{"A00", "\xC0\x80"};
+    EXPECT_EQ(write_book_cache({{kFen, not_utf8}}), std::nullopt);
+    EXPECT_EQ(write_book_cache({{"\xFF", LichessBookResponse{}}}), std::nullopt);
 }
 
 TEST(BookCacheReader, ATruncatedFileNeverReads) {

@@ -141,16 +141,16 @@ TEST_F(Trainer, EnteringTheModeAsBlackPlaysTheHeaviestMove) {
     auto r = training(PlaySide::Black);
     const App& app = r->state();
     // d2d4 and c2c4 weigh the same; d2d4 stands first in the book.
-    EXPECT_EQ(app.board, test::after_san({"d4"}));
-    EXPECT_EQ(app.english_moves, (std::vector<std::string>{"d4"}));
-    EXPECT_EQ(app.evals, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(app.game.board, test::after_san({"d4"}));
+    EXPECT_EQ(app.game.english_moves, (std::vector<std::string>{"d4"}));
+    EXPECT_EQ(app.game.evals, (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"d7d5", 5}})) << "the book follows the move";
     EXPECT_EQ(app.page, Page::Notation);
     EXPECT_TRUE(test::history_consistent(app));
 
     // White waits for the user: nothing is played, the candidates are White's.
     auto white = training(PlaySide::White);
-    EXPECT_EQ(white->state().board, kStart);
+    EXPECT_EQ(white->state().game.board, kStart);
     EXPECT_EQ(white->state().trainer_book_moves,
               (std::vector<BookMove>{{"d2d4", 30}, {"c2c4", 30}, {"e2e4", 10}}));
 }
@@ -164,9 +164,9 @@ TEST_F(Trainer, TheReplyIsDrawnWithoutRegardToTheWeights) {
     for (int i = 0; i < kRounds; ++i) {
         r->click(msg::ResetGame{});
         user_move(*r, e2, e4);
-        ASSERT_EQ(r->state().status_text, "Correct Book Move!");
-        ASSERT_EQ(r->state().english_moves.size(), 2u);
-        ++replies[r->state().english_moves.back()];
+        ASSERT_EQ(r->state().game.status_text, "Correct Book Move!");
+        ASSERT_EQ(r->state().game.english_moves.size(), 2u);
+        ++replies[r->state().game.english_moves.back()];
     }
     EXPECT_EQ(replies.size(), 2u);
     // Each has one chance in two: fewer than 60 of 200 happens about once in 10^8 runs.
@@ -179,17 +179,17 @@ TEST_F(Trainer, UserMovesAreHeldToTheBook) {
     const App& app = r->state();
 
     user_move(*r, g1, f3);
-    EXPECT_EQ(app.status_text, "Not in Book!");
+    EXPECT_EQ(app.game.status_text, "Not in Book!");
     EXPECT_EQ(drawn_status(app), "Not in Book!");  // said on the board, in the trainer too
-    EXPECT_EQ(app.board, kStart);
+    EXPECT_EQ(app.game.board, kStart);
     EXPECT_FALSE(app.selected_square);
 
     // The reply comes at once, and the candidates are those after it.
     user_move(*r, e2, e4);
-    EXPECT_EQ(app.status_text, "Correct Book Move!");
+    EXPECT_EQ(app.game.status_text, "Correct Book Move!");
     EXPECT_EQ(drawn_status(app), "Correct Book Move!");
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
-    EXPECT_EQ(app.english_moves, (std::vector<std::string>{"e4", "e5"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5"}));
+    EXPECT_EQ(app.game.english_moves, (std::vector<std::string>{"e4", "e5"}));
     EXPECT_EQ(app.last_move_from, e7);
     EXPECT_EQ(app.last_move_to, e5);
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"g1f3", 4}}));
@@ -197,13 +197,13 @@ TEST_F(Trainer, UserMovesAreHeldToTheBook) {
 
     // The line's last book move: no reply, the end of theory, and every further move refused.
     user_move(*r, g1, f3);
-    EXPECT_EQ(app.status_text, "Correct Book Move!");
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.status_text, "Correct Book Move!");
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3"}));
     EXPECT_TRUE(app.trainer_book_moves.empty());
     EXPECT_TRUE(ui::has_text(view(app), "🏁 End of theory / No moves found."));
     user_move(*r, d7, d5);
-    EXPECT_EQ(app.status_text, "Not in Book!");
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.status_text, "Not in Book!");
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3"}));
 
     // Taking back looks the book up again.
     r->click(msg::Takeback{});
@@ -237,32 +237,32 @@ TEST_F(Trainer, ASetUpPositionGetsItsOwnCandidates) {
     r->click(msg::SetupPage{sm::SideToMoveSelected{Color::Black}});
     r->click(msg::SetupPage{sm::Apply{}});
     ASSERT_FALSE(r->state().setup_open);
-    ASSERT_EQ(r->state().board.piece_at(chess::square_at(e4)), chess::Piece::WhitePawn);
+    ASSERT_EQ(r->state().game.board.piece_at(chess::square_at(e4)), chess::Piece::WhitePawn);
 
     EXPECT_EQ(candidates(), std::vector<std::string>{"e7e5"});
     EXPECT_TRUE(ui::has_text(view(r->state()), "Total variations loaded: 1"));
     user_move(*r, d7, d5);
-    EXPECT_EQ(r->state().status_text, "Not in Book!");
+    EXPECT_EQ(r->state().game.status_text, "Not in Book!");
     user_move(*r, e7, e5);
-    EXPECT_EQ(r->state().status_text, "Correct Book Move!");
+    EXPECT_EQ(r->state().game.status_text, "Correct Book Move!");
 }
 
 TEST_F(Trainer, BothSidesNeverGetsAReply) {
     auto r = training(PlaySide::BothSides);
     const App& app = r->state();
     user_move(*r, e2, e4);
-    EXPECT_EQ(app.board, test::after_san({"e4"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4"}));
     EXPECT_EQ(app.trainer_book_moves, (std::vector<BookMove>{{"e7e5", 5}}));
     r->click(msg::SetPlaySide{PlaySide::BothSides});
-    EXPECT_EQ(app.board, test::after_san({"e4"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4"}));
 
     user_move(*r, e7, e5);
-    EXPECT_EQ(app.status_text, "Correct Book Move!");
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5"}));
+    EXPECT_EQ(app.game.status_text, "Correct Book Move!");
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5"}));
 
     // Giving the trainer the side to move lets it answer at once.
     r->click(msg::SetPlaySide{PlaySide::Black});
-    EXPECT_EQ(app.board, test::after_san({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3"}));
     EXPECT_EQ(app.user_color, Color::Black);
     EXPECT_TRUE(test::history_consistent(app));
 }
@@ -270,7 +270,7 @@ TEST_F(Trainer, BothSidesNeverGetsAReply) {
 TEST_F(Trainer, ChangingSidesAtTheStartLetsTheTrainerOpen) {
     auto r = training(PlaySide::White);
     r->click(msg::SetPlaySide{PlaySide::Black});
-    const auto& played = r->state().english_moves;
+    const auto& played = r->state().game.english_moves;
     ASSERT_EQ(played.size(), 1u);
     EXPECT_TRUE(played[0] == "e4" || played[0] == "d4" || played[0] == "c4") << played[0];
 }
@@ -303,7 +303,7 @@ TEST_F(Trainer, ABookChosenFromTheListIsTheFileItsLabelNames) {
         EXPECT_EQ(list->props.options, labels);
         r->click(*list->select(c.label));
         EXPECT_EQ(r->state().selected_book_label, std::optional<std::string>(c.label));
-        EXPECT_EQ(r->state().trainer_book_path, std::optional<std::string>(c.path));
+        EXPECT_EQ(r->state().settings.trainer_book_path, std::optional<std::string>(c.path));
         EXPECT_EQ(r->state().trainer_book_moves, c.moves);
         const auto after = view(r->state());
         ASSERT_NE(ui::find_pick_list(after, c.label), nullptr);
@@ -322,12 +322,12 @@ TEST_F(Trainer, ALabelWithoutItsFileNamesBinStemDotBin) {
     EXPECT_FALSE(ui::find_by_id(view(r->state()), "book-list")
                      ->get<ui::widget::PickList<Message>>()
                      ->selected_label());
-    EXPECT_FALSE(r->state().trainer_book_path);
+    EXPECT_FALSE(r->state().settings.trainer_book_path);
     EXPECT_TRUE(r->state().trainer_book_moves.empty());
     EXPECT_EQ(saved_settings().trainer_book_path, std::optional<std::string>("bin/gone.bin"));
 
     r->click(msg::BookSelected{"  small  "});
-    EXPECT_EQ(r->state().trainer_book_path, std::optional<std::string>("bin/small.bin"));
+    EXPECT_EQ(r->state().settings.trainer_book_path, std::optional<std::string>("bin/small.bin"));
     EXPECT_EQ(r->state().trainer_book_moves.size(), 3u);
 }
 
@@ -356,7 +356,7 @@ TEST_F(Trainer, LoadFileOffersPolyglotBooksOnly) {
     const std::string chosen = (sandbox.path() / "elsewhere.bin").string();
     r->host().file_answers.push_back(chosen);
     r->click(*load->on_press);
-    EXPECT_EQ(r->state().trainer_book_path, std::optional<std::string>(chosen));
+    EXPECT_EQ(r->state().settings.trainer_book_path, std::optional<std::string>(chosen));
     EXPECT_EQ(r->state().trainer_book_moves, (std::vector<BookMove>{{"g1f3", 7}}));
     EXPECT_EQ(shown_book(r->state()), "elsewhere (0.02 KB)");  // a file outside "bin" is shown too
     EXPECT_EQ(saved_settings().trainer_book_path, std::optional<std::string>(chosen));
@@ -388,11 +388,11 @@ TEST_F(Trainer, ADeletedBookResetsThePathInTheStateOnly) {
     // Outside the trainer nothing is looked up.
     app.trainer_book_moves = {{"e2e4", 1}};
     refresh_trainer_book(app);
-    EXPECT_EQ(app.trainer_book_path, std::optional<std::string>("bin/small.bin"));
+    EXPECT_EQ(app.settings.trainer_book_path, std::optional<std::string>("bin/small.bin"));
 
     app.mode = BoardMode::OpeningTrainer;
     refresh_trainer_book(app);
-    EXPECT_FALSE(app.trainer_book_path);
+    EXPECT_FALSE(app.settings.trainer_book_path);
     EXPECT_TRUE(app.trainer_book_moves.empty());
     EXPECT_EQ(saved_settings().trainer_book_path, std::optional<std::string>("bin/small.bin"));
 
@@ -409,26 +409,26 @@ TEST_F(Trainer, ACandidateClickPlaysItAsTheUsersMove) {
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->on_press, Message(msg::PlayUciMove{"e2e4"}));
     r->click(*row->on_press);
-    EXPECT_EQ(r->state().status_text, "Correct Book Move!");
-    EXPECT_EQ(r->state().board, test::after_san({"e4"}));
+    EXPECT_EQ(r->state().game.status_text, "Correct Book Move!");
+    EXPECT_EQ(r->state().game.board, test::after_san({"e4"}));
     EXPECT_FALSE(r->state().selected_square);
 
     // A promotion candidate promotes to its own piece, whatever piece the board would take.
     const Position pawn = test::position("7k/4P3/8/8/8/8/8/K7 w - - 0 1");
     auto p = training(PlaySide::BothSides, {{pawn, "e7e8n", 3}, {pawn, "e7e8q", 1}});
     App& app = p->state();
-    app.board = pawn;
-    restart_history(app, pawn);
+    app.game.board = pawn;
+    start_new_game(app, pawn);
     refresh_trainer_book(app);
     ASSERT_EQ(app.trainer_book_moves.size(), 2u);
     p->click(msg::PlayUciMove{"e7e8n"});
-    EXPECT_EQ(app.status_text, "Correct Book Move!");
-    EXPECT_EQ(app.board.piece_at(chess::square_at(e8)), chess::Piece::WhiteKnight);
+    EXPECT_EQ(app.game.status_text, "Correct Book Move!");
+    EXPECT_EQ(app.game.board.piece_at(chess::square_at(e8)), chess::Piece::WhiteKnight);
     EXPECT_EQ(app.search_tab.promotion_piece, 4) << "the user's choice stays";
 
     p->click(msg::PlayUciMove{"e7"});
     p->click(msg::PlayUciMove{"e7z8"});
-    EXPECT_EQ(app.english_moves.size(), 1u);
+    EXPECT_EQ(app.game.english_moves.size(), 1u);
 }
 
 // The panel's candidate rows: each with its message, in list order.
@@ -462,9 +462,9 @@ TEST(TrainerPanel, RowsAndShares) {
         std::vector<Row> rows;
     };
     const Case cases[] = {
-        {"three bands; an illegal entry counts but shows no row",
-         {{"e2e4", 50}, {"d2d4", 30}, {"g1f3", 10}, {"e2e5", 10}},
-         {{"e4", "50", "50.0%", green}, {"d4", "30", "30.0%", amber}, {"Cf3", "10", "10.0%", red}}},
+        {"three bands; an illegal entry neither shows nor counts",
+         {{"e2e4", 50}, {"d2d4", 30}, {"g1f3", 20}, {"e2e5", 900}},
+         {{"e4", "50", "50.0%", green}, {"d4", "30", "30.0%", amber}, {"Cf3", "20", "20.0%", amber}}},
         {"the edges of the bands",
          {{"e2e4", 15}, {"d2d4", 85}},
          {{"e4", "15", "15.0%", amber}, {"d4", "85", "85.0%", green}}},
@@ -472,7 +472,7 @@ TEST(TrainerPanel, RowsAndShares) {
          {{"e2e4", 65535}, {"d2d4", 1}},
          {{"e4", "65535", "100.0%", green}, {"d4", "1", "0.0%", red}}},
         {"all weights 0", {{"e2e4", 0}, {"d2d4", 0}}, {{"e4", "0", "0.0%", red}, {"d4", "0", "0.0%", red}}},
-        {"an illegal first entry", {{"e2e5", 9}, {"d2d4", 1}}, {{"d4", "1", "10.0%", red}}},
+        {"an illegal first entry", {{"e2e5", 9}, {"d2d4", 1}}, {{"d4", "1", "100.0%", green}}},
         {"duplicates",
          {{"e2e4", 2}, {"e2e4", 2}},
          {{"e4", "2", "50.0%", green}, {"e4", "2", "50.0%", green}}},
@@ -495,7 +495,7 @@ TEST(TrainerPanel, RowsAndShares) {
             EXPECT_EQ(text_color(*rows[i], want.text), i == 0 ? blue : black);
             EXPECT_EQ(text_color(*rows[i], want.share), want.share_color);
             const auto uci = std::get<msg::PlayUciMove>(*rows[i]->get<Button>()->on_press).uci;
-            EXPECT_TRUE(book_move(app.board, uci)) << uci;
+            EXPECT_TRUE(book_move(app.game.board, uci)) << uci;
         }
     }
 }
@@ -522,11 +522,13 @@ TEST(TrainerPanel, HeadingsLabelAndMovesPlayed) {
     EXPECT_EQ(ui::texts(trainer_panel(app)), empty_panel);
 
     app.opening_label = "Opening: Ruy Lopez";
-    app.san_moves = {"e4", "e5", "Cf3", "Cc6", "Ab5"};
+    app.game.san_moves = {"e4", "e5", "Cf3", "Cc6", "Ab5"};
     const auto panel = trainer_panel(app);
     EXPECT_EQ(text_color(panel, "📖 Opening: Ruy Lopez"), ui::rgb(0.2f, 0.5f, 0.2f));
-    EXPECT_TRUE(ui::has_text(panel, "1. e4 e5 2. Cf3 Cc6 3. Ab5 "));
-    EXPECT_EQ(text_color(panel, "🏁 End of theory / No moves found."), ui::rgb(0.5f, 0.5f, 0.5f));
+    EXPECT_TRUE(ui::has_text(panel, "1. e4 e5 2. Cf3 Cc6 3. Ab5"));
+    const auto end = text_color(panel, "🏁 End of theory / No moves found.");  // grey, made readable
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->r == end->g && end->g == end->b) << end->r << " " << end->g << " " << end->b;
     EXPECT_EQ(text_color(panel, "🎯 Opening Trainer"), ui::rgb(0.1f, 0.4f, 0.8f));
 }
 
@@ -561,11 +563,10 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         {"random bytes", noise, 0, 0},
         {"a PGN file", "[Event \"?\"]\n\n1. e4 e5 2. Nf3 *\n", 0, 0},
         {"only moves the start position does not allow",
-         book_of({{kStart, "e2e5", 9}, {kStart, "e1h1", 8}, {kStart, "e4e5", 7}}), 3, 0},
-        {"a legal move below an illegal one", book_of({{kStart, "e2e5", 9}, {kStart, "g1f3", 1}}), 2, 1},
+         book_of({{kStart, "e2e5", 9}, {kStart, "e1h1", 8}, {kStart, "e4e5", 7}}), 0, 0},
+        {"a legal move below an illegal one", book_of({{kStart, "e2e5", 9}, {kStart, "g1f3", 1}}), 1, 1},
         {"cut inside its last entry", whole.substr(0, whole.size() - 5), kAny, kAny},
-        {"entries out of order", whole.substr(whole.size() - 48) + whole.substr(0, whole.size() - 48), kAny,
-         kAny},
+        {"entries out of order", whole.substr(whole.size() - 48) + whole.substr(0, whole.size() - 48), 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +577,7 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         auto r = runner(std::move(app));
         r->click(msg::SetMode{BoardMode::OpeningTrainer});
         const App& s = r->state();
-        EXPECT_EQ(s.board, kStart);
+        EXPECT_EQ(s.game.board, kStart);
         if (c.candidates != kAny) {
             EXPECT_EQ(int(s.trainer_book_moves.size()), c.candidates);
         }
@@ -585,7 +586,7 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         const auto rows = candidate_rows(root);
         for (const auto* row : rows) {
             const auto uci = std::get<msg::PlayUciMove>(*row->get<Button>()->on_press).uci;
-            EXPECT_TRUE(book_move(s.board, uci)) << uci;
+            EXPECT_TRUE(book_move(s.game.board, uci)) << uci;
         }
         if (c.legal != kAny) {
             EXPECT_EQ(int(rows.size()), c.legal);
@@ -593,13 +594,13 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         EXPECT_EQ(trainer_arrows(s), int(rows.size()));
 
         user_move(*r, e2, e5);
-        EXPECT_EQ(s.board, kStart) << "a book's illegal move stays unplayed";
+        EXPECT_EQ(s.game.board, kStart) << "a book's illegal move stays unplayed";
 
         // The trainer, now to move, plays a legal move or none.
         r->click(msg::SetPlaySide{PlaySide::Black});
-        EXPECT_LE(s.english_moves.size(), 1u);
+        EXPECT_LE(s.game.english_moves.size(), 1u);
         if (rows.empty()) {
-            EXPECT_EQ(s.board, kStart);
+            EXPECT_EQ(s.game.board, kStart);
         }
         EXPECT_TRUE(test::history_consistent(s));
 
@@ -609,9 +610,78 @@ TEST_F(Trainer, DamagedBooksNeverPlayOrShowAnIllegalMove) {
         r->click(msg::SetMode{BoardMode::Analysis});
         r->click(msg::SetMode{BoardMode::OpeningTrainer});
         const bool plays = !at_start.empty() && book_move(kStart, at_start.front().uci);
-        EXPECT_EQ(s.english_moves.size(), plays ? 1u : 0u);
+        EXPECT_EQ(s.game.english_moves.size(), plays ? 1u : 0u);
         EXPECT_TRUE(test::history_consistent(s));
     }
+}
+
+// The words the trainer panel shows under its candidate heading: the rows, or what stands instead.
+std::vector<std::string> candidate_texts(const App& app) {
+    std::vector<std::string> out;
+    const auto texts = ui::texts(view(app));
+    const auto heading = std::find(texts.begin(), texts.end(), "🧭 Candidate Moves");
+    const auto end = std::find(texts.begin(), texts.end(), "📍 Current Position");
+    if (heading != texts.end() && heading + 4 <= end) out.assign(heading + 4, end);  // after the header row
+    return out;
+}
+
+// A book whose entries are not in key order is sorted as it is loaded, when it is small enough to be,
+// and refused with its reason when not; either way the trainer never says "End of theory" at move 1
+// for a book that holds the position.
+TEST_F(Trainer, AnUnsortedBookIsSortedOnLoadOrRefused) {
+    std::vector<Line> reversed = small_book();
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<PolyglotEntry> entries;
+    for (const Line& l : reversed)
+        entries.push_back({chess::polyglot_key(l.pos), test::move_bits(l.move), l.weight, 0});
+    write_book("bin/unsorted.bin", test::book_bytes(entries));
+    App app = booted("bin/unsorted.bin");
+    app.user_color = Color::White;
+    app.play_side = PlaySide::White;
+    auto r = runner(std::move(app));
+    r->click(msg::SetMode{BoardMode::OpeningTrainer});
+    // Equal weights keep the file's order: c4 stands before d4 in the reversed file.
+    EXPECT_EQ(candidate_texts(r->state()),
+              (std::vector<std::string>{"c4", "30", "42.9%", "d4", "30", "42.9%", "e4", "10", "14.3%"}));
+    EXPECT_TRUE(ui::has_text(view(r->state()),
+                             "The book's entries were not in key order; they were sorted on loading."));
+    user_move(*r, e2, e4);
+    EXPECT_EQ(r->state().game.english_moves, (std::vector<std::string>{"e4", "e5"}));  // the book's reply
+
+    // Too large to sort: the sampled keys do not ascend (a high key first, zeros after it).
+    const fs::path big = sandbox.path() / "bin" / "big.bin";
+    {
+        std::vector<PolyglotEntry> first = {{~std::uint64_t{0}, test::move_bits("e2e4"), 1, 0}};
+        std::ofstream(big, std::ios::binary) << test::book_bytes(first);
+    }
+    fs::resize_file(big, kBookSortLimit + 1024 * 1024);  // sparse: the rest reads as zeros
+    // Shorter than one entry.
+    write_book("bin/short.bin", "abc");
+    struct Case {
+        const char* label;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"big",
+         "⚠ The book big.bin is not sorted by position key, as a Polyglot book must be, and at 65 MB it is "
+         "too large to sort here."},
+        {"short", "⚠ The book short.bin holds no moves: it is shorter than one entry of 16 bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        r->click(msg::BookSelected{c.label});
+        EXPECT_EQ(candidate_texts(r->state()), std::vector<std::string>{c.told});
+        EXPECT_FALSE(ui::has_text(view(r->state()), "🏁 End of theory / No moves found."));
+    }
+}
+
+// Entries whose move the position does not allow take no share of the weights: with a heavy illegal
+// entry beside them, the legal moves still share all of it.
+TEST_F(Trainer, IllegalEntriesTakeNoShare) {
+    auto r = training(PlaySide::White, {{kStart, "e2e4", 10}, {kStart, "e2e5", 990}, {kStart, "d2d4", 10}});
+    EXPECT_EQ(candidate_texts(r->state()),
+              (std::vector<std::string>{"e4", "10", "50.0%", "d4", "10", "50.0%"}));
+    EXPECT_TRUE(ui::has_text(view(r->state()), "Total variations loaded: 2"));
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ App game(std::initializer_list<const char*> moves, chess::Color user_color = che
     App app;
     app.user_color = user_color;
     for (const char* text : moves) {
-        const auto move = chess::parse_san(app.board, table_move_text(text));
+        const auto move = chess::parse_san(app.game.board, table_move_text(text));
         EXPECT_TRUE(move) << text;
         if (!move) break;
-        app.board = app.board.play(*move);
-        app.position_history.edit().push_back(app.board);
-        app.english_moves.edit().emplace_back(text);
+        app.game.board = app.game.board.play(*move);
+        app.game.position_history.edit().push_back(app.game.board);
+        app.game.english_moves.edit().emplace_back(text);
     }
     return app;
 }
@@ -182,8 +182,8 @@ TEST(OpeningNames, FenPrefixKeys) {
         "d4 d5 Ke3|Illegal\n"
         "d4 zz|Unreadable\n"
         "c4\n");
-    const chess::Position first = game({"e4", "e5", "Nf3", "Nc6"}).board;
-    const chess::Position second = game({"Nf3", "Nc6", "e4", "e5"}).board;
+    const chess::Position first = game({"e4", "e5", "Nf3", "Nc6"}).game.board;
+    const chess::Position second = game({"Nf3", "Nc6", "e4", "e5"}).game.board;
     ASSERT_NE(key(first, 4), key(second, 4));  // only the second ends on a double step
 
     EXPECT_EQ(names.at(key(first, 4)), "Second order | Transposed");  // key3 of the later line
@@ -191,7 +191,7 @@ TEST(OpeningNames, FenPrefixKeys) {
     EXPECT_EQ(names.at(key(first, 2)), "First order");  // key2 keeps the first line
     EXPECT_EQ(names.at(key(second, 3) + " -"), "Second order | Transposed");
 
-    const chess::Position queens = game({"d4", "d5"}).board;
+    const chess::Position queens = game({"d4", "d5"}).game.board;
     EXPECT_EQ(names.at(key(queens, 4)), "Queen's Pawn");
     EXPECT_EQ(names.at(key(queens, 3) + " -"), "Queen's Pawn");
     EXPECT_EQ(names.at(key(queens, 2)), "Queen's Pawn");
@@ -204,8 +204,8 @@ TEST(OpeningNames, BuildFromTheEmbeddedTable) {
     App app;
     build_opening_names(app);
     const App ruy = game({"e4", "e5", "Nf3", "Nc6", "Bb5"});
-    ASSERT_TRUE(app.opening_names.contains(key(ruy.board, 4)));
-    EXPECT_EQ(app.opening_names.at(key(ruy.board, 4)), "Ruy Lopez");
+    ASSERT_TRUE(app.opening_names.contains(key(ruy.game.board, 4)));
+    EXPECT_EQ(app.opening_names.at(key(ruy.game.board, 4)), "Ruy Lopez");
 }
 
 TEST(LastMoveMark, MarksTheLastSquareThatGainedAPiece) {
@@ -251,7 +251,7 @@ TEST(LastMoveMark, NoneForANewGameKeptWhenNothingChanged) {
 
     App app = game({"e4"});
     app.mode = BoardMode::Analysis;
-    app.board = app.position_history.front();  // board back where the entry before the last stood
+    app.game.board = app.game.position_history.front();  // board back where the entry before the last stood
     app.last_move_to = 12;
     refresh_last_move_and_opening(app, kSmallTable);
     EXPECT_EQ(app.last_move_to, 12);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -160,7 +162,7 @@ TEST_F(PuzzleDbDownloadTest, AFailedDownloadStaysOnScreenWithTheButtonAndTheManu
 
     const auto failed = view(app);
     EXPECT_TRUE(ui::has_text(failed, *outcome.failure()));
-    EXPECT_EQ(outcome.failure()->rfind("Download failed: ", 0), 0u) << *outcome.failure();
+    EXPECT_EQ(*outcome.failure(), "The server could not be reached. Check the internet connection.");
     const auto* again = ui::find_button(failed, download_label);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->on_press, Message(msg::StartPuzzleDbDownload{}));
@@ -187,25 +189,38 @@ TEST_F(PuzzleDbDownloadTest, TheArchiveBecomesThePuzzleFileAndIsDeleted) {
     EXPECT_EQ(std::distance(fs::directory_iterator(d.csv_path.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleFile) {
+// Each failure in the player's words; neither a puzzle file nor the archive stays.
+TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadIsToldAndLeavesNothing) {
     const std::string archive = compress(*csv_);
     write_file(web_->files.path() / "truncated.zst", archive.substr(0, archive.size() / 2));
     write_file(web_->files.path() / "page.zst", "<html><body>Not the archive</body></html>");
+    write_file(web_->files.path() / "damaged.zst",
+               archive.substr(0, archive.size() / 2) + std::string(archive.size() / 2, 'x'));
 
     struct Case {
         const char* name;
         std::string path;
+        std::string failure;
         std::uint64_t cap = std::uint64_t{4} << 30;
         std::chrono::seconds stall{60};
     };
+    const std::uint64_t missing = archive.size() - archive.size() / 2;
     const Case cases[] = {
-        {"a 404 page", "/html404"},
-        {"a body shorter than its length", "/short/files/good.zst"},
-        {"no length", "/nolength/files/good.zst"},
-        {"a stalled transfer", "/stall/files/good.zst", std::uint64_t{4} << 30, std::chrono::seconds(1)},
-        {"a truncated archive", "/files/truncated.zst"},
-        {"not a zstd archive", "/files/page.zst"},
-        {"more output than the cap", "/files/good.zst", 4096},
+        {"a 404 page", "/html404", "Download failed: the server answered HTTP 404."},
+        {"a body shorter than its length", "/short/files/good.zst",
+         fmt::format("The connection closed before the end ({:.0f} KB missing).",
+                     static_cast<double>(missing) / 1024.0)},
+        {"no length", "/nolength/files/good.zst",
+         "Download failed: the server did not give the archive's size."},
+        {"a stalled transfer", "/stall/files/good.zst", "The download stalled for 1 second.",
+         std::uint64_t{4} << 30, std::chrono::seconds(1)},
+        {"a truncated archive", "/files/truncated.zst",
+         "The puzzle archive ends too early; download it again."},
+        {"an error page served as the archive", "/files/page.zst",
+         "The server did not send a puzzle archive."},
+        {"a damaged archive", "/files/damaged.zst", "The puzzle archive is damaged; download it again."},
+        {"more output than the cap", "/files/good.zst",
+         "The puzzle file would exceed 4096 bytes; decompression stopped.", 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +230,37 @@ TEST_F(PuzzleDbDownloadTest, EveryBrokenDownloadFailsWithATextAndLeavesNoPuzzleF
         const Outcome outcome = run(d);
         EXPECT_FALSE(outcome.finished());
         ASSERT_TRUE(outcome.failure()) << "no failure reported";
-        EXPECT_FALSE(outcome.failure()->empty());
+        EXPECT_EQ(*outcome.failure(), c.failure);
         expect_no_puzzle_file(d);
+        EXPECT_FALSE(fs::exists(d.archive_path)) << "the partial archive stayed";
+    }
+}
+
+// Closing the window in the middle of the download ends the worker and leaves no partial archive.
+TEST_F(PuzzleDbDownloadTest, AnInterruptedDownloadLeavesNoArchive) {
+    const auto d = download("/stall/files/good.zst");
+    const auto stop = std::make_unique<std::stop_source>();
+    std::vector<Message> messages;
+    runtime::Sink<Message> sink{[&](Message m) {
+                                    messages.push_back(std::move(m));
+                                    // Stopped once the archive has begun on disk.
+                                    if (fs::exists(d.archive_path) && fs::file_size(d.archive_path) > 0)
+                                        stop->request_stop();
+                                    return true;
+                                },
+                                [&](Message m) {
+                                    messages.push_back(std::move(m));
+                                    return true;
+                                }};
+    const auto started = std::chrono::steady_clock::now();
+    download_puzzle_db(d, stop->get_token(), sink);
+    EXPECT_TRUE(stop->stop_requested()) << "the archive never began";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_FALSE(fs::exists(d.archive_path));
+    expect_no_puzzle_file(d);
+    for (const Message& m : messages) {
+        const auto* p = std::get_if<msg::PuzzleDbDownloadProgress>(&m);
+        EXPECT_TRUE(p && !p->failed) << "a stop is no failure to tell";
     }
 }
 

@@ -10,11 +10,14 @@
 
 #include "app/update.h"
 #include "app/view.h"
+#include "l10n/lang.h"
 #include "puzzles/db.h"
 #include "support/app_fixtures.h"
 #include "support/endless_inputs.h"
+#include "support/small_mounts.h"
 #include "support/stoppable.h"
 #include "support/temp_folder.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace {
@@ -50,7 +53,7 @@ class Favorites : public ::testing::Test {
     }
 
     std::vector<std::string> ids(const PuzzleSearchFilter& filter) const {
-        const auto rows = find_favorites(filter);
+        const auto rows = find_favorites(filter).puzzles;
         EXPECT_TRUE(rows) << "the search failed";
         std::vector<std::string> out;
         if (rows)
@@ -78,7 +81,7 @@ TEST_F(Favorites, AToggledPuzzleComesBackWholeAndASecondToggleRemovesIt) {
     toggle(p);
     EXPECT_TRUE(is_favorite(p.puzzle_id));
     EXPECT_TRUE(fs::exists(db_path()));
-    const auto rows = find_favorites(any_filter());
+    const auto rows = find_favorites(any_filter()).puzzles;
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0], p);
@@ -111,7 +114,7 @@ TEST_F(Favorites, TextIsStoredAsGivenNeverReadAsSql) {
     toggle(odd);
     EXPECT_TRUE(is_favorite(odd.puzzle_id));
     EXPECT_FALSE(is_favorite("x"));
-    const auto rows = find_favorites(any_filter());
+    const auto rows = find_favorites(any_filter()).puzzles;
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0], odd);
@@ -213,7 +216,8 @@ TEST_F(Favorites, WithoutATemplateTheTableIsCreatedByTheFirstToggle) {
     const Puzzle p = puzzle("p1", 1500, 90, "fork", "", "u");
     EXPECT_FALSE(is_favorite(p.puzzle_id));
     EXPECT_TRUE(fs::exists(db_path())) << "the first use leaves an empty database";
-    EXPECT_FALSE(find_favorites(any_filter())) << "a search over a file without the table fails";
+    EXPECT_EQ(find_favorites(any_filter()).puzzles, std::vector<Puzzle>{})
+        << "a file without the table holds none";
 
     toggle(p);
     EXPECT_TRUE(is_favorite(p.puzzle_id));
@@ -229,8 +233,7 @@ TEST_F(Favorites, TheDatabaseIsCreatedPrivate) {
         fs::remove(db_path());
         const ::mode_t old_umask = ::umask(022);
         EXPECT_FALSE(is_favorite("p1"));
-        // Only the template's copy has the table a search needs.
-        EXPECT_EQ(find_favorites(any_filter()).has_value(), with_template);
+        EXPECT_EQ(find_favorites(any_filter()).puzzles, std::vector<Puzzle>{});
         toggle(puzzle("p1", 1500, 90, "fork", "", "u"));
         ::umask(old_umask);
         ASSERT_TRUE(fs::exists(db_path()));
@@ -258,8 +261,13 @@ TEST_F(Favorites, ALockedDatabaseChangesNothing) {
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     toggle(kept);   // the lookup fails: nothing is removed
     toggle(other);  // nor is anything added
+    ASSERT_TRUE(app_.favorite_failure);
+    EXPECT_EQ(app_.favorite_failure->text, "The favourite was not saved: " + db_path().string() +
+                                               " is locked by another program; try again later.");
     EXPECT_FALSE(is_favorite(kept.puzzle_id)) << "an unreadable database holds no favourite";
-    EXPECT_FALSE(find_favorites(any_filter()));
+    const FavoritesSearch locked = find_favorites(any_filter());
+    EXPECT_FALSE(locked.puzzles);
+    EXPECT_EQ(locked.failure, (FavoritesFailure{FavoritesProblem::Locked, db_path().string()}));
     sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
 
@@ -281,7 +289,9 @@ TEST_F(Favorites, ARowThatDoesNotReadAsAPuzzleCountsAsNoFavorite) {
     sqlite3_close(db);
     EXPECT_FALSE(is_favorite("bad"));
     EXPECT_TRUE(is_favorite("fine"));
-    EXPECT_FALSE(find_favorites(any_filter())) << "a broken row fails the whole search";
+    const FavoritesSearch broken = find_favorites(any_filter());
+    EXPECT_FALSE(broken.puzzles) << "a broken row fails the whole search";
+    EXPECT_EQ(broken.failure, (FavoritesFailure{FavoritesProblem::Damaged, db_path().string()}));
 }
 
 // A search that would scan for ever (favs is a view without end, none of its rows matches) returns
@@ -299,6 +309,127 @@ TEST_F(Favorites, ASearchReturnsOnceStopped) {
     const auto* finished = std::get_if<msg::SearchFinished>(&*answer);
     ASSERT_NE(finished, nullptr);
     EXPECT_FALSE(finished->puzzles);
+    EXPECT_FALSE(finished->failure) << "a stopped search is no failure to tell";
+}
+
+// The text a view draws in the element of `id`; empty when there is none.
+std::string drawn(const App& app, const char* id) {
+    const auto root = view(app);
+    const auto* element = ui::find_by_id(root, id);
+    if (!element) return {};
+    const auto texts = ui::texts(*element);
+    return texts.empty() ? std::string() : texts.front();
+}
+
+// A favourites file that cannot be used: "☆ Fav" tells why beside the board, and a favourites search
+// tells why instead of "No puzzles found.", in the page's language, on the line under the board.
+TEST_F(Favorites, AnUnreadableLockedOrDamagedDatabaseIsTold) {
+    const Puzzle p = puzzle("p1", 1500, 90, "fork", "", "u");
+    // Presses "☆ Fav" and runs a favourites search with the file as it is now.
+    const auto check = [&](const std::string& fav, const char* search) {
+        App app;
+        app.puzzle_db_exists = true;
+        app.settings.engine_path = "/bin/sh";  // the main layout, not the engine dialog
+        app.current_language = app.search_tab.language = Language::Dutch;
+        app.puzzles = std::vector<Puzzle>{p};
+        app.puzzle_status = PuzzleStatus::Solving;
+        const auto root = view(app);
+        const auto* button = ui::find_button(root, "☆ Fav");
+        ASSERT_TRUE(button && button->on_press);
+        testing::internal::CaptureStderr();
+        update(app, *button->on_press);
+        EXPECT_EQ(drawn(app, "favorite-failure"),
+                  "The favourite was not saved: " + db_path().string() + " " + fav);
+
+        app.search_tab.use_favorites = true;
+        for (Message& answer : test::run_jobs(update(app, msg::SearchTab{search_tab_msg::Search{}})))
+            update(app, std::move(answer));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string told = translate(Language::Dutch, search, {{"file", "tzq.db"}});
+        EXPECT_EQ(shown(app.status_text, app.current_language), told);
+        EXPECT_EQ(drawn(app, "status-text"), told);
+        EXPECT_NE(told, translate(Language::Dutch, "no_puzzle_found"));
+        // The line speaks the language chosen after it.
+        for (Message& m : test::run_jobs(update(
+                 app, msg::SettingsTab{settings_msg::SetLanguage{{Language::French, Language::French}}})))
+            update(app, std::move(m));
+        EXPECT_EQ(drawn(app, "status-text"), translate(Language::French, search, {{"file", "tzq.db"}}));
+        // The whole path on the error stream.
+        EXPECT_NE(errors.find("Favourites search failed: " + db_path().string() + " " + fav),
+                  std::string::npos)
+            << errors;
+    };
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path& db);
+        std::string fav;     // after "The favourite was not saved: <file> "
+        const char* search;  // the search's message
+    };
+    const Case cases[] = {
+        {"damaged", [](const fs::path& db) { test::write_file(db, std::string(4096, 'x')); },
+         "is damaged: it is not a database Velmora can read.", "favorites_damaged"},
+        {"unreadable", [](const fs::path& db) { fs::create_directories(db); }, "cannot be read.",
+         "favorites_unreadable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(db_path());
+        fs::create_directories(db_path().parent_path());
+        c.spoil(db_path());
+        check(c.fav, c.search);
+    }
+
+    SCOPED_TRACE("locked");
+    fs::remove_all(db_path());
+    toggle(puzzle("kept", 1500, 90, "fork", "", "u"));
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    check("is locked by another program; try again later.", "favorites_locked");
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+}
+
+// A data folder that takes no writes and a device that is full: "☆ Fav" tells the file's folder or
+// the full device, and the favourites already saved stay.
+TEST_F(Favorites, AFavouriteOnAReadOnlyFolderOrAFullDeviceIsTold) {
+    struct Case {
+        const char* name;
+        bool read_only;  // else full
+    };
+    const Puzzle kept = puzzle("kept", 1500, 90, "fork", "", "u");
+    const Puzzle p = puzzle("p1", 1500, 90, "fork", "", "u");
+    for (const Case& c : {Case{"read-only", true}, Case{"full", false}}) {
+        SCOPED_TRACE(c.name);
+        test::ScratchMount mount;
+        if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+        test::ScopedEnv data_home("XDG_DATA_HOME", mount.path().string());
+        const fs::path folder = mount.path() / "Velmora";
+        fs::create_directories(folder);
+        toggle(kept);
+        ASSERT_TRUE(is_favorite(kept.puzzle_id));
+        ASSERT_TRUE(c.read_only ? mount.make_read_only() : mount.fill());
+
+        App app;
+        app.puzzle_db_exists = true;
+        app.settings.engine_path = "/bin/sh";  // the main layout, not the engine dialog
+        app.puzzles = std::vector<Puzzle>{p};
+        app.puzzle_status = PuzzleStatus::Solving;
+        const auto root = view(app);
+        const auto* fav = ui::find_button(root, "☆ Fav");
+        ASSERT_TRUE(fav && fav->on_press);
+        testing::internal::CaptureStderr();
+        update(app, *fav->on_press);
+        testing::internal::GetCapturedStderr();
+        const std::string why = c.read_only ? "the folder " + folder.string() + " is read-only."
+                                            : std::string("no space left on the device.");
+        EXPECT_EQ(drawn(app, "favorite-failure"), "The favourite was not saved: " + why);
+        EXPECT_FALSE(is_favorite(p.puzzle_id));
+        EXPECT_TRUE(is_favorite(kept.puzzle_id));
+        // The line goes with the puzzle it is about.
+        app.puzzles = std::vector<Puzzle>{kept};
+        EXPECT_EQ(drawn(app, "favorite-failure"), "");
+    }
 }
 
 }  // namespace

@@ -54,17 +54,12 @@ class Judging : public ::testing::Test {
         app.puzzle_index = index;
         const Puzzle& p = app.puzzles[index];
         chess::Position pos = test::position(p.fen);
-        restart_history(app, pos);
-        if (pos.side_to_move() == Color::Black) {
-            app.san_moves.edit().push_back("...");
-            app.english_moves.edit().push_back("...");
-            app.position_history.edit().push_back(pos);
-        }
+        start_new_game(app, pos);
         const std::string first = p.moves.substr(0, p.moves.find(' '));
-        app.san_moves.edit().push_back(first);
-        app.english_moves.edit().push_back(first);
+        app.game.san_moves.edit().push_back(first);
+        app.game.english_moves.edit().push_back(first);
         pos.make_move(*chess::parse_uci(pos, first));
-        app.position_history.edit().push_back(pos);
+        app.game.position_history.edit().push_back(pos);
         app.puzzle_board = pos;
         app.puzzle_side = pos.side_to_move();
         app.next_move_index = 1;
@@ -91,8 +86,8 @@ class Judging : public ::testing::Test {
 
     void game(BoardMode mode, const std::string& fen = kStart) {
         app.mode = mode;
-        app.board = test::position(fen);
-        restart_history(app, app.board);
+        app.game.board = test::position(fen);
+        start_new_game(app, app.game.board);
     }
 
     test::Sandbox sandbox;
@@ -109,15 +104,15 @@ TEST_F(Judging, CorrectPuzzleMovePlaysTheOpponentsReply) {
 
     EXPECT_TRUE(move("g1f3").is_none());
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
-    EXPECT_EQ(app.position_history.back(), app.puzzle_board);
-    EXPECT_EQ(app.position_history.size(), 5u);
-    EXPECT_EQ(app.san_moves, (Strings{"...", "e7e5", "Cf3", "Cc6"}));
-    EXPECT_EQ(app.english_moves, (Strings{"...", "e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.game.position_history.back(), app.puzzle_board);
+    EXPECT_EQ(app.game.position_history.size(), 4u);
+    EXPECT_EQ(app.game.san_moves, (Strings{"e7e5", "Cf3", "Cc6"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e7e5", "Nf3", "Nc6"}));
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.last_move_from, 57);  // the reply's squares, not the solver's
     EXPECT_EQ(app.last_move_to, 42);
     EXPECT_NE(app.last_move_from, last_from);
-    EXPECT_EQ(app.status_text, "¡Correcto! Sigue.");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "¡Correcto! Sigue.");
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.hint_arrow);
@@ -141,11 +136,11 @@ Message timer_answer(Task& task) {
 TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     const test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::ofstream("engine") << "#!/bin/sh\n";  // the board, not a dialog
-    app.settings_page.engine_path_text = "engine";
+    app.settings.engine_path = "engine";
     app.puzzle_db_exists = true;
     app.audio_output = open_audio_output();
     ASSERT_TRUE(app.audio_output) << "the dummy driver gives an output";
-    app.settings_page.working_config.play_sound = true;
+    app.settings.play_sound = true;
     start({kWhiteSolves, kBlackSolves});
     const auto last_from = app.last_move_from;
     ASSERT_EQ(shown_piece(app, 6), Piece::WhiteKnight);
@@ -171,11 +166,11 @@ TEST_F(Judging, WithSoundsTheReplyComesFromATimer) {
     EXPECT_TRUE(update(app, due).is_none());
     EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5", "g1f3", "b8c6"}, kAfterE4));
     EXPECT_EQ(shown_piece(app, 42), Piece::BlackKnight);
-    EXPECT_EQ(app.english_moves, (Strings{"...", "e7e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e7e5", "Nf3", "Nc6"}));
     EXPECT_EQ(app.next_move_index, 3u);
     EXPECT_EQ(app.last_move_from, 57);
     EXPECT_EQ(app.last_move_to, 42);
-    EXPECT_EQ(app.status_text, "Correct! Keep going.");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "Correct! Keep going.");
     EXPECT_TRUE(test::history_consistent(app));
 
     // Delivered twice, it plays nothing more.
@@ -206,7 +201,7 @@ TEST_F(Judging, AReplyForAnotherPuzzleOrPositionIsDropped) {
         app.current_language = Language::English;
         app.audio_output = open_audio_output();
         ASSERT_TRUE(app.audio_output);
-        app.settings_page.working_config.play_sound = true;
+        app.settings.play_sound = true;
         start({kWhiteSolves, kBlackSolves});
         Task timer = move("g1f3");
         ASSERT_TRUE(std::holds_alternative<Task::Job>(timer.kind()));
@@ -250,10 +245,10 @@ TEST_F(Judging, WrongPuzzleMoveKeepsThePositionAndNamesTheSideToPlay) {
         const App before = app;
 
         EXPECT_TRUE(move(c.uci).is_none());
-        EXPECT_EQ(app.status_text, c.text);
+        EXPECT_EQ(shown(app.status_text, app.current_language), c.text);
         EXPECT_EQ(app.puzzle_board, before.puzzle_board);
-        EXPECT_EQ(app.position_history, before.position_history);
-        EXPECT_EQ(app.san_moves, before.san_moves);
+        EXPECT_EQ(app.game.position_history, before.game.position_history);
+        EXPECT_EQ(app.game.san_moves, before.game.san_moves);
         EXPECT_EQ(app.next_move_index, 1u);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
         EXPECT_TRUE(app.engine_eval_text.empty());
@@ -337,25 +332,25 @@ TEST_F(Judging, FinishingAPuzzle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app = App();
-        app.settings_page.working_config.auto_load_next = c.auto_load_next;
+        app.settings.auto_load_next = c.auto_load_next;
         start(c.puzzles, c.index);
         const chess::Position solved = app.puzzle_board.play(*chess::parse_uci(app.puzzle_board, c.uci));
-        const std::size_t plies = app.san_moves.size();
+        const std::size_t plies = app.game.san_moves.size();
 
         EXPECT_TRUE(move(c.uci).is_none());
         EXPECT_EQ(app.puzzle_board, solved);
         EXPECT_EQ(app.puzzle_status, c.status);
-        EXPECT_EQ(app.status_text, c.text);
+        EXPECT_EQ(shown(app.status_text, app.current_language), c.text);
         EXPECT_EQ(app.next_move_index, c.next_move_index);
         EXPECT_TRUE(test::history_consistent(app));
         if (c.status == PuzzleStatus::NoMorePuzzles) {
             // Only the final position stays, with no move texts.
-            EXPECT_EQ(app.position_history, std::vector{solved});
-            EXPECT_TRUE(app.san_moves.empty());
-            EXPECT_TRUE(app.english_moves.empty());
+            EXPECT_EQ(app.game.position_history, std::vector{solved});
+            EXPECT_TRUE(app.game.san_moves.empty());
+            EXPECT_TRUE(app.game.english_moves.empty());
         } else {
-            EXPECT_EQ(app.san_moves.size(), plies + 1);
-            EXPECT_EQ(app.position_history.back(), solved);
+            EXPECT_EQ(app.game.san_moves.size(), plies + 1);
+            EXPECT_EQ(app.game.position_history.back(), solved);
         }
         if (c.index + 1 == c.puzzles.size()) {
             EXPECT_FALSE(app.last_move_from);
@@ -386,21 +381,21 @@ TEST_F(Judging, WholePuzzleOfEachColourWhateverSideTheGamesUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app = App();
-        app.settings_page.working_config.auto_load_next = false;
+        app.settings.auto_load_next = false;
         start({c.puzzle, kMate});
         update(app, msg::SetMode{BoardMode::VsEngine});
         update(app, msg::SetPlaySide{c.play_side});
         update(app, msg::SetMode{BoardMode::Puzzle});
 
         click(c.clicks[0]);
-        EXPECT_EQ(app.status_text, "Correct! Keep going.");
+        EXPECT_EQ(shown(app.status_text, app.current_language), "Correct! Keep going.");
         EXPECT_EQ(app.next_move_index, 3u);
         EXPECT_FALSE(app.selected_square);
         click(c.clicks[1]);
-        EXPECT_EQ(app.status_text, "Puzzle solved!");
+        EXPECT_EQ(shown(app.status_text, app.current_language), "Puzzle solved!");
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solved);
-        ASSERT_FALSE(app.english_moves.empty());
-        EXPECT_EQ(app.english_moves.back(), c.last_move);
+        ASSERT_FALSE(app.game.english_moves.empty());
+        EXPECT_EQ(app.game.english_moves.back(), c.last_move);
     }
 }
 
@@ -422,11 +417,11 @@ TEST_F(Judging, PuzzleWithoutAJudgeableMoveIgnoresTheClick) {
         start({make_puzzle("X", kAfterE4, c.moves)});
         app.next_move_index = c.next_move_index;
         app.puzzle_status = c.status;
-        app.status_text = "before";
+        app.status_text = StatusLine::fixed("before");
         const App before = app;
         EXPECT_TRUE(move("g1f3").is_none());
         EXPECT_EQ(app.puzzle_board, before.puzzle_board);
-        EXPECT_EQ(app.status_text, "before");
+        EXPECT_EQ(app.status_text, StatusLine::fixed("before"));
     }
     app.puzzles.clear();
     EXPECT_TRUE(move("g1f3").is_none());
@@ -439,9 +434,9 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     app.explorer_on = true;
 
     EXPECT_TRUE(test::delivers_only<msg::RefreshExplorer>(move("g1f3")));
-    EXPECT_EQ(app.board, test::after_uci({"g1f3"}, kStart));
-    EXPECT_EQ(app.san_moves, (Strings{"Cf3"}));
-    EXPECT_EQ(app.english_moves, (Strings{"Nf3"}));
+    EXPECT_EQ(app.game.board, test::after_uci({"g1f3"}, kStart));
+    EXPECT_EQ(app.game.san_moves, (Strings{"Cf3"}));
+    EXPECT_EQ(app.game.english_moves, (Strings{"Nf3"}));
     EXPECT_EQ(app.last_move_from, 6);
     EXPECT_EQ(app.last_move_to, 21);
     EXPECT_TRUE(app.explorer_arrows.empty());
@@ -450,7 +445,7 @@ TEST_F(Judging, AnalysisRecordsANewMoveWithSquareTexts) {
     const App before = app;
     app.explorer_arrows = {{12, 28}};
     EXPECT_TRUE(move("e2e4").is_none());  // White's move, Black to play
-    EXPECT_EQ(app.position_history, before.position_history);
+    EXPECT_EQ(app.game.position_history, before.game.position_history);
     EXPECT_TRUE(app.explorer_arrows.empty());
 
     app.explorer_on = false;
@@ -467,17 +462,17 @@ TEST_F(Judging, AnalysisFollowsTheRecordOrLeavesTheMainLine) {
     app.selected_square = 52;
     EXPECT_TRUE(test::delivers_only<msg::StepForward>(move("e7e5")));
     EXPECT_FALSE(app.selected_square);
-    EXPECT_EQ(app.position_history, recorded.position_history);
-    EXPECT_EQ(app.redo_positions, recorded.redo_positions);
-    EXPECT_FALSE(app.main_line_snapshot);
+    EXPECT_EQ(app.game.position_history, recorded.game.position_history);
+    EXPECT_EQ(app.game.redo_positions, recorded.game.redo_positions);
+    EXPECT_FALSE(app.game.main_line_snapshot);
 
     move("c7c5");
-    ASSERT_TRUE(app.main_line_snapshot);
-    EXPECT_EQ(app.main_line_snapshot->english_moves, (Strings{"e4", "e5", "Nf3"}));
-    EXPECT_EQ(app.side_lines.at(1), "1...e5 2. Nf3");
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "c5"}));
-    EXPECT_TRUE(app.redo_positions.empty());
-    EXPECT_TRUE(app.english_redo.empty());
+    ASSERT_TRUE(app.game.main_line_snapshot);
+    EXPECT_EQ(app.game.main_line_snapshot->english_moves, (Strings{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(app.game.side_lines.at(1), "1...e5 2. Nf3");
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "c5"}));
+    EXPECT_TRUE(app.game.redo_positions.empty());
+    EXPECT_TRUE(app.game.english_redo.empty());
     EXPECT_TRUE(test::history_consistent(app));
 }
 
@@ -498,8 +493,8 @@ TEST_F(Judging, AnalysisPromotionUsesThePreselectedPieceAndShowsIt) {
         game(BoardMode::Analysis, fen);
         app.search_tab.promotion_piece = c.promotion_piece;
         move("e7e8");
-        EXPECT_EQ(app.board.piece_at(Square::E8), c.piece);
-        EXPECT_EQ(app.english_moves, (Strings{c.text}));
+        EXPECT_EQ(app.game.board.piece_at(Square::E8), c.piece);
+        EXPECT_EQ(app.game.english_moves, (Strings{c.text}));
         EXPECT_TRUE(test::history_consistent(app));
     }
 }
@@ -532,14 +527,14 @@ TEST_F(Judging, KingOntoItsOwnRookCastles) {
         game(c.mode, c.fen);
         app.explorer_arrows = {{4, 6}, {4, 2}};
         app.trainer_book_moves = {BookMove{"e1g1", 10}};
-        const chess::Position before = app.board;
+        const chess::Position before = app.game.board;
         move(c.dragged);
         if (!c.castle) {
-            EXPECT_EQ(app.board, before);
+            EXPECT_EQ(app.game.board, before);
             continue;
         }
-        EXPECT_EQ(app.board, test::after_uci({c.castle}, c.fen));
-        EXPECT_EQ(app.english_moves.size(), 1u);
+        EXPECT_EQ(app.game.board, test::after_uci({c.castle}, c.fen));
+        EXPECT_EQ(app.game.english_moves.size(), 1u);
     }
 }
 
@@ -564,9 +559,9 @@ TEST_F(Judging, VsEngineMovesOnlyOnTheUsersTurn) {
         game(BoardMode::VsEngine, c.fen);
         app.play_side = c.play_side;
         app.user_color = c.user_color;
-        const bool white = app.board.side_to_move() == Color::White;
+        const bool white = app.game.board.side_to_move() == Color::White;
         move(white ? "g1f3" : "g8f6");
-        EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
+        EXPECT_EQ(app.game.san_moves.size(), c.played ? 1u : 0u);
         EXPECT_TRUE(test::history_consistent(app));
     }
 }
@@ -577,7 +572,7 @@ TEST_F(Judging, VsEngineSendsTheNewPositionToARunningEngine) {
     app.engine_sender = sender;
     app.engine_stopped = false;
     EXPECT_TRUE(test::delivers_only<msg::EngineCommandSent>(move("e2e4")));
-    EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(app.board.to_fen()));
+    EXPECT_EQ(receiver.try_recv(), fix_fen_en_passant(app.game.board.to_fen()));
 }
 
 TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
@@ -589,19 +584,19 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
     app.best_move_arrow = SquarePair{11, 27};
 
     EXPECT_TRUE(move("d2d4").is_none());
-    EXPECT_EQ(app.status_text, "Move not in PGN database!");
-    EXPECT_EQ(app.board, test::position(kStart));
+    EXPECT_EQ(app.game.status_text, "Move not in PGN database!");
+    EXPECT_EQ(app.game.board, test::position(kStart));
     EXPECT_FALSE(app.selected_square);
 
-    app.redo_positions = {test::after_uci({"c2c4"}, kStart)};
-    app.san_redo = {"c4"};
-    app.english_redo = {"c4"};
+    app.game.redo_positions = {test::after_uci({"c2c4"}, kStart)};
+    app.game.san_redo = {"c4"};
+    app.game.english_redo = {"c4"};
     app.user_arrows = {{1, 18}};
     EXPECT_TRUE(test::delivers_only<msg::PgnAutoMove>(move("e2e4")));
-    EXPECT_EQ(app.status_text, "Correct!");
-    EXPECT_EQ(app.board, test::after_uci({"e2e4"}, kStart));
-    EXPECT_EQ(app.english_moves, (Strings{"e4"}));
-    EXPECT_TRUE(app.redo_positions.empty());
+    EXPECT_EQ(app.game.status_text, "Correct!");
+    EXPECT_EQ(app.game.board, test::after_uci({"e2e4"}, kStart));
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4"}));
+    EXPECT_TRUE(app.game.redo_positions.empty());
     EXPECT_TRUE(app.user_arrows.empty());
     EXPECT_FALSE(app.best_move_arrow);
     EXPECT_TRUE(test::history_consistent(app));
@@ -610,15 +605,15 @@ TEST_F(Judging, PlayAlongAcceptsOnlyTheReferenceGamesMoves) {
     app.play_side = PlaySide::White;
     app.user_color = Color::White;
     app.explorer_arrows = {{52, 36}};
-    app.status_text.clear();
+    app.game.status_text.clear();
     EXPECT_TRUE(move("e7e5").is_none());
-    EXPECT_EQ(app.board, test::after_uci({"e2e4"}, kStart));
-    EXPECT_TRUE(app.status_text.empty());
+    EXPECT_EQ(app.game.board, test::after_uci({"e2e4"}, kStart));
+    EXPECT_TRUE(app.game.status_text.empty());
 
     app.explorer_arrows.clear();  // no reference games: every move is refused
     app.play_side = PlaySide::BothSides;
     move("e7e5");
-    EXPECT_EQ(app.status_text, "Move not in PGN database!");
+    EXPECT_EQ(app.game.status_text, "Move not in PGN database!");
 }
 
 TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
@@ -646,14 +641,14 @@ TEST_F(Judging, TrainerAcceptsOnlyBookMoves) {
         game(BoardMode::OpeningTrainer, c.fen);
         app.trainer_book_moves = c.book;
         app.search_tab.promotion_piece = c.promotion_piece;
-        app.status_text = "before";
+        app.game.status_text = "before";
         app.selected_square = 12;
         app.drawing_arrow = true;
         move(c.uci);
-        EXPECT_EQ(app.status_text, c.status);
-        EXPECT_EQ(app.san_moves.size(), c.played ? 1u : 0u);
+        EXPECT_EQ(app.game.status_text, c.status);
+        EXPECT_EQ(app.game.san_moves.size(), c.played ? 1u : 0u);
         if (c.played) {
-            EXPECT_EQ(app.english_moves.back(),
+            EXPECT_EQ(app.game.english_moves.back(),
                       uci_move_text(test::position(c.fen), c.book.back().uci, Language::English));
         }
         if (std::string(c.status) == "Not in Book!") {

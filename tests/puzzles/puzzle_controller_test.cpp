@@ -67,21 +67,13 @@ TEST_F(PuzzleFlow, StartPlaysTheOpponentsFirstMoveForEitherColour) {
         int from, to;
     };
     const Case cases[] = {
-        {"Black opens: a placeholder numbers its move",
-         kWhiteSolves,
-         {"...", "e5"},
-         3,
-         Color::White,
-         "White to move",
-         52,
-         36},
+        {"Black opens", kWhiteSolves, {"e5"}, 2, Color::White, "White to move", 52, 36},
         {"White opens", kBlackSolves, {"e4"}, 2, Color::Black, "Black to move", 12, 28},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app = App();
-        app.board = test::position("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
-        const App before = app;
+        app.game.board = test::position("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
         app.user_arrows = {{1, 18}};
         app.hint_square = 3;
         app.hint_arrow = SquarePair{3, 4};
@@ -89,35 +81,36 @@ TEST_F(PuzzleFlow, StartPlaysTheOpponentsFirstMoveForEitherColour) {
         app.engine_eval_text = "0.3";
         app.engine_best_move = "e2e4";
         app.engine_lines = {"0.3 | e2e4"};
-        app.san_redo = app.english_redo = {"Nf3"};
-        app.redo_positions = {chess::Position()};
-        app.review_labels.edit()[1] = "Best";
-        app.side_lines.edit()[1] = "1. d4";
+        app.game.san_redo = app.game.english_redo = {"Nf3"};
+        app.game.redo_positions = {chess::Position()};
+        app.game.review_labels.edit()[1] = "Best";
+        app.game.side_lines.edit()[1] = "1. d4";
         app.mode = BoardMode::Analysis;
 
         found({c.puzzle});
 
         const chess::Position start = test::position(c.puzzle.fen);
         const chess::Position after = test::after_uci({c.puzzle.moves.substr(0, 4).c_str()}, c.puzzle.fen);
-        EXPECT_EQ(app.english_moves, c.english);
-        EXPECT_EQ(app.san_moves, c.english);
-        ASSERT_EQ(app.position_history.size(), c.history);
-        EXPECT_EQ(app.position_history.front(), start);
-        EXPECT_EQ(app.position_history[c.history - 2], start);
-        EXPECT_EQ(app.position_history.back(), after);
+        EXPECT_EQ(app.game.english_moves, c.english);
+        EXPECT_EQ(app.game.san_moves, c.english);
+        ASSERT_EQ(app.game.position_history.size(), c.history);
+        EXPECT_EQ(app.game.position_history.front(), start);
+        EXPECT_EQ(app.game.position_history[c.history - 2], start);
+        EXPECT_EQ(app.game.position_history.back(), after);
         EXPECT_EQ(app.puzzle_board, after);
         EXPECT_EQ(app.puzzle_side, c.solver);
-        EXPECT_EQ(app.status_text, c.prompt);
+        EXPECT_EQ(shown(app.status_text, app.current_language), c.prompt);
         EXPECT_EQ(app.puzzle_fen, fix_fen_en_passant(after.to_fen()));
         EXPECT_EQ(app.last_move_from, c.from);
         EXPECT_EQ(app.last_move_to, c.to);
         EXPECT_EQ(app.mode, BoardMode::Puzzle);
-        EXPECT_EQ(app.board, before.board);  // the game's board is not the puzzle's
+        EXPECT_EQ(app.game.board, start);  // nothing of the game before: the puzzle's game starts here
         expect_started(0);
-        for (bool cleared : {app.user_arrows.empty(), !app.hint_square, !app.hint_arrow, !app.best_move_arrow,
-                             app.engine_eval_text.empty(), app.engine_best_move.empty(),
-                             app.engine_lines.empty(), app.san_redo.empty(), app.english_redo.empty(),
-                             app.redo_positions.empty(), app.review_labels.empty(), app.side_lines.empty()})
+        for (bool cleared :
+             {app.user_arrows.empty(), !app.hint_square, !app.hint_arrow, !app.best_move_arrow,
+              app.engine_eval_text.empty(), app.engine_best_move.empty(), app.engine_lines.empty(),
+              app.game.san_redo.empty(), app.game.english_redo.empty(), app.game.redo_positions.empty(),
+              app.game.review_labels.empty(), app.game.side_lines.empty()})
             EXPECT_TRUE(cleared);
     }
 }
@@ -128,21 +121,21 @@ TEST_F(PuzzleFlow, FirstMoveOfWhiteGivesTheEnPassantSquare) {
 }
 
 TEST_F(PuzzleFlow, SolvingBothColoursInTurn) {
-    app.settings_page.working_config.auto_load_next = false;
+    app.settings.auto_load_next = false;
     found({kWhiteSolves, kBlackSolves});
     play("g1f3");
-    EXPECT_EQ(app.status_text, "Correct! Keep going.");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "Correct! Keep going.");
     play("f1b5");
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solved);
-    EXPECT_EQ(app.status_text, "Puzzle solved!");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "Puzzle solved!");
 
     update(app, msg::NextPuzzle{});
     expect_started(1);
     play("e7e5");
     play("b8c6");
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solved);
-    EXPECT_EQ(app.status_text, "You have solved all the puzzles!");
-    EXPECT_EQ(app.english_moves, (Strings{"e4", "e5", "Nf3", "Nc6"}));
+    EXPECT_EQ(shown(app.status_text, app.current_language), "You have solved all the puzzles!");
+    EXPECT_EQ(app.game.english_moves, (Strings{"e4", "e5", "Nf3", "Nc6"}));
 }
 
 TEST_F(PuzzleFlow, SolvedPuzzleWithAutoLoad) {
@@ -163,7 +156,7 @@ TEST_F(PuzzleFlow, SolvedPuzzleWithAutoLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app = App();
-        app.settings_page.working_config.auto_load_next = c.auto_load;
+        app.settings.auto_load_next = c.auto_load;
         std::vector<Puzzle> puzzles = {kMateEarly, kWhiteSolves};
         if (c.index == 1) std::swap(puzzles[0], puzzles[1]);
         found(puzzles);
@@ -174,7 +167,7 @@ TEST_F(PuzzleFlow, SolvedPuzzleWithAutoLoad) {
         }
         play("e1e8");
         EXPECT_EQ(app.puzzle_status, c.status);
-        EXPECT_EQ(app.status_text, c.text);
+        EXPECT_EQ(shown(app.status_text, app.current_language), c.text);
         if (c.auto_load && c.index == 0) {
             expect_started(1);
             EXPECT_EQ(app.puzzle_board, test::after_uci({"e7e5"}, kAfterE4));
@@ -202,14 +195,14 @@ TEST_F(PuzzleFlow, GoToTexts) {
         update(app, msg::PuzzleNumberChanged{c.typed});
         update(app, msg::GoToPuzzle{});
         EXPECT_EQ(app.puzzle_index, c.index);
-        EXPECT_EQ(app.puzzle_number_text, c.typed);  // left as typed
+        EXPECT_EQ(app.puzzle_number_text, std::to_string(c.index + 1));  // the puzzle now shown
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
         EXPECT_EQ(app.next_move_index, 1u);
     }
 }
 
 TEST_F(PuzzleFlow, NextPreviousRedoAndHint) {
-    app.settings_page.working_config.auto_load_next = false;
+    app.settings.auto_load_next = false;
     found({kWhiteSolves, kBlackSolves});
     update(app, msg::PreviousPuzzle{});  // at the first: nothing
     EXPECT_EQ(app.puzzle_index, 0u);
@@ -219,9 +212,9 @@ TEST_F(PuzzleFlow, NextPreviousRedoAndHint) {
     EXPECT_EQ(app.hint_arrow, (SquarePair{6, 21}));
 
     play("d2d4");  // wrong
-    EXPECT_EQ(app.status_text, "Wrong move. White to play, try again.");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "Wrong move. White to play, try again.");
     update(app, msg::RedoPuzzle{});
-    EXPECT_EQ(app.status_text, "White to move");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "White to move");
     EXPECT_FALSE(app.hint_square);
     expect_started(0);
 
@@ -295,7 +288,7 @@ TEST_F(PuzzleFlow, BrokenPuzzleIsNamedAndSkippable) {
         update(app, msg::NextPuzzle{});
         EXPECT_EQ(app.puzzle_index, 1u);
         EXPECT_EQ(app.puzzle_status, PuzzleStatus::NoMorePuzzles);
-        EXPECT_NE(app.status_text.find(c.broken.puzzle_id), std::string::npos) << app.status_text;
+        EXPECT_NE(app.status_text.text.find(c.broken.puzzle_id), std::string::npos) << app.status_text.text;
         EXPECT_EQ(app.puzzle_fen, c.broken.fen);
         EXPECT_FALSE(app.last_move_from);
         EXPECT_TRUE(test::history_consistent(app));

@@ -2,11 +2,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +22,10 @@
 #include "app/theme.h"
 #include "app/update.h"
 #include "app/view.h"
+#include "board/board_view.h"
 #include "l10n/lang.h"
 #include "settings/config.h"
+#include "support/app_fixtures.h"
 #include "support/puzzle_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/widget_geometry.h"
@@ -29,6 +36,7 @@
 namespace velmora {
 namespace {
 
+namespace fs = std::filesystem;
 using test::kCheckedSizes;
 using test::on_window;
 using test::scroll_area_of;
@@ -181,6 +189,176 @@ TEST_F(PuzzlePagesQt, CurrentPuzzleShowsItsFieldsWhole) {
                 EXPECT_LE(at.right(), shown_part(scroll_area_of(b), h.window()).right() - kEdgeMargin)
                     << b->metaObject()->className() << " at " << at.x() << "+" << at.width();
             }
+        }
+    }
+}
+
+void keep_screenshot(ui::test::Harness<Message>& h, const std::string& name) {
+    fs::create_directories(VELMORA_SCREENSHOT_DIR);
+    EXPECT_TRUE(h.grab().save(QString::fromStdString((fs::path(VELMORA_SCREENSHOT_DIR) / name).string())));
+}
+
+// Pressing Save shows what it did where the player looks, under the button, however far the
+// sections above it are scrolled.
+TEST_F(PuzzlePagesQt, SaveTellsItsOutcomeInViewOfTheButton) {
+    struct Case {
+        const char* name;
+        bool make_unwritable;
+        bool scrolled_to_end;
+    };
+    for (const Case c : {Case{"saved", false, false}, Case{"not saved", true, false},
+                         Case{"saved, scrolled", false, true}, Case{"not saved, scrolled", true, true}}) {
+        for (const auto& [width, height] : kCheckedSizes) {
+            SCOPED_TRACE(fmt::format("{} at {}x{}", c.name, width, height));
+            ui::test::Harness<Message> h(width, height);
+            App app = page_app(Language::English, width, height);
+            app.page = Page::Settings;
+            // A folder where the file should be: creating the file fails.
+            const fs::path file = sandbox.data_folder() / "settings.json";
+            fs::create_directories(sandbox.data_folder());
+            fs::remove_all(file);
+            if (c.make_unwritable) fs::create_directory(file);
+            h.theme = theme(app);
+            h.render(view(app));
+            if (c.scrolled_to_end) {
+                const QWidget* sections = h.find("settings-page");
+                ASSERT_NE(sections, nullptr);
+                QScrollBar* bar = qobject_cast<const QAbstractScrollArea*>(sections)->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                ui::test::settle();
+            }
+            const QWidget* save = h.find("settings-save");
+            ASSERT_NE(save, nullptr);
+            h.click(on_window(save, h.window()).center());
+            h.pump(
+                app, [](App& a, Message m) { update(a, std::move(m)); },
+                [](const App& a) { return view(a); });
+            ASSERT_FALSE(app.settings_page.settings_status.empty()) << "Save was not pressed";
+            EXPECT_EQ(app.settings_page.settings_status_failed, c.make_unwritable);
+
+            const QWidget* status = h.find("settings-status");
+            ASSERT_NE(status, nullptr);
+            ASSERT_TRUE(status->isVisibleTo(h.window()));
+            for (const QWidget* w : {status, save}) {
+                const QRect at = on_window(w, h.window());
+                QRect in_view = h.window()->rect();
+                if (const QAbstractScrollArea* area = scroll_area_of(w))
+                    in_view &= shown_part(area, h.window());
+                EXPECT_TRUE(in_view.contains(at))
+                    << (w == save ? "Save" : "status") << " at " << at.y() << "+" << at.height()
+                    << ", in view down to " << in_view.bottom();
+            }
+            EXPECT_FALSE(on_window(status, h.window()).intersects(on_window(save, h.window())));
+            keep_screenshot(h, fmt::format("settings-{}{}-{}x{}.png", c.make_unwritable ? "failed" : "saved",
+                                           c.scrolled_to_end ? "-scrolled" : "", width, height));
+            fs::remove_all(file);
+        }
+    }
+}
+
+// Emptying a number box and typing 25 gives 25, in the box and on the page.
+TEST_F(PuzzlePagesQt, ANumberBoxEmptiedAndTypedIntoHoldsWhatWasTyped) {
+    struct Case {
+        const char* id;
+        std::string SettingsPage::*text;
+    };
+    for (const Case c : {Case{"pdf-pages", &SettingsPage::pdf_pages_text},
+                         Case{"puzzle-count", &SettingsPage::puzzle_count_text}}) {
+        SCOPED_TRACE(c.id);
+        ui::test::Harness<Message> h(1010, 680);
+        App app = page_app(Language::English, 1010, 680);
+        app.page = Page::Settings;
+        h.theme = theme(app);
+        h.render(view(app));
+        auto pump = [&] {
+            h.pump(
+                app, [](App& a, Message m) { update(a, std::move(m)); },
+                [](const App& a) { return view(a); });
+        };
+        auto* box = h.find_as<QLineEdit>(c.id);
+        ASSERT_NE(box, nullptr);
+        if (auto* area = qobject_cast<QScrollArea*>(const_cast<QAbstractScrollArea*>(scroll_area_of(box))))
+            area->ensureWidgetVisible(box);
+        ui::test::settle();
+        h.click(on_window(box, h.window()).center());
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(h.qwindow(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(h.qwindow(), Qt::Key_Backspace);
+        pump();
+        EXPECT_EQ(app.settings_page.*c.text, "0");
+        for (char key : std::string("25")) {
+            QTest::keyClick(h.qwindow(), key);
+            pump();
+        }
+        EXPECT_EQ(app.settings_page.*c.text, "25");
+        EXPECT_EQ(box->text().toStdString(), "25");
+        // And on from there as usual: the caret stays at the end.
+        QTest::keyClick(h.qwindow(), '0');
+        pump();
+        EXPECT_EQ(box->text().toStdString(), "250");
+    }
+}
+
+// Pixels of `image` inside `r` that differ clearly from the colour most of them have.
+int ink_pixels(const QImage& image, QRect r) {
+    std::map<QRgb, int> counts;
+    r &= image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb common = 0;
+    int most = 0;
+    for (const auto& [rgb, n] : counts)
+        if (n > most) most = n, common = rgb;
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink += std::abs(qRed(p) - qRed(common)) + std::abs(qGreen(p) - qGreen(common)) +
+                       std::abs(qBlue(p) - qBlue(common)) >
+                   120;
+        }
+    }
+    return ink;
+}
+
+// Every piece set, the font-drawn one included, puts a piece on each promotion button.
+TEST_F(PuzzlePagesQt, PromotionButtonsShowAPieceInEverySet) {
+    const fs::path assets = fs::path(VELMORA_SOURCE_DIR) / "build" / "assets";
+    if (!fs::exists(assets / "pieces") || !fs::exists(assets / "font" / "Alpha.ttf"))
+        GTEST_SKIP() << "build/assets is missing: run scripts/fetch-assets";
+    fs::create_directory_symlink(assets / "pieces", sandbox.path() / "pieces");
+    ui::test::qt_app();  // fonts are added to a running application
+    ASSERT_GE(
+        QFontDatabase::addApplicationFont(QString::fromStdString((assets / "font" / "Alpha.ttf").string())),
+        0);
+    for (const auto& [width, height] : kCheckedSizes) {
+        ui::test::Harness<Message> h(width, height);
+        for (PieceTheme set : all_piece_themes()) {
+            SCOPED_TRACE(fmt::format("{} at {}x{}", display_text(set), width, height));
+            App app = page_app(Language::English, width, height);
+            for (Message m : test::run_jobs(update(app, msg::SettingsTab{settings_msg::SetPieceTheme{set}})))
+                update(app, std::move(m));
+            ASSERT_EQ(app.settings.piece_theme, set);
+            h.theme = theme(app);
+            h.render(view(app));
+            std::vector<QAbstractButton*> buttons;
+            for (QAbstractButton* b : h.window()->findChildren<QAbstractButton*>()) {
+                if (b->isVisibleTo(h.window()) && b->width() == 50 && b->height() == 50) buttons.push_back(b);
+            }
+            ASSERT_EQ(buttons.size(), 4u);
+            const QAbstractScrollArea* area = scroll_area_of(buttons[0]);
+            ASSERT_NE(area, nullptr);
+            const_cast<QAbstractScrollArea*>(area)->verticalScrollBar()->setValue(
+                area->verticalScrollBar()->maximum());
+            ui::test::settle();
+            const QImage shot = h.grab();
+            for (const QAbstractButton* b : buttons) {
+                const QRect r = on_window(b, h.window()).adjusted(6, 6, -6, -6);
+                ASSERT_TRUE(shown_part(area, h.window()).contains(r));
+                EXPECT_GT(ink_pixels(shot, r), 60) << "an empty button at " << r.x();
+            }
+            if (set == PieceTheme::FontAlpha)
+                keep_screenshot(h, fmt::format("promotion-glyph-set-{}x{}.png", width, height));
         }
     }
 }

@@ -180,9 +180,7 @@ TEST_F(PuzzlePages, VariationListShowsTheVariationInForce) {
     // A language change relabels the chosen variation with the rest of the tab.
     config.last_variation = {"Sicilian_Defense_Najdorf_Variation", OpeningFamily::Sicilian};
     app = booted(config);
-    TessaroConfig spanish = app.settings_page.working_config;
-    spanish.lang = Language::Spanish;
-    update(app, msg::SettingsSaved{spanish});
+    update(app, msg::SettingsTab{settings_msg::SetLanguage{{Language::Spanish, Language::Spanish}}});
     const std::string najdorf = translate(Language::Spanish, "Sicilian_Defense_Najdorf_Variation");
     const auto* relabelled = ui::find_pick_list(shown(app), najdorf);
     ASSERT_NE(relabelled, nullptr);
@@ -219,7 +217,7 @@ TEST_F(PuzzlePages, RunningSearchShowsItsProgressInsteadOfTheFilters) {
     app.search_tab.searching = true;
     const auto& started = shown(app);
     EXPECT_TRUE(ui::has_text(started, "🔍 Database Analytics Active"));
-    EXPECT_TRUE(ui::has_text(started, "Scanned 0%"));
+    EXPECT_TRUE(ui::has_text(started, "Scanned: 0 Bytes / 0 Bytes"));
     EXPECT_TRUE(ui::has_text(started, "Matched: 0 Puzzles"));
     EXPECT_TRUE(ui::has_text(
         started, "Background query execution running safely. You can browse other features concurrently."));
@@ -228,22 +226,22 @@ TEST_F(PuzzlePages, RunningSearchShowsItsProgressInsteadOfTheFilters) {
 
     update(app, msg::SearchProgress{512, 2048, 7});
     const auto& running = shown(app);
-    EXPECT_TRUE(ui::has_text(running, "Scanned 25% of 2.0 KB"));
+    EXPECT_TRUE(ui::has_text(running, "Scanned: 512 Bytes / 2.0 KB"));
     EXPECT_TRUE(ui::has_text(running, "Matched: 7 Puzzles"));
     const auto bars = ui::find_widgets<ui::node::ProgressBar>(running);
     ASSERT_FALSE(bars.empty());
     EXPECT_EQ(bars.back()->props.value, 25);
 
-    // The counts are bytes of the file: the line gives the share read and the file's size, never the
-    // byte counts under a label that reads like a number of puzzles.
-    update(app, msg::SearchProgress{391893746, 969793359, 12});
+    // The counts are bytes of the file: both read as sizes, never as bare byte counts that read like
+    // numbers of puzzles.
+    update(app, msg::SearchProgress{388099359, 969793359, 12});
     const auto& far = shown(app);
-    EXPECT_TRUE(ui::has_text(far, "Scanned 40% of 924.87 MB")) << ui::text_of(far);
-    EXPECT_EQ(ui::text_of(far).find("391893746"), std::string::npos);
+    EXPECT_TRUE(ui::has_text(far, "Scanned: 370.12 MB / 924.87 MB")) << ui::text_of(far);
+    EXPECT_EQ(ui::text_of(far).find("388099359"), std::string::npos);
 
     app.search_tab.searching = false;
     update(app, msg::SearchProgress{1024, 2048, 9});  // a late one changes nothing
-    EXPECT_EQ(app.search_tab.scanned_count, 391893746u);
+    EXPECT_EQ(app.search_tab.scanned_count, 388099359u);
 }
 
 TEST_F(PuzzlePages, SettingsPageControlsEditThePage) {
@@ -278,13 +276,13 @@ TEST_F(PuzzlePages, SettingsPageControlsEditThePage) {
     ASSERT_NE(boards, nullptr);
     EXPECT_EQ(boards->props.options.size(), 16u);
     after(app, pieces->select("alpha"));
-    EXPECT_EQ(app.settings_page.piece_theme, PieceTheme::Alpha);
+    EXPECT_EQ(app.settings.piece_theme, PieceTheme::Alpha);
 
     const auto* languages = ui::find_pick_list(shown(app), "English");
     ASSERT_NE(languages, nullptr);
     ASSERT_EQ(languages->props.options.size(), 6u);
     after(app, languages->select(3));
-    EXPECT_EQ(app.settings_page.language, Language::French);
+    EXPECT_EQ(app.settings.lang, Language::French);
     // The page and its language list now speak French.
     const auto& french = shown(app);
     EXPECT_NE(ui::find_pick_list(french, "Fran\u00e7ais"), nullptr);

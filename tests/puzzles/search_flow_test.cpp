@@ -95,7 +95,7 @@ TEST_F(SearchFlow, SearchPutsTheFirstPuzzleOnTheBoard) {
     EXPECT_EQ(app.puzzle_number_text, "1");
     EXPECT_EQ(app.puzzle_status, PuzzleStatus::Solving);
     EXPECT_EQ(app.mode, BoardMode::Puzzle);
-    EXPECT_EQ(app.status_text, "White to move");
+    EXPECT_EQ(shown(app.status_text, app.current_language), "White to move");
     const chess::Position after = test::after_uci({"f2g3"}, app.puzzles[0].fen);
     EXPECT_EQ(app.puzzle_board, after);
     EXPECT_EQ(shown_position(app), after);
@@ -121,7 +121,7 @@ TEST_F(SearchFlow, SearchPutsTheFirstPuzzleOnTheBoard) {
 TEST_F(SearchFlow, MissingFileFindsNothingAndKeepsTheList) {
     auto r = start();
     search(*r);
-    EXPECT_EQ(r->state().status_text, "No puzzles found.");
+    EXPECT_EQ(shown(r->state().status_text, r->state().current_language), "No puzzles found.");
     EXPECT_EQ(r->state().puzzle_status, PuzzleStatus::NoMorePuzzles);
     EXPECT_TRUE(r->state().puzzles.empty());
 
@@ -131,7 +131,7 @@ TEST_F(SearchFlow, MissingFileFindsNothingAndKeepsTheList) {
     fs::remove(database);
     r->send(msg::NextPuzzle{});
     search(*r);
-    EXPECT_EQ(r->state().status_text, "No puzzles found.");
+    EXPECT_EQ(shown(r->state().status_text, r->state().current_language), "No puzzles found.");
     EXPECT_EQ(r->state().puzzles.size(), 3u);  // the old list, index and number stay
     EXPECT_EQ(r->state().puzzle_index, 1u);
     EXPECT_EQ(r->state().puzzle_number_text, "2");
@@ -148,23 +148,24 @@ TEST_F(SearchFlow, ANewSearchTakesTheOldNoPuzzlesFoundAway) {
     EXPECT_FALSE(running.is_none());
     const auto root = view(app);
     EXPECT_FALSE(ui::has_text(root, "No puzzles found."));
-    EXPECT_TRUE(ui::has_text(root, "Scanned 0%"));
+    EXPECT_TRUE(ui::has_text(root, "Scanned: 0 Bytes / 0 Bytes"));
 }
 
-TEST_F(SearchFlow, LimitComesFromTheSettingsFile) {
+TEST_F(SearchFlow, LimitIsTheOneInForce) {
     use_database("filters.csv");
     TessaroConfig config = default_settings();
     config.search_results_limit = 2;
-    ASSERT_EQ(write_settings_file(config).status, SettingsWriteStatus::Written);
     auto r = start(config);
     search(*r);
     ASSERT_EQ(r->state().puzzles.size(), 2u);
     EXPECT_EQ(r->state().puzzles[1].puzzle_id, "f2");
 
-    config.search_results_limit = 0;
-    ASSERT_EQ(write_settings_file(config).status, SettingsWriteStatus::Written);
+    // Saved from the settings page, the new limit is the one the next search takes.
+    r->send(msg::SettingsTab{settings_msg::PuzzleCountChanged{"0"}});
+    r->send(msg::SettingsTab{settings_msg::SaveSettings{}});
+    ASSERT_TRUE(r->settle());
     search(*r);
-    EXPECT_EQ(r->state().status_text, "No puzzles found.");
+    EXPECT_EQ(shown(r->state().status_text, r->state().current_language), "No puzzles found.");
 }
 
 TEST_F(SearchFlow, ABrokenSettingsFileIsKeptAsideAndTheSearchStillRuns) {
@@ -214,7 +215,7 @@ TEST_F(SearchFlow, TheFavouritesSourceFindsTheToggledPuzzles) {
     r->send(*favourites->on_select);
     EXPECT_TRUE(r->state().search_tab.use_favorites);
     search(*r);
-    EXPECT_EQ(r->state().status_text, "No puzzles found.");
+    EXPECT_EQ(shown(r->state().status_text, r->state().current_language), "No puzzles found.");
 
     r->send(msg::SearchTab{search_tab_msg::SourceSelected{false}});
     search(*r);

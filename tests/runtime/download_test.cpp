@@ -4,8 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,13 +107,16 @@ TEST_F(Download, EveryFailureGivesItsCallersText) {
         {"a status outside 200-299", "/html404", "", "refused 404"},
         {"no length where one is needed", "/nolength/files/body", "no length", "no length"},
         {"an empty body of no length", "/nolength/files/empty", "", "short 0 of 1"},
-        {"a body cut short", "/short/files/body", "", "failed: "},
+        {"a body cut short", "/short/files/body", "",
+         "The connection closed before the end (24 bytes missing)."},
+        {"a refused connection", "http://127.0.0.1:1/files/body", "",
+         "The server could not be reached. Check the internet connection."},
         {"a file that cannot be made", "/files/body", "", "not created", false, "missing/out"},
         {"a callback that cancels", "/files/body", "", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileDownload d{.url = url(c.path), .path = dir_ / c.target};
+        FileDownload d{.url = c.path.starts_with("http") ? c.path : url(c.path), .path = dir_ / c.target};
         d.texts = texts(c.no_length);
         if (c.cancel) d.on_begin = [](auto) { return false; };
         const DownloadResult r = download_to_file(d, {});
@@ -119,6 +125,59 @@ TEST_F(Download, EveryFailureGivesItsCallersText) {
         EXPECT_EQ(r.failure->rfind(c.failure, 0), 0u) << *r.failure;
         EXPECT_EQ(r.failure->empty(), c.failure.empty()) << *r.failure;
     }
+}
+
+TEST_F(Download, ABodyOverTheLimitMakesNoFile) {
+    for (const char* length : {"1", "0"}) {
+        SCOPED_TRACE(*length == '1' ? "announced" : "not announced");
+        FileDownload d{.url = url(std::string("/huge?bytes=3000000&length=") + length), .path = dir_ / "big"};
+        d.texts = texts();
+        d.body_limit = std::uint64_t{1} << 20;
+        const DownloadResult r = download_to_file(d, {});
+        ASSERT_TRUE(r.failure);
+        EXPECT_EQ(*r.failure, "The server's answer is larger than 1 MB.");
+        EXPECT_EQ(r.transfer_failure, http::Failure::TooLarge);
+        EXPECT_FALSE(r.file);
+        EXPECT_LE(r.received, std::uint64_t{1} << 20);
+    }
+}
+
+TEST_F(Download, APrivateFileIsTheOwnersAndAFileFailureKeepsItsError) {
+    FileDownload d{.url = url("/files/body"), .path = dir_ / "mine", .private_file = true};
+    d.texts = texts();
+    DownloadResult r = download_to_file(d, {});
+    ASSERT_FALSE(r.failure) << *r.failure;
+    r.file.reset();
+    EXPECT_EQ(std::filesystem::status(dir_ / "mine").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    d.path = dir_ / "missing" / "mine";
+    r = download_to_file(d, {});
+    EXPECT_EQ(r.failure, std::optional<std::string>("not created"));
+    EXPECT_EQ(r.file_error, ENOENT);
+}
+
+TEST_F(Download, TicksComeWhileNoByteDoes) {
+    FileDownload d{
+        .url = url("/stall/files/body"), .path = dir_ / "out", .stall_timeout = std::chrono::seconds(3)};
+    d.texts = texts();
+    int ticks_after_the_bytes = 0;
+    std::uint64_t written = 0;
+    d.on_written = [&](std::string_view, std::uint64_t received, std::optional<std::uint64_t>) {
+        written = received;
+        return true;
+    };
+    d.on_tick = [&](std::uint64_t received, std::optional<std::uint64_t> length) {
+        if (written > 0) {
+            EXPECT_EQ(received, written);
+            EXPECT_EQ(length, std::optional<std::uint64_t>(std::string_view(kBody).size()));
+            ++ticks_after_the_bytes;
+        }
+        return ticks_after_the_bytes < 2;
+    };
+    const DownloadResult r = download_to_file(d, {});
+    EXPECT_EQ(ticks_after_the_bytes, 2);
+    EXPECT_EQ(r.failure, std::optional<std::string>(""));  // cancelled by the tick
 }
 
 }  // namespace

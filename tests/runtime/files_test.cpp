@@ -13,6 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -238,6 +241,48 @@ TEST(ReadFile, ReadsWholeFilesUpToTheLimit) {
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(runtime::read_file(dir / "missing", &error), std::nullopt);
     EXPECT_EQ(error, ENOENT);
+}
+
+// A plain file is read to its end whatever its length, and one that tells no length (as /proc's
+// files do) is read as a pipe is.
+TEST(ReadFile, PlainFilesWholeWhateverTheLengthTheyTell) {
+    TempFolder dir;
+    std::string pieces(9 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = static_cast<char>('a' + i % 23);
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    const std::string untold((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(untold.empty());
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::optional<std::string> text;
+        int error;
+    };
+    std::ofstream(dir / "empty", std::ios::binary) << "";
+    std::ofstream(dir / "pieces", std::ios::binary) << pieces;
+    fs::create_directory(dir / "folder");
+    const Case cases[] = {
+        {"empty", dir / "empty", "", 0},
+        {"more than two pieces of the sized read", dir / "pieces", pieces, 0},
+        {"a file that tells no length", "/proc/self/cmdline", untold, 0},
+        {"a folder", dir / "folder", std::nullopt, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = -1;
+        const auto text = runtime::read_file(c.path, &error);
+        EXPECT_EQ(text.has_value(), c.text.has_value());
+        if (text && c.text) {
+            EXPECT_TRUE(*text == *c.text) << text->size() << " bytes read";
+        }
+        EXPECT_EQ(error, c.error);
+    }
+    // A stop asked for before the read: nothing is read.
+    const auto stop = std::make_unique<std::stop_source>();
+    stop->request_stop();
+    int error = 0;
+    EXPECT_EQ(runtime::read_file(dir / "pieces", &error, stop->get_token()), std::nullopt);
+    EXPECT_EQ(error, ECANCELED);
 }
 
 // A pipe whose writer stays but writes no more: the reads return once stopped.

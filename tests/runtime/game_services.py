@@ -2,8 +2,10 @@
 
 The user name in the path picks the answer:
   Lichess  /api/games/user/<name>
-    missing 404, limited 429, broken 500, empty: an empty body, garbage: bytes that are not UTF-8,
-    nonsense: text without a game, truncated: half the announced body, dropped: no answer at all;
+    missing 404, limited 429, broken 500, unavailable 503, empty: an empty body, garbage: bytes that
+    are not UTF-8, nonsense: text without a game, truncated: half the announced body, dropped: no
+    answer at all, stalled: half the announced body, then a minute of silence, huge-<n>: n bytes of
+    games as fast as they are taken (huge-<n>-nolength: without announcing their length);
     any other name: tests/fixtures/reports/lichess-<name>.pgn, else 404.
   Chess.com  /pub/player/<name>/games/archives, .../games/<yyyy>/<mm>, .../games/<yyyy>/<mm>/pgn
     see CHESSCOM_PLAYERS; a month not listed there answers 404.
@@ -13,6 +15,7 @@ The user name in the path picks the answer:
 import json
 import os
 import threading
+import time
 from urllib.parse import unquote
 
 FIXTURES = os.path.join(os.path.dirname(__file__), "..", "fixtures", "reports")
@@ -129,15 +132,53 @@ def answer(handler, value, content_type):
         send(handler, 200, json.dumps(value), "application/json")
 
 
+def huge(handler, size, with_length):
+    game = game_pgn("huge", "other", "1-0").encode()
+    piece = game * ((1 << 20) // len(game))
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/x-chess-pgn")
+    if with_length:
+        handler.send_header("Content-Length", str(size))
+    else:
+        handler.send_header("Connection", "close")
+        handler.close_connection = True
+    handler.end_headers()
+    sent = 0
+    try:
+        while sent < size:
+            n = min(len(piece), size - sent)
+            handler.wfile.write(piece[:n])
+            sent += n
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+
+
+def stalled(handler, body):
+    data = body.encode()
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    try:
+        handler.wfile.write(data[: len(data) // 2])
+        handler.wfile.flush()
+        time.sleep(60)
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+    handler.close_connection = True
+
+
 def lichess(handler, name):
-    special = {"missing": 404, "limited": 429, "broken": 500, "empty": "", "garbage": "garbage",
-               "nonsense": "<html><body>Nothing here</body></html>"}
+    special = {"missing": 404, "limited": 429, "broken": 500, "unavailable": 503, "empty": "",
+               "garbage": "garbage", "nonsense": "<html><body>Nothing here</body></html>"}
     if name in special:
         return answer(handler, special[name], "application/x-chess-pgn")
     if name == "dropped":
         return drop(handler)
+    if name.startswith("huge-"):
+        size, _, how = name[len("huge-"):].partition("-")
+        return huge(handler, int(size), how != "nolength")
     fixture = os.path.join(FIXTURES, f"lichess-{name}.pgn")
-    if name == "truncated":
+    if name in ("truncated", "stalled"):
         fixture = os.path.join(FIXTURES, "lichess-ana.pgn")
     if "/" in name or not os.path.exists(fixture):
         return answer(handler, 404, "")
@@ -145,11 +186,13 @@ def lichess(handler, name):
         body = f.read()
     if name == "truncated":
         return truncated(handler, body[: len(body) // 2])
+    if name == "stalled":
+        return stalled(handler, body)
     send(handler, 200, body, "application/x-chess-pgn")
 
 
 def chesscom(handler, rest):
-    base = f"http://{handler.headers['Host']}"
+    base = f"{handler.server.scheme}://{handler.headers['Host']}"
     parts = rest.split("/")
     name = parts[0].lower()
     if parts[1:] == ["games", "archives"]:
@@ -176,8 +219,9 @@ def chesscom(handler, rest):
     answer(handler, 404, "")
 
 
-def handle(handler, path, query):
-    """Answers the request when it is one of the services'; False otherwise."""
+def handle(handler, path, query, logged=False):
+    """Answers the request when it is one of the services'; False otherwise. `logged`: the request
+    is in the log already."""
     if path == "/_log":
         with _lock:
             send(handler, 200, json.dumps(_log), "application/json")
@@ -188,11 +232,13 @@ def handle(handler, path, query):
         send(handler, 200, "")
         return True
     if path.startswith("/api/games/user/"):
-        log(handler, path, query)
+        if not logged:
+            log(handler, path, query)
         lichess(handler, unquote(path[len("/api/games/user/"):]))
         return True
     if path.startswith("/pub/player/"):
-        log(handler, path, query)
+        if not logged:
+            log(handler, path, query)
         chesscom(handler, unquote(path[len("/pub/player/"):]))
         return True
     return False

@@ -9,6 +9,9 @@ Prints the port it listens on, then serves until killed:
   /big               1 MiB of "x" with a Content-Length, written in 64 KiB pieces
   /stall             announces 1000 bytes, sends one "x", then stays silent for a minute
   /html404           status 404 with an HTML page
+  /huge?bytes=<n>    n bytes of "x" as fast as the connection takes them, with their length
+                     (&length=0: without, the connection closed at the end)
+  /redirect-to?url=<u> 302 to u
   /files/<name>      the file <name> of the folder given with --files, with its length
   /<how>/files/<name> the same file served badly, except for names ending in ".sha256":
                      short (announces the length, sends half, closes), nolength (no length, closes
@@ -19,10 +22,14 @@ Prints the port it listens on, then serves until killed:
   /log               the logged requests as a JSON array of {"line", "headers", "time"} (request
                      line, headers in order as [name, value] pairs, monotonic seconds); /log?clear=1
                      also empties the log
-Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files; [--script FILE]
+Arguments: [--tls CERT KEY] serves https instead; [--files DIR] the folder of /files;
+[--redirect-all BASE] answers every request with a 302 to BASE followed by the request's path and
+query; [--log-all] logs every request (path, query, headers) where /_log of game_services.py shows
+them; [--script FILE]
 names a JSON object read anew on every request, keyed by the decoded FEN of /masters or by "game:<id>", with "default" for anything
 else. Each value: {"status": n (200), "body": text, "delay": seconds before answering, "drop": true
-(close without an answer), "truncate": true (announce more bytes than the body has)}.
+(close without an answer), "truncate": true (announce more bytes than the body has), "headers": {name:
+value} sent besides}.
 """
 import argparse
 import json
@@ -70,6 +77,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(step.get("status", 200))
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data) + (100 if step.get("truncate") else 0)))
+        for name, value in step.get("headers", {}).items():
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(data)
         self.wfile.flush()
@@ -94,7 +103,12 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
-        if game_services.handle(self, url.path, url.query):
+        if self.server.log_all and url.path not in ("/_log", "/_log/clear"):
+            game_services.log(self, url.path, url.query)
+        if self.server.redirect_all:
+            self.reply(302, "moved", [("Location", self.server.redirect_all + self.path)])
+            return
+        if game_services.handle(self, url.path, url.query, logged=self.server.log_all):
             return
         if url.path == "/masters":
             self.answer_scripted(query.get("fen", [""])[0])
@@ -146,6 +160,10 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(60)
             except (BrokenPipeError, ConnectionResetError):
                 pass
+        elif url.path == "/huge":
+            self.send_huge(int(query.get("bytes", ["0"])[0]), query.get("length", ["1"])[0] != "0")
+        elif url.path == "/redirect-to":
+            self.reply(302, "moved", [("Location", query.get("url", [""])[0])])
         elif url.path == "/html404":
             page = "<html><body><h1>404 Not Found</h1></body></html>"
             self.reply(404, page, [("X-Kind", "html")])
@@ -154,6 +172,26 @@ class Handler(BaseHTTPRequestHandler):
             self.send_file(how.strip("/"), name)
         else:
             self.reply(404, "not found")
+
+    def send_huge(self, size, with_length, piece=b"x" * (1 << 20)):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if with_length:
+            self.send_header("Content-Length", str(size))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        try:
+            sent = 0
+            while sent < size:
+                n = min(len(piece), size - sent)
+                self.wfile.write(piece[:n] if n < len(piece) else piece)
+                sent += n
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def send_file(self, how, name):
         folder = self.server.files
@@ -203,10 +241,15 @@ def main():
     parser.add_argument("--script")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--files")
+    parser.add_argument("--redirect-all")
+    parser.add_argument("--log-all", action="store_true")
     args = parser.parse_args()
     SCRIPT = args.script
     server = Server(("127.0.0.1", 0), Handler)
     server.files = args.files
+    server.redirect_all = args.redirect_all
+    server.log_all = args.log_all
+    server.scheme = "https" if args.tls else "http"
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(*args.tls)

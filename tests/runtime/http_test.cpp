@@ -18,6 +18,7 @@
 #include "runtime/process.h"
 #include "support.h"
 #include "support/loopback_server.h"
+#include "support/test_ca.h"
 
 namespace velmora::runtime::http {
 namespace {
@@ -90,6 +91,66 @@ TEST_F(Http, FollowsRedirectsOnlyToWebSchemes) {
     auto to_file = get(url("/redirect-file"));
     EXPECT_FALSE(to_file.ok());
     EXPECT_EQ(to_file.body.find("root:"), std::string::npos);
+}
+
+TEST_F(Http, BodiesAreReadOnlyUpToTheLimit) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t limit;
+        bool whole;
+    };
+    const std::size_t mib = std::size_t{1} << 20;
+    const Case cases[] = {
+        {"announced within the limit", "/huge?bytes=1048576", mib, true},
+        {"announced over the limit", "/huge?bytes=1048577", mib, false},
+        {"unannounced within the limit", "/huge?bytes=1048576&length=0", mib, true},
+        {"unannounced over the limit", "/huge?bytes=1048577&length=0", mib, false},
+        {"a few MB by default", "/huge?bytes=" + std::to_string(5 * mib) + "&length=0", kTextBodyLimit,
+         false},
+        {"far over the limit", "/huge?bytes=3000000000", kTextBodyLimit, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = get(url(c.path), {}, {}, c.limit);
+        if (c.whole) {
+            EXPECT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(r.body.size(), mib);
+            continue;
+        }
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.failure, Failure::TooLarge);
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_LE(r.body.size(), c.limit);
+        EXPECT_EQ(r.error, c.limit == kTextBodyLimit ? "The server's answer is larger than 4 MB."
+                                                     : "The server's answer is larger than 1 MB.");
+    }
+}
+
+TEST_F(Http, TransfersThatEndEarlySayHowInThePlayersWords) {
+    test::FileServer web;
+    ASSERT_TRUE(web.server.running());
+    test::write_file(web.files / "body", std::string(400 * 1024, 'b'));
+    struct Case {
+        const char* name;
+        std::string url;
+        Failure failure;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"cut short", web.server.url("/short/files/body"), Failure::CutShort,
+         "The connection closed before the end (200 KB missing)."},
+        {"silent", url("/stall"), Failure::Stalled, "The download stalled for 1 second."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamOptions options;
+        options.stall_timeout = 1s;
+        const auto r = get_stream(
+            c.url, {}, [](std::string_view) { return true; }, {}, {}, options);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.error, c.error);
+    }
 }
 
 TEST(HttpSchemes, OnlyHttpAndHttpsAreFetched) {
@@ -259,6 +320,51 @@ TEST(HttpTls, UntrustedCertificateIsRefused) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.body.empty());
+}
+
+TEST(HttpTls, RedirectsNeverLeaveHttps) {
+    test::TestCa ca;
+    ASSERT_TRUE(ca.made()) << ca.error();
+    Server plain({"--log-all"});
+    Server tls(ca.server_args());
+    ASSERT_TRUE(plain.running() && tls.running());
+    const auto redirect_to = [&](const std::string& target) {
+        return tls.url("/redirect-to?url=" + target, "https");
+    };
+    struct Case {
+        const char* name;
+        std::string url;
+        long status;         // of the answer that came
+        Failure failure;     // None: it came
+        bool reaches_plain;  // the plain server saw the request
+    };
+    const Case cases[] = {
+        {"https itself", tls.url("/status/200", "https"), 200, Failure::None, false},
+        {"https to https", redirect_to(tls.url("/status/201", "https")), 201, Failure::None, false},
+        {"https to http", redirect_to(plain.url("/status/200")), 302, Failure::InsecureRedirect, false},
+        {"https to HTTP in capitals", redirect_to("HTTP://127.0.0.1:" + plain.port() + "/status/200"), 302,
+         Failure::InsecureRedirect, false},
+        {"https to https to http",
+         redirect_to(tls.url("/redirect-to?url=" + plain.url("/status/200"), "https")), 302,
+         Failure::InsecureRedirect, false},
+        {"http to https", plain.url("/redirect-to?url=" + tls.url("/status/200", "https")), 200,
+         Failure::None, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain.take_requests();
+        for (const bool streamed : {false, true}) {
+            const auto r = streamed ? get_stream(c.url, {}, {}) : get(c.url);
+            EXPECT_EQ(r.status, c.status) << r.error;
+            EXPECT_EQ(r.failure, c.failure) << r.error;
+            if (c.failure == Failure::InsecureRedirect) {
+                EXPECT_EQ(r.error, "The server redirected to an insecure address.");
+            }
+        }
+        EXPECT_EQ(!plain.take_requests().empty(), c.reaches_plain);
+    }
+    const auto probe = head(redirect_to(plain.url("/status/200")));
+    EXPECT_EQ(probe.failure, Failure::InsecureRedirect);
 }
 
 }  // namespace

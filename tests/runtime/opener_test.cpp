@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -78,7 +82,12 @@ TEST(Opener, PassesOnlyWebUrlsAsOneArgument) {
     std::string expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(open_url(c.url), c.opened);
+        const OpenOutcome outcome = open_url(c.url);
+        EXPECT_EQ(outcome.opened, c.opened);
+        EXPECT_EQ(outcome.failure.empty(), c.opened) << outcome.failure;
+        if (!c.opened) {
+            EXPECT_EQ(outcome.failure, "This link was not opened: only http and https addresses are opened.");
+        }
         if (c.opened) {
             expected += "argc=1\narg=" + c.url + "\n";
             EXPECT_TRUE(opener.recorded(expected));  // one at a time, so the records keep their order
@@ -113,7 +122,7 @@ TEST(Opener, TheOpenerGetsOnlyItsStandardStreams) {
     ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
     const int leaked = ::open("/dev/null", O_RDONLY);  // without close-on-exec
     ASSERT_GE(leaked, 0);
-    const bool opened = open_url("https://lichess.org/");
+    const bool opened = open_url("https://lichess.org/").opened;
     ::setenv("PATH", saved.c_str(), 1);
     ::close(leaked);
     ASSERT_TRUE(opened);
@@ -141,11 +150,62 @@ TEST(Opener, TheOpenerGetsOnlyItsStandardStreams) {
 
 TEST(Opener, NoOpenerOnThePathIsAFailure) {
     test::TempFolder empty;
-    const char* old = std::getenv("PATH");
-    const std::string saved = old ? old : "";
-    ::setenv("PATH", empty.path().c_str(), 1);
-    EXPECT_FALSE(open_url("https://lichess.org/"));
-    ::setenv("PATH", saved.c_str(), 1);
+    const test::ScopedEnv path("PATH", empty.path().string());
+    const OpenOutcome outcome = open_url("https://lichess.org/");
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.failure,
+              "The link could not be opened: no program for opening links (xdg-open) was found. Open "
+              "https://lichess.org/ in your browser.");
+}
+
+// An opener that ends within the wait is judged by its exit code; one still running counts as opened.
+TEST(Opener, AnOpenerThatFailsAtOnceIsTold) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::chrono::milliseconds wait;
+        bool opened;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"no browser to hand it to", "exit 3", 5000ms, false,
+         "The link could not be opened: xdg-open ended with code 3. Open https://lichess.org/ in your "
+         "browser."},
+        {"handed on", "exit 0", 5000ms, true, ""},
+        {"still running", "exec sleep 2", 200ms, true, ""},
+        {"not waited for", "exit 3", 0ms, true, ""},
+    };
+    test::TempFolder openers;  // kept to the end: an opener not waited for may start after its case
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = openers / c.name;
+        std::filesystem::create_directory(dir);
+        test::write_file(dir / "xdg-open", "#!/bin/sh\n" + c.script + "\n");
+        ::chmod((dir / "xdg-open").c_str(), 0755);
+        const test::ScopedEnv path("PATH", dir.string() + ":/usr/bin:/bin");
+        const auto started = std::chrono::steady_clock::now();
+        const OpenOutcome outcome = open_url("https://lichess.org/", c.wait);
+        EXPECT_EQ(outcome.opened, c.opened);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.wait + 3000ms);
+    }
+}
+
+TEST(Opener, AStopEndsTheWaitForTheOpener) {
+    test::TempFolder dir;
+    test::write_file(dir / "xdg-open", "#!/bin/sh\nexec sleep 5\n");
+    ::chmod((dir / "xdg-open").c_str(), 0755);
+    const test::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+    const auto stop = std::make_unique<std::stop_source>();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop->request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const OpenOutcome outcome = open_url("https://lichess.org/", 60000ms, stop->get_token());
+    stopper.join();
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "the wait outlasted the stop";
 }
 
 }  // namespace

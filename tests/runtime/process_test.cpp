@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stop_token>
@@ -129,6 +130,72 @@ TEST(Process, WhatAnEndedChildLeftInItsGroupIsKilled) {
     EXPECT_EQ(child.exit_code(), 0);
     const pid_t left = static_cast<pid_t>(std::stol(*started));
     EXPECT_TRUE(poll_until([&] { return ended(left); })) << "pid " << left << " is still running";
+}
+
+// The session of a process, as /proc tells it; 0 once it is gone.
+pid_t session_of(pid_t pid) {
+    const std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto name_end = stat.rfind(')');
+    char state = 0;
+    long parent = 0, group = 0, session = 0;
+    if (name_end == std::string::npos ||
+        std::sscanf(stat.c_str() + name_end + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4)
+        return 0;
+    return static_cast<pid_t>(session);
+}
+
+// A child that starts a process in a session of its own (out of reach of any group kill) ends it
+// too, whether the child leaves by itself, is killed, or goes with its owner; the process no longer
+// holds our standard error open.
+TEST(Process, WhatAChildStartedInASessionOfItsOwnEndsWithIt) {
+    ASSERT_TRUE(child_host_path()) << "velmora-child-host is not beside the test program";
+    const std::string escape = "setsid sh -c 'echo $$; exec sleep 300' & ";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::optional<Child::Stopped> stopped;  // none: the destructor stops it
+    };
+    const Case cases[] = {
+        {"leaves when asked", escape + "read line; exit 0", Child::Stopped::Exited},
+        {"ignores quit", "trap '' TERM INT HUP; " + escape + "exec sleep 300", Child::Stopped::Killed},
+        {"left by a parent that ended", "(" + escape + ") ; read line; exit 0", Child::Stopped::Exited},
+        {"dropped", escape + "read line; exit 0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t escaped = 0;
+        {
+            Child child = start("/bin/sh", {"-c", c.script});
+            child.set_stop_lines({"quit"}, 300ms);
+            const auto line = child.read_line(10s);
+            ASSERT_TRUE(line);
+            escaped = static_cast<pid_t>(std::stol(*line));
+            ASSERT_TRUE(poll_until([&] { return session_of(escaped) == escaped; }));
+            EXPECT_NE(session_of(escaped), session_of(child.pid()));
+            if (c.stopped) {
+                EXPECT_EQ(child.stop(), *c.stopped);
+            }
+        }
+        EXPECT_TRUE(poll_until([&] { return ended(escaped); })) << "pid " << escaped << " is still running";
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(escaped) + "/fd/2"));
+    }
+}
+
+// The host is invisible to the owner: exit codes and signals are the program's own, and a program
+// that cannot start says why, as without a host.
+TEST(Process, TheHostPassesOnTheProgramsEnd) {
+    ASSERT_TRUE(child_host_path()) << "velmora-child-host is not beside the test program";
+    Child exits = start("/bin/sh", {"-c", "exit 7"});
+    ASSERT_TRUE(exits.wait_for_exit(10s));
+    EXPECT_EQ(exits.exit_code(), 7);
+    EXPECT_EQ(exits.exit_signal(), std::nullopt);
+    Child crashes = start("/bin/sh", {"-c", "kill -SEGV $$"});
+    ASSERT_TRUE(crashes.wait_for_exit(10s));
+    EXPECT_EQ(crashes.exit_signal(), SIGSEGV);
+    EXPECT_EQ(crashes.exit_code(), 128 + SIGSEGV);
+    const auto missing = spawn("/nonexistent/engine", {});
+    EXPECT_FALSE(missing.child);
+    EXPECT_EQ(missing.error_code, ENOENT);
 }
 
 TEST(Process, AChildHoldsOnlyItsStandardStreams) {

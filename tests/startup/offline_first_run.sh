@@ -97,7 +97,7 @@ sed -e "s|@DATA@|$data|" -e "s|\"engine_path\": null|\"engine_path\": \"$tmp/eng
   "$root/tests/support/default_settings.json" > "$data/settings.json"
 grep -q "\"engine_path\": \"$tmp/engine\"" "$data/settings.json" || { echo "FAIL: no engine in settings"; exit 1; }
 offline_session puzzle-dialog \
-  'PASS="-threshold 65%"; wait_for "Download" && click_word Download && wait_for "Download failed" &&
-   wait_for "lichess.db.puzzle\.csv" && expect_words Download 2'
+  'PASS="-threshold 65%"; wait_for "Download" && click_word Download && wait_for "could not be reached" &&
+   wait_for "lichess.db.puzzle\.csv" && expect_words Download 1'
 [ ! -e "$data/lichess_db_puzzle.csv" ] || { echo "FAIL: a puzzle file appeared"; exit 1; }
 echo "PASS"

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -174,6 +175,30 @@ TEST(Renderer, TextInputFollowsTheStateWhenTheProgramRewritesIt) {
     EXPECT_EQ(h.sent.back(), Msg(msg::Typed{"34y"}));
     h.render(shared_view());
     EXPECT_EQ(input->text(), "34");
+}
+
+// No length is too long for a box: neither a text the program sets, nor one pasted, line breaks and
+// all, nor typing at the end of it (QLineEdit's own limit is 32,767 characters).
+TEST(Renderer, TextInputTakesTextOfAnyLength) {
+    Harness<Msg> h;
+    Form form;
+    form.text = std::string(100'000, 'a');
+    h.render(form_view(form));
+    auto* input = h.find_as<QLineEdit>("name");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text().size(), 100'000);
+
+    std::string pasted;
+    for (int line = 0; pasted.size() < 70'000; ++line) pasted += "line " + std::to_string(line) + "\n";
+    QGuiApplication::clipboard()->setText(QString::fromStdString(pasted));
+    h.click(h.center("name"));
+    QTest::keyClick(h.qwindow(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(h.qwindow(), Qt::Key_V, Qt::ControlModifier);
+    h.pump(form, form_update, form_view);
+    EXPECT_TRUE(form.text == pasted) << form.text.size() << " of " << pasted.size() << " characters";
+    type(h, form, form_view, "z");
+    EXPECT_EQ(form.text.size(), pasted.size() + 1);
+    EXPECT_EQ(input->text().size(), static_cast<qsizetype>(pasted.size() + 1));
 }
 
 Element numbered_column(int n, int kind_change_at = -1) {

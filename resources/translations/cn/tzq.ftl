@@ -41,6 +41,10 @@ error_saving = 保存设置时出错。
 settings_saved = 设置已保存。
 settings_file_kept_bad = 无法完整读取设置文件；已将其保存为 settings.json.bad。
 settings_file_unreadable = 无法读取设置文件；该文件保持原样，设置不会保存到其中。
+folder_read_only = 文件夹 { $folder } 是只读的。
+no_space_left = 设备上没有剩余空间。
+folder_missing = 文件夹 { $folder } 不存在。
+settings_not_saved = 设置未保存：{ $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = 截图
 export_pdf_btn = 导出 PDF
 export_pgn = 导出 PGN
 no_puzzle = 未加载谜题。
+export_not_written = 未写入 { $file }。
+pdf_font_unreadable = 无法读取国际象棋字体 { $file }。
+pdf_puzzle_unplayable = 谜题 { $number }（{ $id }）无法绘制：其着法无法重演。
+pgn_puzzles_left_out = { $file } — 已写入 { $total } 个谜题中的 { $written } 个。因着法无法重演而略去：{ $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = 走法错误。白方走棋，请再试一次。
 wrong_move_black_play = 走法错误。黑方走棋，请再试一次。
 no_puzzle_found = 未找到谜题。
 use_search = 请使用搜索标签页查找谜题。
+favorites_unreadable = 无法读取收藏文件 { $file }。
+favorites_locked = 收藏文件 { $file } 被其他程序锁定。
+favorites_damaged = 收藏文件 { $file } 已损坏。
 
 ## Puzzle-database dialog
 

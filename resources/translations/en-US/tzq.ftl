@@ -41,6 +41,10 @@ error_saving = Error saving the settings.
 settings_saved = Settings saved.
 settings_file_kept_bad = The settings file could not be read in full; it was kept as settings.json.bad.
 settings_file_unreadable = The settings file could not be read; it is left as it is, and settings are not saved to it.
+folder_read_only = The folder { $folder } is read-only.
+no_space_left = No space left on the device.
+folder_missing = The folder { $folder } does not exist.
+settings_not_saved = The settings were not saved: { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Screenshot
 export_pdf_btn = Export PDF
 export_pgn = Export PGN
 no_puzzle = No puzzle loaded.
+export_not_written = { $file } was not written.
+pdf_font_unreadable = The chess font { $file } could not be read.
+pdf_puzzle_unplayable = Puzzle { $number } ({ $id }) cannot be drawn: its moves do not replay.
+pgn_puzzles_left_out = { $file }: { $written } of { $total } puzzles written. Left out because their moves do not replay: { $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = Wrong move. White to play, try again.
 wrong_move_black_play = Wrong move. Black to play, try again.
 no_puzzle_found = No puzzles found.
 use_search = Use the search tab to find puzzles.
+favorites_unreadable = The favourites file { $file } cannot be read.
+favorites_locked = The favourites file { $file } is locked by another program.
+favorites_damaged = The favourites file { $file } is damaged.
 
 ## Puzzle-database dialog
 

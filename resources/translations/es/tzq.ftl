@@ -41,6 +41,10 @@ error_saving = Error al guardar la configuración.
 settings_saved = Configuración guardada.
 settings_file_kept_bad = No se pudo leer por completo el archivo de configuración; se guardó como settings.json.bad.
 settings_file_unreadable = No se pudo leer el archivo de configuración; se deja como está y la configuración no se guarda en él.
+folder_read_only = La carpeta { $folder } es de solo lectura.
+no_space_left = No queda espacio en el dispositivo.
+folder_missing = La carpeta { $folder } no existe.
+settings_not_saved = La configuración no se guardó: { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Captura de pantalla
 export_pdf_btn = Exportar PDF
 export_pgn = Exportar PGN
 no_puzzle = No hay ningún ejercicio cargado.
+export_not_written = No se escribió { $file }.
+pdf_font_unreadable = No se pudo leer la fuente de ajedrez { $file }.
+pdf_puzzle_unplayable = El ejercicio { $number } ({ $id }) no se puede dibujar: sus jugadas no se pueden reproducir.
+pgn_puzzles_left_out = { $file }: { $written } de { $total } ejercicios escritos. Se omitieron porque sus jugadas no se pueden reproducir: { $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = Jugada incorrecta. Juegan las blancas, inténtalo de nue
 wrong_move_black_play = Jugada incorrecta. Juegan las negras, inténtalo de nuevo.
 no_puzzle_found = No se encontraron ejercicios.
 use_search = Usa la pestaña de búsqueda para encontrar ejercicios.
+favorites_unreadable = No se puede leer el archivo de favoritos { $file }.
+favorites_locked = Otro programa bloquea el archivo de favoritos { $file }.
+favorites_damaged = El archivo de favoritos { $file } está dañado.
 
 ## Puzzle-database dialog
 

@@ -41,6 +41,10 @@ error_saving = Erreur lors de l'enregistrement des paramètres.
 settings_saved = Paramètres enregistrés.
 settings_file_kept_bad = Le fichier de paramètres n'a pas pu être lu entièrement ; il a été conservé sous le nom settings.json.bad.
 settings_file_unreadable = Le fichier de paramètres n'a pas pu être lu ; il est laissé tel quel et les paramètres n'y sont pas enregistrés.
+folder_read_only = Le dossier { $folder } est en lecture seule.
+no_space_left = Il n'y a plus d'espace libre sur le périphérique.
+folder_missing = Le dossier { $folder } n'existe pas.
+settings_not_saved = Les paramètres n'ont pas été enregistrés : { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Capture d'écran
 export_pdf_btn = Exporter en PDF
 export_pgn = Exporter en PGN
 no_puzzle = Aucun problème chargé.
+export_not_written = { $file } n'a pas été écrit.
+pdf_font_unreadable = La police d'échecs { $file } n'a pas pu être lue.
+pdf_puzzle_unplayable = Le problème { $number } ({ $id }) ne peut pas être dessiné : ses coups ne se rejouent pas.
+pgn_puzzles_left_out = { $file } : { $written } problèmes sur { $total } écrits. Laissés de côté car leurs coups ne se rejouent pas : { $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = Mauvais coup. Trait aux Blancs, réessayez.
 wrong_move_black_play = Mauvais coup. Trait aux Noirs, réessayez.
 no_puzzle_found = Aucun problème trouvé.
 use_search = Utilisez l'onglet de recherche pour trouver des problèmes.
+favorites_unreadable = Impossible de lire le fichier des favoris { $file }.
+favorites_locked = Un autre programme verrouille le fichier des favoris { $file }.
+favorites_damaged = Le fichier des favoris { $file } est endommagé.
 
 ## Puzzle-database dialog
 

@@ -41,6 +41,10 @@ error_saving = Fout bij het opslaan van de instellingen.
 settings_saved = Instellingen opgeslagen.
 settings_file_kept_bad = Het instellingenbestand kon niet volledig worden gelezen; het is bewaard als settings.json.bad.
 settings_file_unreadable = Het instellingenbestand kon niet worden gelezen; het blijft zoals het is en de instellingen worden er niet in opgeslagen.
+folder_read_only = De map { $folder } is alleen-lezen.
+no_space_left = Er is geen ruimte meer op het apparaat.
+folder_missing = De map { $folder } bestaat niet.
+settings_not_saved = De instellingen zijn niet opgeslagen: { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Schermafbeelding
 export_pdf_btn = Pdf exporteren
 export_pgn = PGN exporteren
 no_puzzle = Geen puzzel geladen.
+export_not_written = { $file } is niet geschreven.
+pdf_font_unreadable = Het schaaklettertype { $file } kon niet worden gelezen.
+pdf_puzzle_unplayable = Puzzel { $number } ({ $id }) kan niet worden getekend: de zetten zijn niet na te spelen.
+pgn_puzzles_left_out = { $file }: { $written } van { $total } puzzels geschreven. Weggelaten omdat de zetten niet na te spelen zijn: { $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = Verkeerde zet. Wit aan zet, probeer het opnieuw.
 wrong_move_black_play = Verkeerde zet. Zwart aan zet, probeer het opnieuw.
 no_puzzle_found = Geen puzzels gevonden.
 use_search = Gebruik het zoektabblad om puzzels te vinden.
+favorites_unreadable = Het favorietenbestand { $file } kan niet worden gelezen.
+favorites_locked = Het favorietenbestand { $file } is vergrendeld.
+favorites_damaged = Het favorietenbestand { $file } is beschadigd.
 
 ## Puzzle-database dialog
 

@@ -41,6 +41,10 @@ error_saving = Erro ao salvar as configurações.
 settings_saved = Configurações salvas.
 settings_file_kept_bad = O arquivo de configurações não pôde ser lido por completo; ele foi guardado como settings.json.bad.
 settings_file_unreadable = O arquivo de configurações não pôde ser lido; ele fica como está e as configurações não são salvas nele.
+folder_read_only = A pasta { $folder } é somente leitura.
+no_space_left = Não há espaço livre no dispositivo.
+folder_missing = A pasta { $folder } não existe.
+settings_not_saved = As configurações não foram salvas: { $reason }
 
 ## Language names
 
@@ -67,6 +71,10 @@ screenshot = Captura de tela
 export_pdf_btn = Exportar PDF
 export_pgn = Exportar PGN
 no_puzzle = Nenhum problema carregado.
+export_not_written = { $file } não foi gravado.
+pdf_font_unreadable = Não foi possível ler a fonte de xadrez { $file }.
+pdf_puzzle_unplayable = O problema { $number } ({ $id }) não pode ser desenhado: seus lances não podem ser reproduzidos.
+pgn_puzzles_left_out = { $file }: { $written } de { $total } problemas gravados. Ficaram de fora porque seus lances não podem ser reproduzidos: { $puzzles }
 
 ## Puzzle solving and search results
 
@@ -79,6 +87,9 @@ wrong_move_white_play = Lance errado. As brancas jogam, tente de novo.
 wrong_move_black_play = Lance errado. As pretas jogam, tente de novo.
 no_puzzle_found = Nenhum problema encontrado.
 use_search = Use a aba de busca para encontrar problemas.
+favorites_unreadable = Não foi possível ler o arquivo de favoritos { $file }.
+favorites_locked = Outro programa bloqueou o arquivo de favoritos { $file }.
+favorites_damaged = O arquivo de favoritos { $file } está danificado.
 
 ## Puzzle-database dialog
 

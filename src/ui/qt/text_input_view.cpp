@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ui/qt/convert.h"
 
@@ -13,6 +14,9 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
     // Only a click gives it the focus: neither the window's activation, nor Tab, nor the removal of a
     // focused widget on a page change moves the keys (and the board's arrow keys) into a box.
     setFocusPolicy(Qt::ClickFocus);
+    // A box takes the whole text typed or pasted into it: a pasted game, a path or a FEN is never cut
+    // at QLineEdit's default of 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         edited_ = true;
         if (auto f = on_input_) f(t.toStdString());
@@ -29,9 +33,16 @@ void TextInputView::apply(const node::TextInput& n) {
     if (first_ || edited_ || !(p.value == props_.value)) {
         const QString value = qstr(*p.value);
         if (text() != value) {
+            const bool emptied = text().isEmpty() && hasFocus();
             const int caret = cursorPosition();
             setText(value);
-            setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+            // What the program puts in a box the player has just emptied (a number box's "0") is
+            // selected, so that the next key typed replaces it instead of joining it.
+            if (emptied) {
+                selectAll();
+            } else {
+                setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+            }
         }
         edited_ = false;
     }
