@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,28 @@ std::string row_text(std::string_view s) {
     return out;
 }
 
+// What the report counts and the rows' label colours read in the labels. Reading a label means
+// reading it whole, and a label can be a whole commentary: each set of labels is read once, not on
+// every view pass and for every row built. The labels are kept, so an equal holder means equal labels.
+struct LabelReading {
+    SharedPlyTexts labels;
+    chess::Color first = chess::Color::White;
+    std::optional<NotationReport> report;
+    std::unordered_map<std::size_t, ui::Color> colors;
+};
+
+LabelReading& reading_of(const SharedPlyTexts& labels, chess::Color first) {
+    thread_local LabelReading last;
+    if (!(last.labels == labels) || last.first != first) last = LabelReading{labels, first, std::nullopt, {}};
+    return last;
+}
+
+ui::Color label_color(const MoveList& list, std::size_t j, const std::string& label) {
+    auto& colors = reading_of(list.labels, list.first).colors;
+    const auto it = colors.find(j);
+    return it != colors.end() ? it->second : colors.emplace(j, classification_color(label)).first->second;
+}
+
 Element move_button(const MoveList& list, std::size_t j) {
     const bool current = list.played.size() == j + 1;
     const ui::Color color = current                     ? kCurrentMove
@@ -106,7 +130,7 @@ Element move_button(const MoveList& list, std::size_t j) {
     if (auto it = list.labels.find(j); it != list.labels.end()) {
         content.push(text(row_text(it->second))
                          .size(12)
-                         .color(classification_color(it->second))
+                         .color(label_color(list, j, it->second))
                          .overflow(ui::Overflow::Elide));
     }
     if (auto it = list.side_lines.find(j); it != list.side_lines.end()) {
@@ -129,12 +153,20 @@ Element move_button(const MoveList& list, std::size_t j) {
         .id(fmt::format("ply-{}", j));
 }
 
+// The move numbers' column: 40 wide, and a digit wider for each digit past three, so that "1000."
+// and the numbers after it are not cut.
+float number_width(std::size_t rows) {
+    int digits = 1;
+    for (std::size_t n = rows; n >= 10; n /= 10) ++digits;
+    return 40.0f + 9.0f * static_cast<float>(std::max(digits - 3, 0));
+}
+
 // Row k (from 0) holds move k + 1, White's ply then Black's. A game from Black's move opens with
 // Black's half of move 1: "1..." over an empty White cell.
 Element move_row(const MoveList& list, std::size_t k) {
     const std::size_t cell = 2 * k;
     const std::string label = cell < list.skipped() ? fmt::format("{}...", k + 1) : fmt::format("{}.", k + 1);
-    auto line = row({text(label).size(14).width(40).color(kMoveNumberColor)})
+    auto line = row({text(label).size(14).width(number_width(list.rows())).color(kMoveNumberColor)})
                     .spacing(4)
                     .padding(0, 12, 0, 12)
                     .align_y(ui::Align::Center);
@@ -188,7 +220,9 @@ Element review_report(const App& app) {
             .id("report-header");
     auto report = column({std::move(header)});
     if (app.view_option) {
-        const NotationReport counts = count_report(app.game.review_labels, first_mover(app));
+        LabelReading& reading = reading_of(app.game.review_labels, first_mover(app));
+        if (!reading.report) reading.report = count_report(reading.labels, reading.first);
+        const NotationReport counts = *reading.report;
         report.push(row({report_card("White", counts.white), report_card("Black", counts.black)})
                         .padding(10, 15, 10, 15)
                         .spacing(20));
