@@ -40,6 +40,8 @@ constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
 constexpr float kMoveRowHeight = 19 + 8;
 constexpr float kMoveRowSpacing = 2;
 constexpr float kMoveRowPitch = kMoveRowHeight + kMoveRowSpacing;
+// Room above and below the rows, within the list's own padding, as a column of rows padded 10 has.
+constexpr float kMoveListPadding = 2 * 10;
 constexpr float kUsableRows = 10;
 constexpr float kFewestRows = 3;
 // What the toolbar, the page selector, the engine's lines and the page's margins take of the window.
@@ -313,7 +315,7 @@ namespace {
 float move_list_min_height(float window_height) {
     const float rows =
         std::clamp(std::floor((window_height - kAroundTheList) / kMoveRowPitch), kFewestRows, kUsableRows);
-    return rows * kMoveRowPitch;
+    return rows * kMoveRowPitch + kMoveListPadding;
 }
 
 }  // namespace
