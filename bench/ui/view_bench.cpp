@@ -1,10 +1,12 @@
 // One pass of the window's work after a message: view(App), lower, and the Qt renderer bringing
-// the mounted widgets in line, timed over many passes on the offscreen platform.
+// the mounted widgets in line, timed over many passes on the offscreen platform: the main window
+// (without and with a puzzle list), then the report dashboard showing two reports of 500 games.
 //     view-bench [PASSES] [ASSET_FOLDER]
 // ASSET_FOLDER holds pieces/ (default: build/assets of the source tree, made by scripts/fetch-assets).
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +18,10 @@
 
 #include "app/theme.h"
 #include "app/view.h"
+#include "games/player_report.h"
 #include "puzzles/db.h"
 #include "support/bench_support.h"
+#include "support/report_answer.h"
 #include "ui/lower.h"
 #include "ui/qt/application.h"
 
@@ -47,13 +51,18 @@ int main(int argc, char** argv) {
     ui::qt::Application window(ui::qt::WindowSettings{"view-bench", 1010, 680, {}, 0, 0, 16});
     window.show();
     const ui::Theme look = theme(app);
+    std::vector<double> view_ms;  // of the passes measured: view(App) alone
     auto pass = [&] {
+        const auto start = std::chrono::steady_clock::now();
         const auto root = view(app);
+        view_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         window.render(ui::lower(root, [](Message) {}), look);
     };
     for (int i = 0; i < 20; ++i) pass();  // mount once, fill the caches
 
     const auto measure = [&](const char* label) {
+        view_ms.clear();
         const auto ms = bench::time_each(
             passes,
             [&](int i) {
@@ -66,8 +75,11 @@ int main(int argc, char** argv) {
                 pass();
             },
             [](int) { QCoreApplication::processEvents(); });  // paint and layout outside the timed part
-        std::printf("view + lower + reconcile, %s, %d passes: median %.3f ms, p99 %.3f ms\n", label, passes,
-                    bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
+        std::printf(
+            "view + lower + reconcile, %s, %d passes: median %.3f ms, p99 %.3f ms (view alone: median "
+            "%.3f ms)\n",
+            label, passes, bench::percentile(ms, 0.5), bench::percentile(ms, 0.99),
+            bench::percentile(view_ms, 0.5));
     };
     measure("no puzzles");
 
@@ -89,5 +101,12 @@ int main(int argc, char** argv) {
     app.puzzle_index = 150;
     for (int i = 0; i < 20; ++i) pass();
     measure("300 puzzles listed");
+
+    const std::string answer = bench::lichess_answer(kMaxReportGames);
+    app.lichess_report = compute_player_report(answer, "player", "Lichess");
+    app.chesscom_report = compute_player_report(answer, "player", "Chess.com");
+    app.report_open = true;
+    for (int i = 0; i < 20; ++i) pass();
+    measure("report dashboard, two reports");
     return 0;
 }

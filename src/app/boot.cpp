@@ -88,7 +88,6 @@ App boot(bool puzzle_db_exists, const TessaroConfig& settings) {
 
     app.book_files = list_opening_books("bin");
     build_opening_names(app);
-    app.audio_output = open_audio_output();
 
     app.status_text = StatusLine::key("use_search");
 

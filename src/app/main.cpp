@@ -1,9 +1,12 @@
 #include <filesystem>
 #include <iostream>
+#include <thread>
+#include <utility>
 
 #include "app/app.h"
 #include "app/boot.h"
 #include "app/icon.h"
+#include "app/sound.h"
 #include "app/subscription.h"
 #include "app/theme.h"
 #include "app/update.h"
@@ -11,6 +14,7 @@
 #include "app/version.h"
 #include "app/view.h"
 #include "openings/explorer_controller.h"
+#include "openings/opening_names.h"
 #include "runtime/files.h"
 #include "runtime/hosts.h"
 #include "settings/config.h"
@@ -41,6 +45,9 @@ Task start_tasks(App& app) {
             [](std::optional<std::uint64_t> id) -> Message { return msg::WindowIdReceived{id}; }),
         Task::done(msg::RefreshPositionTasks{}),
         check_for_update(std::string(runtime::hosts::kUpdateServer)),
+        // Last: opening the sound library holds the loader's lock, and a thread started while it
+        // loads would wait for it.
+        open_audio(),
     });
 }
 
@@ -65,11 +72,21 @@ int main() {
     window.min_height = kMinimumWindowHeight;
     window.within_screen = true;  // a size written on a bigger screen, or by hand, still fits
 
+    // The opening names take a while to build and the first frame needs none of them: they are
+    // built while the toolkit starts, and boot takes them ready (or waits for the rest).
+    std::jthread opening_names([] {
+        try {
+            embedded_opening_names();
+        } catch (...) {  // boot builds them again and fails there, where it is reported
+        }
+    });
     try {
-        App app = boot(puzzle_db_present(config.puzzle_db_location));
-        Task start = start_tasks(app);
-        return ui::qt::run<App, Message>(window, std::move(app), std::move(start), update, view, subscription,
-                                         theme);
+        const auto start = [&]() -> std::pair<App, Task> {
+            App app = boot(puzzle_db_present(config.puzzle_db_location));
+            Task tasks = start_tasks(app);
+            return {std::move(app), std::move(tasks)};
+        };
+        return ui::qt::run<App, Message>(window, start, update, view, subscription, theme);
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         return 1;

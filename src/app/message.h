@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,6 +30,8 @@
 #include "settings/enums.h"
 
 namespace velmora {
+
+struct AudioOutput;
 
 // An item of the settings tab's language pick list: its label is `language`'s name translated into
 // `display_language`.
@@ -145,6 +148,11 @@ namespace msg {
 struct WindowIdReceived {
     std::optional<std::uint64_t> id;
     bool operator==(const WindowIdReceived&) const = default;
+};
+// The output device opened after start; null when none could be opened.
+struct AudioOpened {
+    std::shared_ptr<AudioOutput> output;
+    bool operator==(const AudioOpened&) const = default;
 };
 struct SquareClicked {
     int square = 0;
@@ -597,7 +605,7 @@ using MessageVariant = std::variant<
     msg::UpdateCheckFinished, msg::Report, msg::OpenReport, msg::Toolbar, msg::EngineInstall,
     msg::EngineCommandSent, msg::SearchProgress, msg::ExplorerWake, msg::ExplorerCacheRead,
     msg::ExplorerStoreDue, msg::ExplorerCacheStored, msg::DismissSettingsNotice, msg::GamePgnAppended,
-    msg::PuzzleReplyDue, msg::LinkOpened, msg::CloseUpdateBanner>;
+    msg::PuzzleReplyDue, msg::LinkOpened, msg::CloseUpdateBanner, msg::AudioOpened>;
 
 // Its own type rather than an alias, so that a header can declare it, and its copying, moving,
 // comparing and destruction (over a hundred alternatives) are compiled once, in message.cpp, not in every

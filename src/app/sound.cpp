@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,20 +13,71 @@
 
 namespace velmora {
 
+namespace {
+
+// The sound library, opened with the first device rather than linked: loading it and the libraries
+// it brings (decoders, sound servers, synthesizers) took a fifth of the program's start, and the
+// window needs none of it. Opened once and kept until the process ends.
+struct SoundLibrary {
+    decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quit_subsystem = nullptr;
+    decltype(&Mix_Init) init = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_OpenAudio) open_audio = nullptr;
+    decltype(&Mix_CloseAudio) close_audio = nullptr;
+    decltype(&Mix_AllocateChannels) allocate_channels = nullptr;
+    decltype(&Mix_HaltChannel) halt_channel = nullptr;
+    decltype(&Mix_LoadWAV) load_wav = nullptr;
+    decltype(&Mix_FreeChunk) free_chunk = nullptr;
+    decltype(&Mix_PlayChannel) play_channel = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+};
+
+template <class F>
+bool take(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+// Null when the library or one of its functions is missing: then there is no output device.
+const SoundLibrary* sound_library() {
+    static const std::optional<SoundLibrary> loaded = []() -> std::optional<SoundLibrary> {
+        // The mixer brings SDL itself, whose functions are found through it.
+        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return std::nullopt;
+        SoundLibrary l;
+        const bool all =
+            take(library, "SDL_InitSubSystem", l.init_subsystem) &&
+            take(library, "SDL_QuitSubSystem", l.quit_subsystem) && take(library, "Mix_Init", l.init) &&
+            take(library, "Mix_Quit", l.quit) && take(library, "Mix_OpenAudio", l.open_audio) &&
+            take(library, "Mix_CloseAudio", l.close_audio) &&
+            take(library, "Mix_AllocateChannels", l.allocate_channels) &&
+            take(library, "Mix_HaltChannel", l.halt_channel) && take(library, "Mix_LoadWAV", l.load_wav) &&
+            take(library, "Mix_FreeChunk", l.free_chunk) &&
+            take(library, "Mix_PlayChannel", l.play_channel) && take(library, "Mix_Playing", l.playing);
+        if (!all) return std::nullopt;
+        return l;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+}  // namespace
+
 // One output device; every voice is a chunk of its own, freed once its channel has finished.
 struct AudioOutput {
+    const SoundLibrary& sdl;
     std::vector<Mix_Chunk*> voices;  // by channel: the chunk last started there
     std::array<std::uint64_t, kSoundEffectCount> opened{};
 
-    AudioOutput() = default;
+    explicit AudioOutput(const SoundLibrary& library) : sdl(library) {}
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
     ~AudioOutput() {
-        Mix_HaltChannel(-1);
-        for (Mix_Chunk* chunk : voices) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.halt_channel(-1);
+        for (Mix_Chunk* chunk : voices) sdl.free_chunk(chunk);
+        sdl.close_audio();
+        sdl.quit();
+        sdl.quit_subsystem(SDL_INIT_AUDIO);
     }
 };
 
@@ -44,15 +97,15 @@ std::weak_ptr<AudioOutput> device;
 int free_channel(AudioOutput& out) {
     int channel = -1;
     for (std::size_t c = 0; c < out.voices.size(); ++c) {
-        if (Mix_Playing(static_cast<int>(c))) continue;
-        Mix_FreeChunk(out.voices[c]);
+        if (out.sdl.playing(static_cast<int>(c))) continue;
+        out.sdl.free_chunk(out.voices[c]);
         out.voices[c] = nullptr;
         if (channel < 0) channel = static_cast<int>(c);
     }
     if (channel >= 0) return channel;
     const int count = static_cast<int>(out.voices.size());
     if (count >= kMostVoices) return -1;
-    Mix_AllocateChannels(count * 2);
+    out.sdl.allocate_channels(count * 2);
     out.voices.resize(static_cast<std::size_t>(count) * 2, nullptr);
     return count;
 }
@@ -71,36 +124,42 @@ std::string_view sound_file(SoundEffect sound) {
 std::shared_ptr<AudioOutput> open_audio_output() {
     std::lock_guard lock(device_mutex);
     if (auto open = device.lock()) return open;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // a decoder that is missing only silences its files
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const SoundLibrary* sdl = sound_library();
+    if (!sdl || sdl->init_subsystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    sdl->init(MIX_INIT_OGG | MIX_INIT_MP3);  // a decoder that is missing only silences its files
+    if (sdl->open_audio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        sdl->quit();
+        sdl->quit_subsystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    auto out = std::make_shared<AudioOutput>();
-    Mix_AllocateChannels(kFirstVoices);
+    auto out = std::make_shared<AudioOutput>(*sdl);
+    sdl->allocate_channels(kFirstVoices);
     out->voices.assign(kFirstVoices, nullptr);
     device = out;
     return out;
+}
+
+Task open_audio() {
+    return Task::blocking([](std::stop_token) -> Message { return msg::AudioOpened{open_audio_output()}; },
+                          msg::AudioOpened{});
 }
 
 void play_sound_effect(AudioOutput& output, SoundEffect sound) {
     const std::string_view file = sound_file(sound);
     if (file.empty()) return;
     ++output.opened[static_cast<std::size_t>(sound)];
-    Mix_Chunk* chunk = Mix_LoadWAV(std::string(file).c_str());
+    Mix_Chunk* chunk = output.sdl.load_wav(std::string(file).c_str());
     if (!chunk) return;
     const int channel = free_channel(output);
-    if (channel < 0 || Mix_PlayChannel(channel, chunk, 0) < 0) {
-        Mix_FreeChunk(chunk);
+    if (channel < 0 || output.sdl.play_channel(channel, chunk, 0) < 0) {
+        output.sdl.free_chunk(chunk);
         return;
     }
     output.voices[static_cast<std::size_t>(channel)] = chunk;
 }
 
-int playing_voices(const AudioOutput&) {
-    return Mix_Playing(-1);
+int playing_voices(const AudioOutput& output) {
+    return output.sdl.playing(-1);
 }
 
 std::array<std::uint64_t, kSoundEffectCount> sound_files_opened(const AudioOutput& output) {

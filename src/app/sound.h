@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/message.h"
 #include "chess/position.h"
 #include "chess/types.h"
 
@@ -24,6 +25,10 @@ std::string_view sound_file(SoundEffect sound);
 // The default output device, opened once for the whole process and closed when the last holder lets
 // go; null when no device could be opened.
 std::shared_ptr<AudioOutput> open_audio_output();
+
+// open_audio_output on a thread of its own, answered by AudioOpened: opening a device can take a
+// tenth of a second, which the window's start does not wait for. Sounds are silent until then.
+Task open_audio();
 
 // Opens the sound's file and starts it as a new voice beside those still playing; returns at once.
 // A file that is missing or not OGG Vorbis or MP3 plays nothing.

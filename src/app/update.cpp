@@ -41,6 +41,11 @@ Task on(App& app, msg::WindowIdReceived m) {
     return runtime::maximize_window<Message>(app.settings.maximized);
 }
 
+Task on(App& app, msg::AudioOpened m) {
+    app.audio_output = std::move(m.output);
+    return Task::none();
+}
+
 // What follows the settings in force: the language of every page, the piece images and the engine's
 // path. A new language also rewrites the moves already listed.
 void follow_settings(App& app) {

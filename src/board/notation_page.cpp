@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "board/overlay.h"
+#include "text/text.h"
+#include "text/utf8.h"
 #include "ui/ui.h"
 
 namespace velmora {
@@ -31,51 +35,115 @@ constexpr ui::Color kSideLineColor = ui::rgb(0.35f, 0.55f, 0.75f);
 constexpr ui::Color kReportTitle = ui::rgb(0.1f, 0.4f, 0.8f);
 constexpr ui::Color kToggleText = ui::rgb(0.4f, 0.4f, 0.4f);
 
-// A move row: a 14-pixel text of line height 1.3 padded 4 above and below, and the rows' spacing.
-constexpr float kMoveRowPitch = 19 + 8 + 2;
-constexpr float kMoveListPadding = 2 * (10 + 10);
+// A move row: a 14-pixel text of line height 1.3 padded 4 above and below; rows stand 2 apart.
+constexpr float kMoveRowHeight = 19 + 8;
+constexpr float kMoveRowSpacing = 2;
+constexpr float kMoveRowPitch = kMoveRowHeight + kMoveRowSpacing;
+// Room above and below the rows, within the list's own padding, as a column of rows padded 10 has.
+constexpr float kMoveListPadding = 2 * 10;
 constexpr float kUsableRows = 10;
 constexpr float kFewestRows = 3;
 // What the toolbar, the page selector, the engine's lines and the page's margins take of the window.
 constexpr float kAroundTheList = 340;
+// A label or side line longer than this is cut before its row elides it: a whole commentary in one
+// comment costs its row no more than a short one.
+constexpr std::size_t kMostRowTextBytes = 240;
 
-struct MoveEntry {
-    std::string_view text;
-    bool played;
+// The whole game in playing order, the played moves and then the taken-back ones from the next,
+// with what the rows show beside the moves. It holds the game's shared lines, so the rows built
+// later, as they scroll into view, cost nothing to keep.
+struct MoveList {
+    MoveLine played;
+    MoveLine ahead;  // the next move last
+    SharedPlyTexts labels;
+    runtime::Shared<SideLines> side_lines;
+    chess::Color first = chess::Color::White;
+
+    std::size_t size() const { return played.size() + ahead.size(); }
+    // A game from Black's move leaves White's cell of the first row empty.
+    std::size_t skipped() const { return first == chess::Color::Black ? 1 : 0; }
+    std::size_t rows() const { return (size() + skipped() + 1) / 2; }
+    bool is_played(std::size_t j) const { return j < played.size(); }
+    const std::string& text(std::size_t j) const {
+        return is_played(j) ? played[j] : ahead[ahead.size() - 1 - (j - played.size())];
+    }
 };
-
-// The whole game in playing order: the played moves, then the taken-back ones from the next.
-std::vector<MoveEntry> move_entries(const App& app) {
-    std::vector<MoveEntry> entries;
-    for (const auto& san : app.game.san_moves) entries.push_back({san, true});
-    for (auto it = app.game.san_redo.rbegin(); it != app.game.san_redo.rend(); ++it)
-        entries.push_back({*it, false});
-    return entries;
-}
 
 chess::Color first_mover(const App& app) {
     const auto& history = app.game.position_history;
     return history.empty() ? chess::Color::White : history.front().side_to_move();
 }
 
+MoveList move_list(const App& app) {
+    return {app.game.san_moves, app.game.san_redo, app.game.review_labels, app.game.side_lines,
+            first_mover(app)};
+}
+
 bool whites_ply(std::size_t ply, chess::Color first) {
     return (ply % 2 == 0) == (first == chess::Color::White);
 }
 
-Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::size_t j) {
-    const bool current = app.game.san_moves.size() == j + 1;
-    const ui::Color color = current                           ? kCurrentMove
-                            : entries[j].played               ? kPlayedMove
-                            : whites_ply(j, first_mover(app)) ? kWhiteAhead
-                                                              : kBlackAhead;
-    auto content = row({text(std::string(entries[j].text)).size(14).color(color)}).spacing(0);
-    if (auto it = app.game.review_labels.find(j); it != app.game.review_labels.end())
-        content.push(text(it->second).size(12).color(classification_color(it->second)));
-    if (auto it = app.game.side_lines.find(j); it != app.game.side_lines.end())
-        content.push(text(fmt::format("↳ {}", it->second)).size(11).color(kSideLineColor));
+// One line of a label or side line, as its row shows it: line breaks become spaces, and a long text
+// is cut at a character, ending in "…".
+std::string row_text(std::string_view s) {
+    std::string out;
+    if (s.size() > kMostRowTextBytes) {
+        std::size_t end = kMostRowTextBytes;
+        while (end > 0 && text::is_continuation_byte(s[end])) --end;
+        out = std::string(s.substr(0, end)) + "…";
+    } else {
+        out = std::string(s);
+    }
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return out;
+}
+
+// What the report counts and the rows' label colours read in the labels. Reading a label means
+// reading it whole, and a label can be a whole commentary: each set of labels is read once, not on
+// every view pass and for every row built. The labels are kept, so an equal holder means equal labels.
+struct LabelReading {
+    SharedPlyTexts labels;
+    chess::Color first = chess::Color::White;
+    std::optional<NotationReport> report;
+    std::unordered_map<std::size_t, ui::Color> colors;
+};
+
+LabelReading& reading_of(const SharedPlyTexts& labels, chess::Color first) {
+    thread_local LabelReading last;
+    if (!(last.labels == labels) || last.first != first) last = LabelReading{labels, first, std::nullopt, {}};
+    return last;
+}
+
+ui::Color label_color(const MoveList& list, std::size_t j, const std::string& label) {
+    auto& colors = reading_of(list.labels, list.first).colors;
+    const auto it = colors.find(j);
+    return it != colors.end() ? it->second : colors.emplace(j, classification_color(label)).first->second;
+}
+
+Element move_button(const MoveList& list, std::size_t j) {
+    const bool current = list.played.size() == j + 1;
+    const ui::Color color = current                     ? kCurrentMove
+                            : list.is_played(j)         ? kPlayedMove
+                            : whites_ply(j, list.first) ? kWhiteAhead
+                                                        : kBlackAhead;
+    auto content = row({text(list.text(j)).size(14).color(color)}).spacing(0);
+    if (auto it = list.labels.find(j); it != list.labels.end()) {
+        content.push(text(row_text(it->second))
+                         .size(12)
+                         .color(label_color(list, j, it->second))
+                         .overflow(ui::Overflow::Elide));
+    }
+    if (auto it = list.side_lines.find(j); it != list.side_lines.end()) {
+        content.push(text(fmt::format("↳ {}", row_text(it->second)))
+                         .size(11)
+                         .color(kSideLineColor)
+                         .overflow(ui::Overflow::Elide));
+    }
     return button(std::move(content))
         .padding(4, 8, 4, 8)
         .width(ui::FillPortion(1))
+        .height(kMoveRowHeight)
         .style([color, current](const ui::Theme&, ui::Status) {
             ui::ButtonStyle style;
             style.text_color = color;
@@ -86,25 +154,30 @@ Element move_button(const App& app, const std::vector<MoveEntry>& entries, std::
         .id(fmt::format("ply-{}", j));
 }
 
-// Row k holds move k, White's ply then Black's. A game from Black's move opens with Black's half of
-// move 1: "1..." over an empty White cell.
-Element move_rows(const App& app) {
-    const std::vector<MoveEntry> entries = move_entries(app);
-    const std::size_t skipped = first_mover(app) == chess::Color::Black ? 1 : 0;
-    auto rows = column().padding(10, 12, 10, 12).spacing(2);
-    for (std::size_t cell = 0; cell < entries.size() + skipped; cell += 2) {
-        const std::size_t number = cell / 2 + 1;
-        const std::string label = cell < skipped ? fmt::format("{}...", number) : fmt::format("{}.", number);
-        auto line = row({text(label).size(14).width(40).color(kMoveNumberColor)}).spacing(4);
-        for (std::size_t c = cell; c < cell + 2; ++c) {
-            if (c >= skipped && c - skipped < entries.size())
-                line.push(move_button(app, entries, c - skipped));
-            else
-                line.push(space().width(ui::FillPortion(1)).height(10));
-        }
-        rows.push(std::move(line).id(fmt::format("move-row-{}", number)));
+// The move numbers' column: 40 wide, and a digit wider for each digit past three, so that "1000."
+// and the numbers after it are not cut.
+float number_width(std::size_t rows) {
+    int digits = 1;
+    for (std::size_t n = rows; n >= 10; n /= 10) ++digits;
+    return 40.0f + 9.0f * static_cast<float>(std::max(digits - 3, 0));
+}
+
+// Row k (from 0) holds move k + 1, White's ply then Black's. A game from Black's move opens with
+// Black's half of move 1: "1..." over an empty White cell.
+Element move_row(const MoveList& list, std::size_t k) {
+    const std::size_t cell = 2 * k;
+    const std::string label = cell < list.skipped() ? fmt::format("{}...", k + 1) : fmt::format("{}.", k + 1);
+    auto line = row({text(label).size(14).width(number_width(list.rows())).color(kMoveNumberColor)})
+                    .spacing(4)
+                    .padding(0, 12, 0, 12)
+                    .align_y(ui::Align::Center);
+    for (std::size_t c = cell; c < cell + 2; ++c) {
+        if (c >= list.skipped() && c - list.skipped() < list.size())
+            line.push(move_button(list, c - list.skipped()));
+        else
+            line.push(space().width(ui::FillPortion(1)).height(10));
     }
-    return rows;
+    return std::move(line).id(fmt::format("move-row-{}", k + 1));
 }
 
 Element opening_line(const App& app) {
@@ -148,7 +221,9 @@ Element review_report(const App& app) {
             .id("report-header");
     auto report = column({std::move(header)});
     if (app.view_option) {
-        const NotationReport counts = count_report(app.game.review_labels, first_mover(app));
+        LabelReading& reading = reading_of(app.game.review_labels, first_mover(app));
+        if (!reading.report) reading.report = count_report(reading.labels, reading.first);
+        const NotationReport counts = *reading.report;
         report.push(row({report_card("White", counts.white), report_card("Black", counts.black)})
                         .padding(10, 15, 10, 15)
                         .spacing(20));
@@ -161,7 +236,7 @@ Element paste_box(const App& app) {
         return button(text(label).size(14)).style(styles::themed_button).on_press(std::move(m));
     };
     auto box =
-        column({row({text_input("📝 Paste PGN text here to analyze...", *app.pasted_pgn_text)
+        column({row({text_input("📝 Paste PGN text here to analyze...", app.pasted_pgn_text)
                          .padding(8)
                          .width(ui::FillPortion(3))
                          .on_input([](std::string t) -> Message { return msg::PgnTextChanged{std::move(t)}; })
@@ -205,6 +280,11 @@ constexpr std::array<WordCount, 9> kWords = {{
     {"Book", &ReportSide::best},
     {"Brilliant", &ReportSide::best},
 }};
+constexpr auto kReportWords = [] {
+    std::array<std::string_view, kWords.size()> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = kWords[i].word;
+    return words;
+}();
 
 float report_accuracy(const ReportSide& s) {
     const float penalty = 20.0f * static_cast<float>(s.blunders) + 10.0f * static_cast<float>(s.mistakes) +
@@ -220,10 +300,7 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
     for (const auto& [ply, label] : labels) {
         ReportSide& side = whites_ply(ply, first) ? report.white : report.black;
         ++side.labelled;
-        const auto hit = std::find_if(kWords.begin(), kWords.end(), [&label = label](const WordCount& w) {
-            return label.find(w.word) != std::string::npos;
-        });
-        if (hit != kWords.end()) ++(side.*(hit->count));
+        if (const auto hit = text::first_occurring(label, kReportWords)) ++(side.*(kWords[*hit].count));
     }
     report.white.accuracy = report_accuracy(report.white);
     report.black.accuracy = report_accuracy(report.black);
@@ -232,8 +309,8 @@ NotationReport count_report(const PlyTexts& labels, chess::Color first) {
 
 namespace {
 
-// The rows the move list keeps in a window of this height; the paste box and the report below it
-// scroll in what is left.
+// The height of the rows the move list keeps in a window of this height; the paste box and the
+// report below it scroll in what is left.
 float move_list_min_height(float window_height) {
     const float rows =
         std::clamp(std::floor((window_height - kAroundTheList) / kMoveRowPitch), kFewestRows, kUsableRows);
@@ -243,12 +320,17 @@ float move_list_min_height(float window_height) {
 }  // namespace
 
 ui::Element<Message> notation_page(const App& app) {
-    auto list = scrollable(column({move_rows(app)}).padding(10).spacing(5))
-                    .width(ui::Fill)
-                    .height(ui::Fill)
-                    .min_height(move_list_min_height(app.settings.window_height))
-                    .id("move-list");
-    if (!app.game.san_moves.empty()) list.keep_in_view(fmt::format("ply-{}", app.game.san_moves.size() - 1));
+    // Only the rows in view are built, so a game of any length costs its list the same.
+    const MoveList moves = move_list(app);
+    auto rows =
+        virtual_list(moves.rows(), kMoveRowHeight, [moves](std::size_t k) { return move_row(moves, k); })
+            .spacing(kMoveRowSpacing)
+            .width(ui::Fill)
+            .height(ui::Fill)
+            .min_height(move_list_min_height(app.settings.window_height))
+            .id("move-list");
+    if (!app.game.san_moves.empty()) rows.keep_in_view((app.game.san_moves.size() - 1 + moves.skipped()) / 2);
+    auto list = container(std::move(rows)).padding(10, 10, 10, 10).width(ui::Fill).height(ui::Fill);
     // The paste box first, so that it is in view without scrolling; the report under it.
     auto below = column({paste_box(app)}).spacing(10);
     if (app.mode == BoardMode::Analysis && !app.reviewing) below.push(review_report(app));

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <string_view>
+
+#include "text/text.h"
 
 namespace velmora {
 
@@ -57,6 +61,11 @@ constexpr std::array<ClassColor, 10> kClassColors = {{
     {"Great", ui::rgb(0.2f, 0.6f, 0.8f)},
     {"Best", ui::rgb(0.1f, 0.7f, 0.1f)},
 }};
+constexpr auto kClassWords = [] {
+    std::array<std::string_view, kClassColors.size()> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = kClassColors[i].word;
+    return words;
+}();
 
 void draw_pair(const BoardOverlay& o, Frame& f, const SquarePair& arrow, Color color) {
     draw_arrow(o.square_size, o.white_at_bottom, f, arrow.first, arrow.second, color);
@@ -172,9 +181,7 @@ Badge badge_for(std::string_view label) {
 }
 
 Color classification_color(std::string_view label) {
-    for (const auto& row : kClassColors) {
-        if (label.find(row.word) != std::string_view::npos) return row.color;
-    }
+    if (const auto hit = text::first_occurring(label, kClassWords)) return kClassColors[*hit].color;
     return ui::rgb(0.4f, 0.4f, 0.4f);
 }
 

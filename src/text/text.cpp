@@ -158,4 +158,29 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
+std::optional<std::size_t> first_occurring(std::string_view text, std::span<const std::string_view> words) {
+    std::size_t best = words.size();
+    // Letters in the order of the first word that starts with them: once a word is found, the
+    // letters of later words only can be skipped.
+    for (std::size_t w = 0; w < words.size() && w < best; ++w) {
+        if (words[w].empty()) return w;
+        const char letter = words[w].front();
+        bool seen = false;
+        for (std::size_t v = 0; v < w; ++v) seen = seen || (!words[v].empty() && words[v].front() == letter);
+        if (seen) continue;
+        for (std::size_t at = 0; at < text.size();) {
+            const void* hit = std::memchr(text.data() + at, letter, text.size() - at);
+            if (!hit) break;
+            at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            const std::string_view rest = text.substr(at);
+            for (std::size_t v = w; v < best; ++v)
+                if (!words[v].empty() && words[v].front() == letter && rest.starts_with(words[v])) best = v;
+            if (best == w) break;  // no word of this letter can do better
+            ++at;
+        }
+    }
+    if (best == words.size()) return std::nullopt;
+    return best;
+}
+
 }  // namespace velmora::text

@@ -4,6 +4,8 @@
 // HTTP headers, URLs). White space is ASCII's: space, \t, \n, \v, \f and \r. Views point into the
 // text given.
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +40,11 @@ std::string to_lower(std::string_view text);
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_utf8(std::string_view text);
+
+// The index of the first of `words`, in their order, that occurs in `text`; none when none does.
+// The text is read once for each distinct first letter of the words rather than once for each
+// word, and no further than the best word found so far allows: labels can be whole commentaries.
+std::optional<std::size_t> first_occurring(std::string_view text, std::span<const std::string_view> words);
 
 // Equal after ASCII case-folding.
 bool equals_ignoring_case(std::string_view a, std::string_view b);

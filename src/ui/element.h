@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui/indirect.h"
 #include "ui/node.h"
 
 namespace velmora::ui {
@@ -290,12 +291,15 @@ template <class Msg>
 class Element {
   public:
     using Message = Msg;
+    // The widgets that hold a message by value are boxed: a program's message type is often as
+    // big as a whole page of small widgets. Read a widget with get<W>() or ui::visit_widget.
     using Widget =
-        std::variant<node::Text, widget::Button<Msg>, widget::TextInput<Msg>, widget::PickList<Msg>,
-                     widget::Checkbox<Msg>, widget::Toggler<Msg>, widget::Radio<Msg>, widget::Slider<Msg>,
-                     node::ProgressBar, node::Container, node::Row, node::Column, node::Stack,
-                     node::Scrollable, widget::MouseArea<Msg>, node::Space, node::Rule, node::Tooltip,
-                     node::Svg, node::Image, widget::Canvas<Msg>, widget::VirtualList<Msg>>;
+        std::variant<node::Text, Indirect<widget::Button<Msg>>, Indirect<widget::TextInput<Msg>>,
+                     Indirect<widget::PickList<Msg>>, widget::Checkbox<Msg>, widget::Toggler<Msg>,
+                     Indirect<widget::Radio<Msg>>, Indirect<widget::Slider<Msg>>, node::ProgressBar,
+                     node::Container, node::Row, node::Column, node::Stack, node::Scrollable,
+                     Indirect<widget::MouseArea<Msg>>, node::Space, node::Rule, node::Tooltip, node::Svg,
+                     node::Image, widget::Canvas<Msg>, widget::VirtualList<Msg>>;
 
     // An empty space.
     Element() : Element(Widget(std::in_place_type<node::Space>)) {}
@@ -308,7 +312,7 @@ class Element {
     const std::string& id() const { return data_->id; }
     template <class W>
     const W* get() const {
-        return std::get_if<W>(&data_->widget);
+        return widget_if<W>(data_->widget);
     }
 
     // Names the element: the renderer keeps its widget (focus, caret, scroll position) wherever it
@@ -348,14 +352,15 @@ class Element {
         std::vector<Element<Out>> kids;
         kids.reserve(e.children().size());
         for (const auto& c : e.children()) kids.push_back(map_tree<Out>(c, f));
-        auto w = std::visit(
-            [&](const auto& x) -> typename Element<Out>::Widget {
+        using OutWidget = typename Element<Out>::Widget;
+        auto w = visit_widget(
+            [&](const auto& x) -> OutWidget {
                 using W = std::decay_t<decltype(x)>;
                 if constexpr (requires { x.template map<Out>(f); }) {
                     using Mapped = decltype(x.template map<Out>(f));
-                    return typename Element<Out>::Widget(std::in_place_type<Mapped>, x.template map<Out>(f));
+                    return OutWidget(std::in_place_type<stored_t<OutWidget, Mapped>>, x.template map<Out>(f));
                 } else {
-                    return typename Element<Out>::Widget(std::in_place_type<W>, x);
+                    return OutWidget(std::in_place_type<stored_t<OutWidget, W>>, x);
                 }
             },
             e.widget());
@@ -422,8 +427,10 @@ class Builder : public Element<Msg> {
 
   protected:
     explicit Builder(std::vector<Element<Msg>> children = {})
-        : Element<Msg>(typename Element<Msg>::Widget(std::in_place_type<W>), std::move(children)) {}
-    W& w() { return std::get<W>(this->mut().widget); }
+        : Element<Msg>(
+              typename Element<Msg>::Widget(std::in_place_type<stored_t<typename Element<Msg>::Widget, W>>),
+              std::move(children)) {}
+    W& w() { return *widget_if<W>(this->mut().widget); }
     Self& self() { return static_cast<Self&>(*this); }
 };
 
@@ -547,7 +554,7 @@ template <class Msg>
 class TextInput : public Builder<TextInput<Msg>, Msg, widget::TextInput<Msg>> {
   public:
     using Self = TextInput;
-    TextInput(std::string placeholder, std::string value) {
+    TextInput(std::string placeholder, runtime::Shared<std::string> value) {
         this->w().props.placeholder = std::move(placeholder);
         this->w().props.value = std::move(value);
     }
@@ -736,6 +743,8 @@ class VirtualList : public Builder<VirtualList<Msg>, Msg, widget::VirtualList<Ms
     VELMORA_UI_SETTER(width, Length, props.width)
     VELMORA_UI_SETTER(height, Length, props.height)
     VELMORA_UI_SETTER(spacing, float, props.spacing)
+    VELMORA_UI_MODIFIER(keep_in_view(std::size_t row), w.props.keep_in_view = row)
+    VELMORA_UI_SETTER(min_height, float, props.min_height)
 };
 
 // Sends messages for pointer events over its content. While a button is held, releases and
@@ -864,6 +873,11 @@ Button<Msg> button(std::string label) {
 }
 template <class Msg>
 TextInput<Msg> text_input(std::string placeholder, std::string value) {
+    return TextInput<Msg>(std::move(placeholder), runtime::Shared<std::string>(std::move(value)));
+}
+// A value the state already holds shared: the tree and the renderer keep it without a copy.
+template <class Msg>
+TextInput<Msg> text_input(std::string placeholder, runtime::Shared<std::string> value) {
     return TextInput<Msg>(std::move(placeholder), std::move(value));
 }
 template <class Msg>

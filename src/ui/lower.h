@@ -15,12 +15,14 @@ namespace detail {
 
 template <class Msg>
 Node lower_tree(const Element<Msg>& e, const Dispatch<Msg>& d) {
-    Node n{std::visit(
+    Node n{visit_widget(
                [&](const auto& w) -> Node::Widget {
                    if constexpr (requires { w.lower(d); }) {
-                       return Node::Widget(w.lower(d));
+                       using Lowered = decltype(w.lower(d));
+                       return Node::Widget(std::in_place_type<stored_t<Node::Widget, Lowered>>, w.lower(d));
                    } else {
-                       return Node::Widget(std::in_place_type<std::decay_t<decltype(w)>>, w);
+                       using W = std::decay_t<decltype(w)>;
+                       return Node::Widget(std::in_place_type<stored_t<Node::Widget, W>>, w);
                    }
                },
                e.widget()),

@@ -23,76 +23,76 @@ bool child_fills(const Node& n, bool horizontal) {
 }  // namespace
 
 std::pair<Length, Length> declared_lengths(const Node::Widget& w) {
-    return std::visit(Overload{
-                          [](const node::Text& t) {
-                              return std::pair{t.props.width, t.props.height};
-                          },
-                          [](const node::Button& b) {
-                              return std::pair{b.props.width, b.props.height};
-                          },
-                          [](const node::TextInput& t) {
-                              return std::pair{t.props.width, Shrink};
-                          },
-                          [](const node::PickList& p) {
-                              return std::pair{p.props.width, Shrink};
-                          },
-                          [](const node::Checkbox& c) {
-                              return std::pair{c.props.width, Shrink};
-                          },
-                          [](const node::Toggler& c) {
-                              return std::pair{c.props.width, Shrink};
-                          },
-                          [](const node::Radio& c) {
-                              return std::pair{c.props.width, Shrink};
-                          },
-                          [](const node::Slider& s) {
-                              return std::pair{s.props.width, Length(s.props.height)};
-                          },
-                          [](const node::ProgressBar& p) {
-                              return std::pair{p.props.width, p.props.height};
-                          },
-                          [](const node::Container& c) {
-                              return std::pair{c.props.width, c.props.height};
-                          },
-                          [](const node::Row& r) {
-                              return std::pair{r.props.width, r.props.height};
-                          },
-                          [](const node::Column& c) {
-                              return std::pair{c.props.width, c.props.height};
-                          },
-                          [](const node::Stack& s) {
-                              return std::pair{s.props.width, s.props.height};
-                          },
-                          [](const node::Scrollable& s) {
-                              return std::pair{s.props.width, s.props.height};
-                          },
-                          [](const node::MouseArea&) {
-                              return std::pair{Shrink, Shrink};
-                          },
-                          [](const node::Space& s) {
-                              return std::pair{s.props.width, s.props.height};
-                          },
-                          [](const node::Rule& r) {
-                              return r.props.horizontal ? std::pair{Fill, Length(r.props.space)}
-                                                        : std::pair{Length(r.props.space), Fill};
-                          },
-                          [](const node::Tooltip&) {
-                              return std::pair{Shrink, Shrink};
-                          },
-                          [](const node::Svg& s) {
-                              return std::pair{s.props.width, s.props.height};
-                          },
-                          [](const node::Image& i) {
-                              return std::pair{i.props.width, i.props.height};
-                          },
-                          [](const node::Canvas& c) {
-                              return std::pair{c.props.width, c.props.height};
-                          },
-                          [](const node::VirtualList& l) {
-                              return std::pair{l.props.width, l.props.height};
-                          },
-                      },
-                      w);
+    return visit_widget(Overload{
+                            [](const node::Text& t) {
+                                return std::pair{t.props.width, t.props.height};
+                            },
+                            [](const node::Button& b) {
+                                return std::pair{b.props.width, b.props.height};
+                            },
+                            [](const node::TextInput& t) {
+                                return std::pair{t.props.width, Shrink};
+                            },
+                            [](const node::PickList& p) {
+                                return std::pair{p.props.width, Shrink};
+                            },
+                            [](const node::Checkbox& c) {
+                                return std::pair{c.props.width, Shrink};
+                            },
+                            [](const node::Toggler& c) {
+                                return std::pair{c.props.width, Shrink};
+                            },
+                            [](const node::Radio& c) {
+                                return std::pair{c.props.width, Shrink};
+                            },
+                            [](const node::Slider& s) {
+                                return std::pair{s.props.width, Length(s.props.height)};
+                            },
+                            [](const node::ProgressBar& p) {
+                                return std::pair{p.props.width, p.props.height};
+                            },
+                            [](const node::Container& c) {
+                                return std::pair{c.props.width, c.props.height};
+                            },
+                            [](const node::Row& r) {
+                                return std::pair{r.props.width, r.props.height};
+                            },
+                            [](const node::Column& c) {
+                                return std::pair{c.props.width, c.props.height};
+                            },
+                            [](const node::Stack& s) {
+                                return std::pair{s.props.width, s.props.height};
+                            },
+                            [](const node::Scrollable& s) {
+                                return std::pair{s.props.width, s.props.height};
+                            },
+                            [](const node::MouseArea&) {
+                                return std::pair{Shrink, Shrink};
+                            },
+                            [](const node::Space& s) {
+                                return std::pair{s.props.width, s.props.height};
+                            },
+                            [](const node::Rule& r) {
+                                return r.props.horizontal ? std::pair{Fill, Length(r.props.space)}
+                                                          : std::pair{Length(r.props.space), Fill};
+                            },
+                            [](const node::Tooltip&) {
+                                return std::pair{Shrink, Shrink};
+                            },
+                            [](const node::Svg& s) {
+                                return std::pair{s.props.width, s.props.height};
+                            },
+                            [](const node::Image& i) {
+                                return std::pair{i.props.width, i.props.height};
+                            },
+                            [](const node::Canvas& c) {
+                                return std::pair{c.props.width, c.props.height};
+                            },
+                            [](const node::VirtualList& l) {
+                                return std::pair{l.props.width, l.props.height};
+                            },
+                        },
+                        w);
 }
 
 void resolve_layout(Node& n) {
@@ -134,11 +134,11 @@ void resolve_layout(Node& n) {
 
 std::string text_content(const Node& n) {
     std::string out;
-    std::visit(Overload{[&](const node::Text& t) { out += t.props.content; },
-                        [&](const node::Checkbox& c) { out += c.props.label; },
-                        [&](const node::Toggler& c) { out += c.props.label; },
-                        [&](const node::Radio& c) { out += c.props.label; }, [](const auto&) {}},
-               n.widget);
+    visit_widget(Overload{[&](const node::Text& t) { out += t.props.content; },
+                          [&](const node::Checkbox& c) { out += c.props.label; },
+                          [&](const node::Toggler& c) { out += c.props.label; },
+                          [&](const node::Radio& c) { out += c.props.label; }, [](const auto&) {}},
+                 n.widget);
     for (const auto& c : n.children) out += text_content(c);
     return out;
 }

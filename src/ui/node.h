@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui/indirect.h"
 #include "ui/widgets.h"
 
 namespace velmora::ui {
@@ -82,11 +83,13 @@ struct VirtualList {
 
 // The tree the renderer mounts. Built by ui::lower from an Element.
 struct Node {
-    using Widget =
-        std::variant<node::Text, node::Button, node::TextInput, node::PickList, node::Checkbox, node::Toggler,
-                     node::Radio, node::Slider, node::ProgressBar, node::Container, node::Row, node::Column,
-                     node::Stack, node::Scrollable, node::MouseArea, node::Space, node::Rule, node::Tooltip,
-                     node::Svg, node::Image, node::Canvas, node::VirtualList>;
+    // The widgets with many fields are boxed, as in Element (read them with get<W>() or
+    // ui::visit_widget).
+    using Widget = std::variant<node::Text, node::Button, Indirect<node::TextInput>, Indirect<node::PickList>,
+                                node::Checkbox, node::Toggler, node::Radio, node::Slider, node::ProgressBar,
+                                node::Container, node::Row, node::Column, node::Stack, node::Scrollable,
+                                Indirect<node::MouseArea>, node::Space, node::Rule, node::Tooltip, node::Svg,
+                                node::Image, node::Canvas, node::VirtualList>;
 
     Widget widget;
     std::vector<Node> children;
@@ -96,6 +99,10 @@ struct Node {
     Length layout_width, layout_height;
 
     Kind kind() const { return static_cast<Kind>(widget.index()); }
+    template <class W>
+    const W* get() const {
+        return widget_if<W>(widget);
+    }
 };
 
 // The width and height a widget asks for itself.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,21 @@
 // Walking an element tree the way a test reads a screen: find a widget by what it shows, check
 // whether it is enabled, take the message it would send.
 namespace velmora::ui {
+
+// The tree with every virtual list's rows built and held as the list's children, so that the
+// queries below find them as a player finds them by scrolling. The copy lives apart from the tree.
+template <class Msg>
+Element<Msg> with_all_rows(const Element<Msg>& root) {
+    std::vector<Element<Msg>> kids;
+    if (const auto* list = root.template get<widget::VirtualList<Msg>>()) {
+        kids.reserve(list->props.count);
+        for (std::size_t i = 0; i < list->props.count; ++i) kids.push_back(with_all_rows(list->row_at(i)));
+    } else {
+        kids.reserve(root.children().size());
+        for (const auto& c : root.children()) kids.push_back(with_all_rows(c));
+    }
+    return Element<Msg>(root.widget(), std::move(kids), root.id());
+}
 
 // Pre-order visit of every element; stops early when `f` returns true.
 template <class Msg, class F>

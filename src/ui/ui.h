@@ -57,6 +57,10 @@
                                                                      std::string value) {                 \
         return ::velmora::ui::text_input<Msg>(std::move(placeholder), std::move(value));                  \
     }                                                                                                     \
+    [[maybe_unused]] inline ::velmora::ui::TextInput<Msg> text_input(                                     \
+        std::string placeholder, ::velmora::runtime::Shared<std::string> value) {                         \
+        return ::velmora::ui::text_input<Msg>(std::move(placeholder), std::move(value));                  \
+    }                                                                                                     \
     [[maybe_unused]] inline ::velmora::ui::Checkbox<Msg> checkbox(std::string label, bool checked) {      \
         return ::velmora::ui::checkbox<Msg>(std::move(label), checked);                                   \
     }                                                                                                     \

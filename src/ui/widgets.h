@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "runtime/shared.h"
 #include "ui/color.h"
 #include "ui/font.h"
 #include "ui/frame.h"
@@ -74,7 +75,7 @@ struct ButtonProps {
 
 struct TextInputProps {
     std::string placeholder;
-    std::string value;
+    runtime::Shared<std::string> value;  // shared: a pasted text can be megabytes
     Length width = Fill;
     Padding padding = 5;
     std::optional<float> size;
@@ -209,6 +210,10 @@ struct VirtualListProps {
     float row_height = 30;
     float spacing = 0;
     Length width = Fill, height = Fill;
+    // A row scrolled into view whenever it becomes another row, the count changes or the list is
+    // resized; none: the list stays where it is scrolled.
+    std::optional<std::size_t> keep_in_view;
+    float min_height = 0;  // when set, the height it asks for and keeps in a crowded column
     bool operator==(const VirtualListProps&) const = default;
 };
 

@@ -133,8 +133,8 @@ TEST_F(BootTest, PlayerIdsFileIsReadAsTheDashboardShowsIt) {
         const auto* chesscom = ui::find_text_input(screen, "Enter Chess.com ID");
         ASSERT_NE(lichess, nullptr);
         ASSERT_NE(chesscom, nullptr);
-        EXPECT_EQ(lichess->props.value, c.lichess);
-        EXPECT_EQ(chesscom->props.value, c.chesscom);
+        EXPECT_EQ(*lichess->props.value, c.lichess);
+        EXPECT_EQ(*chesscom->props.value, c.chesscom);
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "app/boot.h"
 #include "app/update.h"
 #include "support/app_fixtures.h"
 #include "support/temp_folder.h"
@@ -184,6 +186,44 @@ TEST_F(Sounds, SteppingThroughAGamePlaysTheMoveSounds) {
         SCOPED_TRACE(c.name);
         update(app, c.message);
         EXPECT_EQ(played(), c.sounds);
+    }
+}
+
+// The state starts without a device; the start task opens it and its answer puts it in, after
+// which moves are heard.
+TEST_F(Sounds, TheDeviceOpenedAfterStartIsTheOneSoundsPlayOn) {
+    App app = boot(true);
+    EXPECT_FALSE(app.audio_output) << "boot opens no device";
+    const auto answers = test::run_jobs(open_audio());
+    ASSERT_EQ(answers.size(), 1u);
+    const auto* opened = std::get_if<msg::AudioOpened>(&answers[0]);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->output) << "the dummy driver gives an output";
+    EXPECT_EQ(opened->output, open_audio_output()) << "the process's one device";
+
+    app.mode = BoardMode::Analysis;
+    app.explorer_on = false;
+    app.settings.play_sound = true;
+    struct Case {
+        const char* name;
+        std::optional<Message> before;  // handled before the move
+        const char* move;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"a move before the device is in", std::nullopt, "e4", false},
+        {"a move once it is in", answers[0], "e5", true},
+        {"a move after a failed opening", msg::AudioOpened{}, "Nf3", false},
+    };
+    std::uint64_t heard_so_far = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) update(app, *c.before);
+        update(app, msg::PlayMoveText{c.move});
+        ASSERT_EQ(app.game.san_moves.back(), c.move);
+        const std::uint64_t heard = sound_files_opened(*opened->output)[0];
+        EXPECT_EQ(heard - heard_so_far, c.heard ? 1u : 0u);
+        heard_so_far = heard;
     }
 }
 

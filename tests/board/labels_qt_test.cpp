@@ -24,7 +24,9 @@
 #include "app/update.h"
 #include "app/view.h"
 #include "board/engine.h"
+#include "board/history.h"
 #include "chess/pgn.h"
+#include "chess/san.h"
 #include "l10n/lang.h"
 #include "openings/polyglot.h"
 #include "settings/config.h"
@@ -584,6 +586,32 @@ void long_game_analysed(App& app) {
         "(Depth 24) +0.21 g1f3 d7d5 g2g3 g8f6 f1g2 e7e6 e1g1 f8e7 d2d3 e8g8 b1d2 c7c5 e2e4 b8c6"};
 }
 
+// A stored game near its start with labels and side lines, one comment a whole commentary.
+void commented_game(App& app) {
+    app.page = Page::Notation;
+    std::vector<std::string> sans;
+    app.game.position_history = sixty_moves(sans);
+    app.game.board = app.game.position_history.back();
+    app.game.san_moves = app.game.english_moves = sans;
+    std::string commentary;
+    while (commentary.size() < 1'000'000) commentary += "White keeps the centre closed and waits.\n";
+    app.game.review_labels = {{0, "📖 Book"}, {1, commentary}, {2, "Blunder"}, {5, "Excellent Move"}};
+    app.game.side_lines = {
+        {1, "1...c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7"},
+        {4, "3. Bb5  a6 4. Ba4"}};
+    update(app, msg::GoToPly{2});
+}
+
+// A game of 8,000 plies, stepped back to its middle: the list scrolls to a current move in the
+// thousands, with moves to come below it.
+void game_of_thousands(App& app) {
+    app.page = Page::Notation;
+    const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    for (std::size_t ply = 0; ply < 8000; ++ply)
+        push_move(app, *chess::parse_san(app.game.board, cycle[ply % 4]));
+    update(app, msg::GoToPly{5001});
+}
+
 const Scene kScenes[] = {
     {"setup page", BoardMode::Analysis, setup_page},
     {"setup page with a line", BoardMode::Analysis, setup_with_line},
@@ -623,6 +651,8 @@ const Scene kScenes[] = {
     {"game browser with long names", BoardMode::Analysis, game_browser},
     {"reference database with a thin draw share", BoardMode::Analysis, reference_db},
     {"notation of a long game with the engine on", BoardMode::Analysis, long_game_analysed},
+    {"notation of a commented game", BoardMode::Analysis, commented_game},
+    {"notation of a game of thousands of plies", BoardMode::Analysis, game_of_thousands},
 };
 
 std::string slug(std::string_view name) {
@@ -693,6 +723,11 @@ TEST_P(ScreenFits, NothingIsClippedCutOffOrOutOfReach) {
         show(h, app);
         const std::string prefix = std::string(stored_name(language)) + ": ";
         for (const auto& fault : faults(h.window())) found.push_back(prefix + fault);
+        const auto shot = [&](std::string_view suffix) {
+            return screenshot_folder() / fmt::format("{}-{}-{}x{}{}.png", slug(scene.name),
+                                                     stored_name(language), size.width, size.height, suffix);
+        };
+        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot("").string()))) << shot("");
         // Long lists are checked at their end too, where the rows have their longest numbers.
         bool scrolled = false;
         for (QWidget* w : h.window()->findChildren<QWidget*>()) {
@@ -706,11 +741,9 @@ TEST_P(ScreenFits, NothingIsClippedCutOffOrOutOfReach) {
             ui::test::settle();
             for (const auto& fault : faults(h.window()))
                 found.push_back(prefix + "scrolled to the end, " + fault);
+            EXPECT_TRUE(h.grab().save(QString::fromStdString(shot("-scrolled").string())))
+                << shot("-scrolled");
         }
-        const fs::path shot =
-            screenshot_folder() /
-            fmt::format("{}-{}-{}x{}.png", slug(scene.name), stored_name(language), size.width, size.height);
-        EXPECT_TRUE(h.grab().save(QString::fromStdString(shot.string()))) << shot;
     }
     EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << fmt::format("{}", fmt::join(found, "\n"));
 }
@@ -827,11 +860,11 @@ TEST_F(LabelsQt, TheMoveListShowsTheCurrentMoveBesideTheEngineLines) {
         const auto* area = dynamic_cast<const QAbstractScrollArea*>(list);
         ASSERT_NE(area, nullptr);
         const QRect view = in_window(area->viewport(), h.window()) & h.window()->rect();
+        // Only the rows in view have widgets.
         int whole_rows = 0;
         for (std::size_t n = 1; n <= (app.game.san_moves.size() + 1) / 2; ++n) {
             const QWidget* row = h.find(fmt::format("move-row-{}", n));
-            ASSERT_NE(row, nullptr) << n;
-            if (view.contains(in_window(row, h.window()))) ++whole_rows;
+            if (row && row->isVisible() && view.contains(in_window(row, h.window()))) ++whole_rows;
         }
         if (size.height >= kDefaultSize.height) {
             EXPECT_GE(whole_rows, 10)

@@ -4,7 +4,9 @@
 #include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "settings/config.h"
 #include "support/engines.h"
 #include "support/temp_folder.h"
+#include "ui/qt/scroll_views.h"
 #include "ui/qt/text_view.h"
 #include "ui/support.h"
 
@@ -95,11 +98,11 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
         const QRect viewport = list_viewport();
         ASSERT_FALSE(viewport.isEmpty());
         if (height >= 680) {
+            // Only the rows in view have widgets.
             int whole_rows = 0;
             for (std::size_t k = 1; k <= kPlies / 2; ++k) {
                 const QWidget* row = h.find(fmt::format("move-row-{}", k));
-                ASSERT_NE(row, nullptr);
-                if (viewport.contains(on_window(row))) ++whole_rows;
+                if (row && row->isVisible() && viewport.contains(on_window(row))) ++whole_rows;
             }
             EXPECT_GE(whole_rows, 10) << "the list is " << viewport.height() << " pixels high";
         }
@@ -117,6 +120,66 @@ TEST_F(NotationPageQt, TheMoveListKeepsItsRowsAndTheCurrentMoveInView) {
                 << shown.bottom();
         }
     }
+}
+
+// The texts of a mounted row, left to right.
+std::vector<std::string> row_texts(const QWidget* row) {
+    std::vector<std::pair<int, std::string>> found;
+    for (const QWidget* w : row->findChildren<QWidget*>()) {
+        const auto* t = dynamic_cast<const ui::qt::TextView*>(w);
+        if (t && t->isVisibleTo(row))
+            found.emplace_back(t->mapTo(row, QPoint(0, 0)).x(), t->text().toStdString());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& [x, text] : found) out.push_back(text);
+    return out;
+}
+
+// A game of 2,000 plies: only the rows in view have widgets, and they show the right moves, at the
+// current move and wherever the player scrolls.
+TEST_F(NotationPageQt, ALongGameMountsOnlyTheRowsInViewAndTheRightOnes) {
+    ui::test::Harness<Message> h(1010, 680);
+    TessaroConfig config = default_settings();
+    config.engine_path = test::write_script(sandbox.path() / "engine", "");
+    App app = boot(true, config);
+    app.mode = BoardMode::Analysis;
+    app.page = Page::Notation;
+    const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    for (std::size_t ply = 0; ply < 2000; ++ply) push_move(app, *chess::parse_san(app.game.board, cycle[ply % 4]));
+    update(app, msg::GoToPly{1001});
+    h.theme = theme(app);
+    h.render(view(app));
+
+    auto* list = h.find_as<ui::qt::VirtualListView>("move-list");
+    ASSERT_NE(list, nullptr);
+    std::size_t mounted = 0;
+    for (std::size_t k = 1; k <= 1000; ++k) mounted += h.find(fmt::format("move-row-{}", k)) != nullptr;
+    EXPECT_LT(mounted, 40u);
+
+    const QWidget* current = h.find("ply-1000");
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(on_window(list->viewport()).contains(on_window(current)));
+    const QWidget* row = h.find("move-row-501");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row_texts(row), (std::vector<std::string>{"501.", "Nf3", "Nf6"}));
+
+    list->verticalScrollBar()->setValue(0);
+    ui::test::settle();
+    row = h.find("move-row-1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(on_window(list->viewport()).contains(on_window(row)));
+    EXPECT_EQ(row_texts(row), (std::vector<std::string>{"1.", "Nf3", "Nf6"}));
+    row = h.find("move-row-2");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row_texts(row), (std::vector<std::string>{"2.", "Ng1", "Ng8"}));
+
+    // The last row.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ui::test::settle();
+    row = h.find("move-row-1000");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row_texts(row), (std::vector<std::string>{"1000.", "Ng1", "Ng8"}));
 }
 
 TEST_F(NotationPageQt, ThreeEngineLinesShowWhole) {

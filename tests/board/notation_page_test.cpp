@@ -14,6 +14,7 @@
 #include "support/app_fixtures.h"
 #include "support/engines.h"
 #include "support/temp_folder.h"
+#include "text/text.h"
 #include "ui/query.h"
 
 namespace velmora {
@@ -55,7 +56,7 @@ TEST_F(NotationPage, FiveEntriesWithTwoTakenBack) {
     on_takeback(app);
     app.game.review_labels = {{0, "📖 Book"}, {3, "Blunder"}};
     app.game.side_lines = {{4, "3. Bc4"}};
-    const auto root = view(app);
+    const auto root = ui::with_all_rows(view(app));
 
     struct Case {
         std::size_t entry;
@@ -92,6 +93,53 @@ TEST_F(NotationPage, FiveEntriesWithTwoTakenBack) {
     update(app, *ply_button(root, 3)->on_press);
     EXPECT_EQ(app.game.san_moves.size(), 4u);
     EXPECT_EQ(app.game.board, test::after_san({"e4", "e5", "Nf3", "Nc6"}));
+}
+
+// A label or side line shows on its move's row as one line: line breaks become spaces, and a long
+// text (a whole commentary in one comment) is cut at a character and ends in "…", so that its row
+// costs what a short one does. The row elides what still does not fit.
+TEST_F(NotationPage, LabelsShowOnOneLineALongOneCutShort) {
+    std::string prose, accented = "x";
+    while (prose.size() < 1'000'000) prose += "A long note on the opening.\nIt goes on; ";
+    while (accented.size() < 1'000) accented += "é";
+    struct Case {
+        const char* name;
+        std::string label;
+        std::string shown_start;  // what the row's text begins with
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", "Good Move", "Good Move", false},
+        {"lines", "Both centre pawns.\r\nA sharp game.", "Both centre pawns.  A sharp game.", false},
+        {"a megabyte of lines", prose, "A long note on the opening. It goes on; A long note", true},
+        {"two-byte characters", accented, "xéé", true},
+    };
+    play({"e4", "e5"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.game.review_labels = {{1, c.label}};
+        app.game.side_lines = {{1, c.label}};
+        const auto root = ui::with_all_rows(view(app));
+        const auto* black = ui::find_by_id(root, "ply-1");
+        ASSERT_NE(black, nullptr);
+        const auto texts = ui::texts(*black);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "e5");
+        for (const std::string& shown : {texts[1], texts[2].substr(std::string("↳ ").size())}) {
+            EXPECT_TRUE(shown.starts_with(c.shown_start)) << shown.substr(0, 80);
+            EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos);
+            EXPECT_TRUE(text::is_utf8(shown));
+            EXPECT_EQ(shown.ends_with("…"), c.cut);
+            if (c.cut) {
+                EXPECT_LT(shown.size(), 300u);
+            }
+        }
+        for (const auto* t : ui::find_widgets<ui::node::Text>(*black)) {
+            if (t->props.content != "e5") {
+                EXPECT_EQ(t->props.overflow, ui::Overflow::Elide);
+            }
+        }
+    }
 }
 
 TEST_F(NotationPage, ReportCountsEachLabelOnceForItsSide) {
@@ -138,7 +186,7 @@ TEST_F(NotationPage, ReportCountsEachLabelOnceForItsSide) {
 TEST_F(NotationPage, TheReportShowsInAnalysisWhileNoReviewRuns) {
     app.game.game_result = "1-0";
     const std::string title = "📊 Pro Game Analysis Report (1-0)";
-    auto root = view(app);
+    auto root = ui::with_all_rows(view(app));
     EXPECT_TRUE(ui::has_text(root, title));
     EXPECT_TRUE(ui::has_text(root, "▲ Hide Details"));
     const auto all = ui::texts(root);
@@ -212,7 +260,7 @@ TEST_F(NotationPage, APromotionIsDrawnWithItsPieceAndCheck) {
         c.play(app);
         ASSERT_EQ(app.game.san_moves.size(), 1u);
         EXPECT_EQ(app.game.english_moves, std::vector<std::string>{"e8=N+"});
-        const auto page = notation_page(app);
+        const auto page = ui::with_all_rows(notation_page(app));
         const auto* first = ui::find_by_id(page, "ply-0");
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(ui::texts(*first), std::vector<std::string>{"e8=N+"});

@@ -396,7 +396,7 @@ DrawnReview drawn_review(const App& app) {
     DrawnReview d;
     // Pieces are images: the board draws text only for a badge.
     d.badge = !board_texts(app).empty();
-    const auto root = view(app);
+    const auto root = ui::with_all_rows(view(app));
     if (const auto* list = ui::find_by_id(root, "move-list")) {
         for (const std::string& t : ui::texts(*list))
             for (std::string_view c : kMoveClassifications)

@@ -668,8 +668,8 @@ TEST_F(RealEngine, ATakebackAgainstStockfishStaysOnTheUsersMove) {
     EXPECT_NE(ui::find_by_id(view(state()), "analysis"), nullptr);
     EXPECT_EQ(state().game.board, after_e4_reply);
     EXPECT_EQ(state().game.board.side_to_move(), Color::White);
-    EXPECT_NE(ui::find_by_id(view(state()), "ply-1"), nullptr);
-    EXPECT_EQ(ui::find_by_id(view(state()), "ply-2")
+    EXPECT_NE(ui::find_by_id(ui::with_all_rows(view(state())), "ply-1"), nullptr);
+    EXPECT_EQ(ui::find_by_id(ui::with_all_rows(view(state())), "ply-2")
                   ->get<ui::widget::Button<Message>>()
                   ->style(ui::Theme::light(), ui::Status::Active)
                   .text_color,

@@ -133,7 +133,7 @@ TEST_F(StoredGame, EachCommentIsDrawnOnTheMoveItFollows) {
         SCOPED_TRACE(c.file);
         load_list({c.file});
         open_game_from_list(app, 0);
-        const auto page = notation_page(app);
+        const auto page = ui::with_all_rows(notation_page(app));
         for (const auto& [ply, text] : c.drawn) {
             SCOPED_TRACE(text);
             for (std::size_t other = 0; other < app.game.san_redo.size(); ++other) {

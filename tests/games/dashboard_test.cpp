@@ -194,7 +194,7 @@ TEST(Dashboard, ColumnsForTheReportsPresentInTheThemeBrightness) {
             << display_text(board);
         const auto* input = ui::find_text_input(view, "Enter Lichess ID");
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->props.value, "ana");
+        EXPECT_EQ(*input->props.value, "ana");
         EXPECT_EQ(input->on_input("bo"), Message(msg::Report{report_msg::LichessIdChanged{"bo"}}));
         const auto* generate = ui::find_button(view, "🚀 Generate Master Report");
         ASSERT_NE(generate, nullptr);

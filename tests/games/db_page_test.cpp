@@ -197,7 +197,7 @@ TEST(GameBrowser, SearchesFourFieldsAndKeepsListNumbers) {
     EXPECT_EQ(press(view, "📋 Paste & Analyze"), Message(msg::LoadPgnPath{}));
     const auto* search = ui::find_text_input(view, "🔍 Search by Player, Event, Result, or Eco...");
     ASSERT_NE(search, nullptr);
-    EXPECT_EQ(search->props.value, "firouzja");
+    EXPECT_EQ(*search->props.value, "firouzja");
     EXPECT_EQ(search->input("x"), Message(msg::GameSearchChanged{"x"}));
 }
 

@@ -90,7 +90,7 @@ inline void type_into(ScreenRunner& r, std::string_view id, std::string text) {
 inline std::string field_value(const Screen& root, std::string_view id) {
     const auto* e = ui::find_by_id(root, id);
     const auto* field = e ? e->get<ui::widget::TextInput<Message>>() : nullptr;
-    return field ? field->props.value : "(none)";
+    return field ? std::string(*field->props.value) : std::string("(none)");
 }
 
 // The texts of the element with `id`, in order; empty when it is not drawn.

@@ -10,6 +10,7 @@
 #include "games/fresh_screens_fixture.h"
 #include "l10n/lang.h"
 #include "puzzles/puzzles.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace language_screen {
@@ -36,12 +37,13 @@ TEST(LanguageOnScreen, TheMoveListIsWrittenAgain) {
     test::play_on_board(*r, "g8", "f6");
     r->click(msg::GoToPly{1});  // the second move waits to be replayed
     r->click(msg::SelectPage{Page::Notation});
-    ASSERT_EQ(test::texts_of(view(r->state()), "move-row-1"),
+    ASSERT_EQ(test::texts_of(ui::with_all_rows(view(r->state())), "move-row-1"),
               (std::vector<std::string>{"1.", "马f3", "马f6"}));
 
     choose_language(*r, Language::English);
     r->click(msg::SelectPage{Page::Notation});
-    EXPECT_EQ(test::texts_of(view(r->state()), "move-row-1"), (std::vector<std::string>{"1.", "Nf3", "Nf6"}));
+    EXPECT_EQ(test::texts_of(ui::with_all_rows(view(r->state())), "move-row-1"),
+              (std::vector<std::string>{"1.", "Nf3", "Nf6"}));
     test::keep_pictures(r->state(), "language-move-list");
 }
 

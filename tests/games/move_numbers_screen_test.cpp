@@ -7,6 +7,7 @@
 
 #include "games/fresh_screens_fixture.h"
 #include "puzzles/puzzles.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace move_numbers_screen {
@@ -32,7 +33,7 @@ void set_up_black_to_move(ScreenRunner& r) {
 
 // The move list: row by row, its number and its moves.
 std::vector<Strings> move_rows(const App& app) {
-    const test::Screen root = view(app);
+    const test::Screen root = ui::with_all_rows(view(app));
     std::vector<Strings> rows;
     for (int n = 1; ui::find_by_id(root, "move-row-" + std::to_string(n)); ++n)
         rows.push_back(test::texts_of(root, "move-row-" + std::to_string(n)));

@@ -11,6 +11,7 @@
 #include "games/fresh_screens_fixture.h"
 #include "openings/explorer_client.h"
 #include "support/app_fixtures.h"
+#include "ui/query.h"
 
 namespace velmora {
 namespace new_game_screen {
@@ -73,7 +74,7 @@ class NewGameScreen : public ::testing::Test {
         r->host().file_answers = {(sandbox.path() / "old.pgn").string()};
         press(*r, "📥 Save");
 
-        const Screen root = view(r->state());
+        const Screen root = ui::with_all_rows(view(r->state()));
         ASSERT_NE(ui::find_button(root, "📌 Main Line"), nullptr);
         ASSERT_TRUE(shows(root, "Ann (2100)"));
         ASSERT_TRUE(shows(root, "A's note"));
@@ -138,7 +139,7 @@ TEST_F(NewGameScreen, ANewGameLeavesNothingOfTheOldOne) {
 
         c.start(*r, sandbox.path());
         r->click(msg::SelectPage{Page::Notation});
-        const Screen root = view(r->state());
+        const Screen root = ui::with_all_rows(view(r->state()));
         EXPECT_EQ(ui::find_button(root, "📌 Main Line"), nullptr);
         EXPECT_FALSE(shows(root, "Ann")) << "the old game's players";
         EXPECT_FALSE(shows(root, "Bob"));
@@ -194,7 +195,7 @@ TEST_F(NewGameScreen, DownloadingTheMasterGameGivesWayToItsOutcome) {
         r->send(answer);
         if (std::string_view(c.name) == "arrived") test::keep_pictures(r->state(), "master-game-arrived");
         if (std::string_view(c.name) == "failed") test::keep_pictures(r->state(), "master-game-failed");
-        const Screen root = view(r->state());
+        const Screen root = ui::with_all_rows(view(r->state()));
         EXPECT_EQ(status_line(root), c.status);
         EXPECT_TRUE(shows(root, c.white));
     }

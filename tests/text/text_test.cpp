@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +127,33 @@ TEST(Text, StartsWithIgnoringCase) {
     EXPECT_TRUE(starts_with_ignoring_case("x", ""));
     EXPECT_FALSE(starts_with_ignoring_case("http", "https://"));
     EXPECT_FALSE(starts_with_ignoring_case("file:///tmp", "http://"));
+}
+
+TEST(Text, FirstOccurringWordGoesByTheWordsOrderNotTheTexts) {
+    const std::array<std::string_view, 5> words = {"Blunder", "Mistake", "Book", "Good", "Best"};
+    struct Case {
+        const char* text;
+        std::optional<std::size_t> found;
+    };
+    const Case cases[] = {
+        {"Good Move", 3},
+        {"Best Move, Good enough", 3},
+        {"Good, then a Blunder", 0},
+        {"📖 Book", 2},
+        {"Bb5 Bxc6 then Best", 4},  // letters of several words, none of them whole at first
+        {"Mistak", std::nullopt},
+        {"", std::nullopt},
+        {"blunder, good", std::nullopt},  // capitals count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(first_occurring(c.text, words), c.found);
+    }
+    // A long text is read to its end.
+    std::string prose(3'000'000, 'x');
+    prose += "Mistake";
+    EXPECT_EQ(first_occurring(prose, words), 1u);
+    EXPECT_EQ(first_occurring("anything", std::array<std::string_view, 2>{"zz", ""}), 1u);
 }
 
 TEST(Text, Utf8) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -292,6 +293,46 @@ TEST(Run, ProgramHandlesItsCloseRequestAndEnds) {
     ASSERT_FALSE(rendered.empty());
     EXPECT_EQ(rendered.front(), 0);
     EXPECT_EQ(rendered.back(), 2);
+}
+
+// A state built by a boot function: the window exists when it runs, and the state and start task it
+// gives are the ones the program runs with.
+TEST(Run, BootRunsOnceTheWindowIsMadeAndItsStateAndTaskAreRun) {
+    test::qt_app();
+    settle();
+    int boots = 0, seen_ticks = 0, ticks_at_quit = -1;
+    bool window_made = false;
+    std::vector<int> rendered;
+    Closer closer([&] { return seen_ticks >= 12; });
+
+    auto boot = [&]() -> std::pair<Counter, runtime::Task<Msg>> {
+        ++boots;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            window_made = window_made || w->windowTitle() == QStringLiteral("boot test");
+        return {Counter{10}, runtime::Task<Msg>::batch({runtime::Task<Msg>::done(msg::Tick{}),
+                                                        runtime::Task<Msg>::done(msg::Tick{})})};
+    };
+    auto update = [&](Counter& c, Msg m) -> runtime::Task<Msg> {
+        if (std::holds_alternative<msg::Tick>(m)) {
+            seen_ticks = ++c.ticks;
+            return {};
+        }
+        ticks_at_quit = c.ticks;
+        return runtime::close_window<Msg>();
+    };
+    auto view = [&](const Counter& c) -> Element<Msg> {
+        rendered.push_back(c.ticks);
+        return column<Msg>({text("ticks: " + std::to_string(c.ticks))});
+    };
+
+    const int code = qt::run<Counter, Msg>(qt::WindowSettings{"boot test", 200, 100, {}, 0, 0, 16}, boot,
+                                           update, view, quit_on_close, light);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(boots, 1);
+    EXPECT_TRUE(window_made);
+    EXPECT_EQ(ticks_at_quit, 12);
+    ASSERT_FALSE(rendered.empty());
+    EXPECT_EQ(rendered.front(), 10) << "the first view is of boot's state";
 }
 
 // An update or a view that throws is reported; the window stays and goes on from the last good state.

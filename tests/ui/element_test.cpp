@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <variant>
 #include <vector>
@@ -87,7 +88,7 @@ TEST(ElementQuery, ControlsReportTheMessagesTheyWouldSend) {
 
     auto input = find_text_input(screen, "Path to engine...");
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(input->props.value, "/usr/games/stockfish");
+    EXPECT_EQ(*input->props.value, "/usr/games/stockfish");
     EXPECT_EQ(input->input("/bin/sf"), Msg(msg::Typed{"/bin/sf"}));
 
     auto pick = find_pick_list(screen, "Blue");
@@ -139,6 +140,36 @@ TEST(Element, CopiesAreIndependentOfLaterChanges) {
     col.push(text("b"));
     EXPECT_EQ(before.children().size(), 1u);
     EXPECT_EQ(Element<Msg>(col).children().size(), 2u);
+}
+
+// A program's message type as big as a page of widgets.
+struct BigMsg {
+    std::array<char, 4096> bytes{};
+    bool operator==(const BigMsg&) const = default;
+};
+
+struct BigTree : Element<BigMsg> {
+    static constexpr std::size_t node_size = sizeof(Data);
+};
+
+// However big the message type, a node of either tree stays small: the widgets that carry a message
+// by value, or many fields, are held behind a pointer, and read back as they were built.
+TEST(Element, NodesStaySmallWhateverTheMessage) {
+    EXPECT_LE(BigTree::node_size, 256u);
+    EXPECT_LE(sizeof(Node), 256u);
+
+    BigMsg press;
+    press.bytes[0] = 'p';
+    const Element<BigMsg> tree = column<BigMsg>(
+        {button<BigMsg>("Go").on_press(press).padding(7), mouse_area<BigMsg>(text("area")).on_press(press),
+         text_input<BigMsg>("name", "ana").on_input([](std::string) { return BigMsg{}; })});
+    const Element<BigMsg> copy = tree;
+    const auto* go = find_button(copy, "Go");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->on_press, press);
+    EXPECT_EQ(go->props.padding, Padding(7));
+    EXPECT_EQ(copy.children()[1].get<widget::MouseArea<BigMsg>>()->on_press, press);
+    EXPECT_EQ(*find_text_input(copy, "name")->props.value, "ana");
 }
 
 struct Board {
@@ -201,12 +232,12 @@ TEST(Lower, ClosuresDispatchTheElementsMessages) {
         }
         return static_cast<const Node*>(nullptr);
     };
-    std::get<node::Button>(find(Kind::Button)->widget).on_press();
-    std::get<node::TextInput>(find(Kind::TextInput)->widget).on_input("x");
-    std::get<node::PickList>(find(Kind::PickList)->widget).on_select(0);
-    std::get<node::Radio>(find(Kind::Radio)->widget).on_select();
-    std::get<node::Toggler>(find(Kind::Toggler)->widget).on_toggle(true);
-    std::get<node::Slider>(find(Kind::Slider)->widget).on_change(7.2);
+    find(Kind::Button)->get<node::Button>()->on_press();
+    find(Kind::TextInput)->get<node::TextInput>()->on_input("x");
+    find(Kind::PickList)->get<node::PickList>()->on_select(0);
+    find(Kind::Radio)->get<node::Radio>()->on_select();
+    find(Kind::Toggler)->get<node::Toggler>()->on_toggle(true);
+    find(Kind::Slider)->get<node::Slider>()->on_change(7.2);
     EXPECT_EQ(sent, (std::vector<Msg>{msg::Go{}, msg::Typed{"x"}, msg::Picked{"Blue"}, msg::Side{0},
                                       msg::Flag{true}, msg::Rating{7}}));
     EXPECT_EQ(find(Kind::Container)->id, "footer");

@@ -162,6 +162,19 @@ TEST(Renderer, TextInputFollowsTheStateWhenTheProgramRewritesIt) {
     h.render(text_input("Number", "12").on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
     EXPECT_EQ(input->text(), "12");
     EXPECT_TRUE(input->hasFocus());
+
+    // The same when the state keeps its text shared and hands the field the very same value again.
+    const runtime::Shared<std::string> kept(std::string("34"));
+    auto shared_view = [&] {
+        return Element(
+            text_input("Number", kept).on_input([](std::string s) { return msg::Typed{s}; }).id("n"));
+    };
+    h.render(shared_view());
+    EXPECT_EQ(input->text(), "34");
+    QTest::keyClick(h.qwindow(), 'y');
+    EXPECT_EQ(h.sent.back(), Msg(msg::Typed{"34y"}));
+    h.render(shared_view());
+    EXPECT_EQ(input->text(), "34");
 }
 
 // No length is too long for a box: neither a text the program sets, nor one pasted, line breaks and
@@ -745,6 +758,52 @@ TEST(Renderer, WrappedTextGetsTheHeightOfAllItsLines) {
     }
 }
 
+// The program's chess font; empty when the assets were not fetched.
+std::vector<std::uint8_t> chess_font() {
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/build/assets/font/Alpha.ttf"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+// Its own suite, so that the font is loaded into a process that has not seen it yet.
+TEST(FontLoading, TextsOfTheLoadedFamilyAreMeasuredAnewAndTheOthersKeepTheirSize) {
+    const auto font = chess_font();
+    if (font.empty()) GTEST_SKIP() << "build/assets/font/Alpha.ttf is missing: run scripts/fetch-assets";
+    const std::string pieces = "PHBRQKOJNTWL";  // the board's glyphs of the pieces
+    const ui::Font chess{"Chess"};              // the family the font brings
+    const auto view = [&](bool with_later) {
+        std::vector<Element> texts{text(pieces).font(chess).id("asked before"),
+                                   text(pieces).id("default family")};
+        if (with_later) texts.push_back(text(pieces).font(chess).id("asked after"));
+        return Element(column(std::move(texts)));
+    };
+    Harness<Msg> h(600, 300);
+    h.render(view(false));
+    settle();
+    const auto width = [&](const char* id) { return h.find(id)->sizeHint().width(); };
+    const std::map<std::string, int> before{{"asked before", width("asked before")},
+                                            {"default family", width("default family")}};
+
+    ASSERT_TRUE(h.app().host().load_font(font));
+    settle();
+    h.render(view(true));
+    settle();
+    struct Case {
+        const char* id;
+        bool measured_anew;
+    };
+    for (const Case& c : {Case{"asked before", true}, Case{"default family", false}}) {
+        SCOPED_TRACE(c.id);
+        if (c.measured_anew) {
+            EXPECT_NE(width(c.id), before.at(c.id)) << "still measured in the face it stood for";
+            EXPECT_EQ(width(c.id), width("asked after")) << "measured as a text asking for it now";
+        } else {
+            EXPECT_EQ(width(c.id), before.at(c.id));
+        }
+    }
+}
+
 // The texts showing in the viewport of a virtual list, top to bottom.
 std::vector<std::string> shown_rows(const qt::VirtualListView* list) {
     std::vector<std::pair<int, std::string>> rows;
@@ -842,6 +901,43 @@ TEST(Renderer, VirtualListRowsWithIdsKeepTheirWidgetsWhileScrolling) {
     h.render(numbered_rows(3000, "row ", true));
     EXPECT_EQ(h.app().renderer().widgets_created(), after_scroll);
     EXPECT_EQ(shown_rows(list), rows);
+}
+
+// A list keeps its chosen row in view when that becomes another row, and otherwise stays where the
+// player scrolled it.
+TEST(Renderer, VirtualListKeepsItsChosenRowInView) {
+    Harness<Msg> h(400, 300);
+    auto list_keeping = [](std::size_t row) {
+        return Element(
+            virtual_list(3000, 30,
+                         [](std::size_t i) { return Element(text("row " + std::to_string(i)).height(30)); })
+                .spacing(2)
+                .keep_in_view(row)
+                .id("list"));
+    };
+    h.render(list_keeping(1500));
+    auto* list = h.find_as<qt::VirtualListView>("list");
+    ASSERT_NE(list, nullptr);
+    settle();
+    auto showing = [&](const std::string& label) {
+        const QWidget* row = row_showing(list, label);
+        return row && list->viewport()->rect().contains(
+                          QRect(row->mapTo(list->viewport(), QPoint(0, 0)), row->size()));
+    };
+    EXPECT_TRUE(showing("row 1500"));
+
+    list->verticalScrollBar()->setValue(0);
+    settle();
+    h.render(list_keeping(1500));
+    settle();
+    EXPECT_TRUE(showing("row 0")) << "the same row again does not pull the list back";
+
+    h.render(list_keeping(2999));
+    settle();
+    EXPECT_TRUE(showing("row 2999"));
+    h.render(list_keeping(10));
+    settle();
+    EXPECT_TRUE(showing("row 10"));
 }
 
 }  // namespace

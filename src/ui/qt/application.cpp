@@ -1,5 +1,6 @@
 #include "ui/qt/application.h"
 
+#include <fontconfig/fontconfig.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 #include "ui/qt/convert.h"
@@ -147,12 +149,16 @@ struct Application::Impl {
 
 Application::Application(const WindowSettings& settings) : impl_(std::make_unique<Impl>()) {
     if (auto problem = display_problem()) throw std::runtime_error(*problem);
+    // The font library reads its configuration while the toolkit starts: the first text needs it,
+    // the toolkit's own start does not, and the toolkit finds it read.
+    auto fonts_read = std::async(std::launch::async, [] { FcInit(); });
     if (!QApplication::instance()) {
         static int argc = 1;
         static char name[] = "velmora";
         static char* argv[] = {name, nullptr};
         impl_->owned_app = std::make_unique<QApplication>(argc, argv);
     }
+    fonts_read.wait();
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setFamilies(with_emoji(font.family()));
@@ -238,7 +244,7 @@ runtime::Host Application::host() {
         const int id = QFontDatabase::addApplicationFontFromData(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         if (id < 0) return false;
-        impl->renderer->refresh_fonts();
+        impl->renderer->refresh_fonts(QFontDatabase::applicationFontFamilies(id));
         return true;
     };
     h.drop_zones = [impl](float x, float y) { return impl->renderer->drop_zones(x, y); };

@@ -37,6 +37,16 @@ void forget_families() {
     known_families().clear();
 }
 
+bool families_in_use(const QStringList& families) {
+    const auto& known = known_families();
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (families.contains(it.key(), Qt::CaseInsensitive) ||
+            families.contains(it.value(), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 qreal text_width(const QString& line, const QFont& font) {
     QTextLayout layout(line, font);
     QTextOption option;

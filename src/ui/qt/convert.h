@@ -30,6 +30,9 @@ QFont make_font(const Font& font, float px);
 QStringList with_emoji(const QString& family);
 // Resolves family names anew (after a font was loaded).
 void forget_families();
+// Whether text was given one of `families` since the last forget_families: a name among them was
+// asked for, or another name stood for one of them (letter case aside).
+bool families_in_use(const QStringList& families);
 // The width of one line of text as QTextLayout (and so QPainter) lays it out, which can exceed
 // what QFontMetricsF reports for the same text (bold faces, fallback fonts).
 qreal text_width(const QString& line, const QFont& font);

@@ -170,7 +170,7 @@ struct Renderer::Impl {
 
     void apply(Mounted& m, const Node& n) {
         QWidget* w = m.widget;
-        std::visit(
+        visit_widget(
             [&](const auto& x) {
                 using X = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<X, node::Text>) {
@@ -209,6 +209,7 @@ struct Renderer::Impl {
                 } else if constexpr (std::is_same_v<X, node::Canvas>) {
                     static_cast<CanvasView*>(w)->apply(x);
                 } else if constexpr (std::is_same_v<X, node::VirtualList>) {
+                    static_cast<VirtualListView*>(w)->set_min_height(x.props.min_height);
                     m.list = x;
                 }
             },
@@ -515,6 +516,7 @@ struct Renderer::Impl {
         auto* view = static_cast<VirtualListView*>(m.widget);
         const node::VirtualList& list = *m.list;
         view->set_rows(list.props.count, list.props.row_height, list.props.spacing);
+        view->keep_in_view(list.props.keep_in_view);
         const auto [first, last] = view->rows_in_view();
         std::vector<Node> rows;
         rows.reserve(last - first);
@@ -607,7 +609,11 @@ const RenderContext& Renderer::context() const {
     return impl_->ctx;
 }
 
-void Renderer::refresh_fonts() {
+void Renderer::refresh_fonts(const QStringList& families) {
+    if (!families_in_use(families)) {
+        impl_->host->update();
+        return;
+    }
     forget_families();
     std::vector<const Mounted*> todo;
     if (impl_->root) todo.push_back(impl_->root.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -31,9 +32,10 @@ class Renderer {
     // Receives every key event of the window; `captured` when a focused text input took it.
     void set_key_handler(std::function<void(const QKeyEvent&, bool pressed, bool captured)> handler);
     const RenderContext& context() const;
-    // Lays out and repaints every text anew: a font was loaded, so family names may stand for
-    // other faces now.
-    void refresh_fonts();
+    // After a font of `families` was loaded: lays out and repaints every text anew when some text
+    // was given one of them, as names may stand for other faces now; a font no text asked for yet
+    // changes nothing drawn, and the window is only repainted.
+    void refresh_fonts(const QStringList& families);
 
     // The widgets with an id whose window rectangle contains the window point, in tree order.
     std::vector<runtime::DropZone> drop_zones(float x, float y) const;

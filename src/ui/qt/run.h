@@ -19,12 +19,16 @@ namespace velmora::ui::qt {
 // An exception from update or view is reported on the error stream and the program goes on from
 // the last good state (see runtime::Loop).
 // Throws std::runtime_error (with the reason) when no window can be opened.
+//
+// `boot` builds the state and its start task once the toolkit is up, on the main thread: work the
+// caller began on other threads before goes on while the toolkit starts, and boot may find it done.
 template <class State, class Msg>
-int run(WindowSettings settings, State state, runtime::Task<Msg> start,
+int run(WindowSettings settings, std::function<std::pair<State, runtime::Task<Msg>>()> boot,
         std::function<runtime::Task<Msg>(State&, Msg)> update, std::function<Element<Msg>(const State&)> view,
         std::function<runtime::Subscriptions<Msg>(const State&)> subscription,
         std::function<Theme(const State&)> theme) {
     Application app(settings);
+    auto [state, start] = boot();
     runtime::Loop<State, Msg> loop(std::move(state), {std::move(update), std::move(subscription)}, app.host(),
                                    [&app] { app.wake(); });
     const std::function<void(const State&)> show = [&](const State& s) {
@@ -54,6 +58,20 @@ int run(WindowSettings settings, State state, runtime::Task<Msg> start,
     const int code = app.exec();
     loop.shutdown();
     return code;
+}
+
+// The same with a state built before.
+template <class State, class Msg>
+int run(WindowSettings settings, State state, runtime::Task<Msg> start,
+        std::function<runtime::Task<Msg>(State&, Msg)> update, std::function<Element<Msg>(const State&)> view,
+        std::function<runtime::Subscriptions<Msg>(const State&)> subscription,
+        std::function<Theme(const State&)> theme) {
+    return run<State, Msg>(
+        std::move(settings),
+        [&]() -> std::pair<State, runtime::Task<Msg>> {
+            return {std::move(state), std::move(start)};
+        },
+        std::move(update), std::move(view), std::move(subscription), std::move(theme));
 }
 
 }  // namespace velmora::ui::qt

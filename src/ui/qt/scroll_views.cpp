@@ -158,6 +158,46 @@ void VirtualListView::set_rows(std::size_t count, float row_height, float spacin
     row_height_ = std::max(row_height, 1.0f);
     spacing_ = std::max(spacing, 0.0f);
     update_range();
+    reveal();
+}
+
+void VirtualListView::keep_in_view(std::optional<std::size_t> row) {
+    if (row == kept_) return;
+    kept_ = row;
+    reveal();
+}
+
+void VirtualListView::reveal() {
+    // A little of the rows around stays in view too, as in a scrolled column.
+    constexpr int kMargin = 12;
+    if (!kept_ || *kept_ >= count_) return;
+    const int top = static_cast<int>(std::lround(static_cast<double>(*kept_) * pitch()));
+    const int bottom = top + static_cast<int>(std::lround(row_height_));
+    QScrollBar* bar = verticalScrollBar();
+    const int shown = viewport()->height();
+    if (top - kMargin < bar->value()) {
+        bar->setValue(std::max(0, top - kMargin));
+    } else if (bottom + kMargin > bar->value() + shown) {
+        bar->setValue(std::min(bar->maximum(), bottom + kMargin - shown));
+    }
+}
+
+void VirtualListView::set_min_height(float px) {
+    if (px == min_height_) return;
+    min_height_ = px;
+    updateGeometry();
+}
+
+QSize VirtualListView::sizeHint() const {
+    QSize s = QAbstractScrollArea::sizeHint();
+    if (min_height_ > 0) s.setHeight(static_cast<int>(std::ceil(min_height_)));
+    return s;
+}
+
+QSize VirtualListView::minimumSizeHint() const {
+    QSize s = QAbstractScrollArea::minimumSizeHint();
+    if (min_height_ > 0) s.setHeight(std::max(s.height(), static_cast<int>(std::ceil(min_height_))));
+    return s;
 }
 
 std::pair<std::size_t, std::size_t> VirtualListView::rows_in_view() const {
@@ -187,6 +227,7 @@ void VirtualListView::update_range() {
 void VirtualListView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     update_range();
+    reveal();
     if (on_rows_changed) on_rows_changed();
 }
 

@@ -55,6 +55,11 @@ class VirtualListView : public QAbstractScrollArea {
   public:
     VirtualListView(QWidget* parent);
     void set_rows(std::size_t count, float row_height, float spacing);
+    // See VirtualListProps::keep_in_view.
+    void keep_in_view(std::optional<std::size_t> row);
+    void set_min_height(float px);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // The rows [first, last) that show at least partly.
     std::pair<std::size_t, std::size_t> rows_in_view() const;
     // Puts a mounted row at its place in the viewport, across its whole width.
@@ -68,10 +73,13 @@ class VirtualListView : public QAbstractScrollArea {
 
   private:
     void update_range();
+    void reveal();
     float pitch() const { return row_height_ + spacing_; }
 
     std::size_t count_ = 0;
     float row_height_ = 30, spacing_ = 0;
+    std::optional<std::size_t> kept_;
+    float min_height_ = 0;
 };
 
 }  // namespace velmora::ui::qt

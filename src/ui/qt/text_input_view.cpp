@@ -18,6 +18,7 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
     // at QLineEdit's default of 32,767 characters.
     setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        edited_ = true;
         if (auto f = on_input_) f(t.toStdString());
     });
     connect(this, &QLineEdit::returnPressed, this, [this] {
@@ -27,18 +28,23 @@ TextInputView::TextInputView(const RenderContext* ctx, QWidget* parent) : QLineE
 
 void TextInputView::apply(const node::TextInput& n) {
     const auto& p = n.props;
-    const QString value = qstr(p.value);
-    if (text() != value) {
-        const bool emptied = text().isEmpty() && hasFocus();
-        const int caret = cursorPosition();
-        setText(value);
-        // What the program puts in a box the player has just emptied (a number box's "0") is
-        // selected, so that the next key typed replaces it instead of joining it.
-        if (emptied) {
-            selectAll();
-        } else {
-            setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+    // The field shows the value it was given unless it was typed into or the value changed; only
+    // then is a long text converted and compared again.
+    if (first_ || edited_ || !(p.value == props_.value)) {
+        const QString value = qstr(*p.value);
+        if (text() != value) {
+            const bool emptied = text().isEmpty() && hasFocus();
+            const int caret = cursorPosition();
+            setText(value);
+            // What the program puts in a box the player has just emptied (a number box's "0") is
+            // selected, so that the next key typed replaces it instead of joining it.
+            if (emptied) {
+                selectAll();
+            } else {
+                setCursorPosition(std::min(caret, static_cast<int>(value.size())));
+            }
         }
+        edited_ = false;
     }
     if (first_ || p.placeholder != props_.placeholder) setPlaceholderText(qstr(p.placeholder));
     if (first_ || p.secure != props_.secure) setEchoMode(p.secure ? QLineEdit::Password : QLineEdit::Normal);

@@ -26,6 +26,7 @@ class TextInputView : public QLineEdit {
     const RenderContext* ctx_;
     TextInputProps props_;
     bool first_ = true;
+    bool edited_ = false;                     // typed into since the last apply
     std::array<TextInputStyle, 4> styles_{};  // Active, Hovered, Focused, Disabled
     std::function<void(std::string)> on_input_;
     std::function<void()> on_submit_;
