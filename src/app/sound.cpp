@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-namespace {
-
 // The sound library, opened with the first device rather than linked: loading it and the libraries
 // it brings (decoders, sound servers, synthesizers) took a fifth of the program's start, and the
 // window needs none of it. Opened once and kept until the process ends.
@@ -32,6 +30,8 @@ struct SoundLibrary {
     decltype(&Mix_PlayChannel) play_channel = nullptr;
     decltype(&Mix_Playing) playing = nullptr;
 };
+
+namespace {
 
 template <class F>
 bool take(void* library, const char* name, F& f) {
