@@ -683,7 +683,8 @@ TEST_F(BoardView, ReviewLabelsShowAsBadgeAndColouredLabel) {
         EXPECT_EQ(glyphs, std::vector<std::string>{c.glyph});
 
         app.page = Page::Notation;
-        const auto root = view(app);
+        const auto root =
+            ui::with_all_rows(view(app));  // the move list builds its rows as they come into view
         const auto* label = ui::find_text(root, c.label);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->props.color, c.text);
