@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that includes point down the library stack (docs/LAYERS.md).
 
-Usage: check_includes.py <src folder>. Prints one line per offending include and exits 1 when there
-is any."""
+Usage: check_includes.py <src folder>. Prints the include arrows between the program's folders, then
+one line per offending include, and exits 1 when there is any."""
 
 import re
 import sys
@@ -24,6 +24,9 @@ MAY_INCLUDE = {
 }
 # The executable's entry point joins the program to the Qt renderer.
 MAY_INCLUDE_FILE = {"app/main.cpp": PROGRAM + BELOW_PROGRAM + ["ui/qt"]}
+
+# The program's folders from the bottom up: the order their includes are meant to follow.
+PROGRAM_ORDER = ["board", "openings", "puzzles", "games", "app"]
 
 # The subsystems never call the root update.
 SUBSYSTEMS = {"board", "puzzles", "openings", "games"}
@@ -49,9 +52,20 @@ def folder_of(relative: str) -> str:
     return parts[0]
 
 
+def print_program_arrows(arrows: dict) -> None:
+    """One line per pair of program folders with includes between them, and how many run upwards."""
+    upwards = 0
+    for (source, target), count in sorted(arrows.items(), key=lambda item: (-item[1], item[0])):
+        against = PROGRAM_ORDER.index(target) > PROGRAM_ORDER.index(source)
+        upwards += count if against else 0
+        print(f"{source} -> {target}: {count}{'  (upwards)' if against else ''}")
+    print(f"{sum(arrows.values())} includes between program folders, {upwards} of them upwards")
+
+
 def main() -> int:
     src = Path(sys.argv[1])
     problems = []
+    arrows = {}
     files = sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp") and "tools" not in p.parts)
     for path in files:
         relative = path.relative_to(src).as_posix()
@@ -66,6 +80,9 @@ def main() -> int:
         for included in QUOTED.findall(text):
             if (src / included).exists() and folder_of(included) not in allowed:
                 problems.append(f"{relative}: includes {included}, which lies above it")
+            target = folder_of(included)
+            if folder in PROGRAM and target in PROGRAM and target != folder and (src / included).exists():
+                arrows[(folder, target)] = arrows.get((folder, target), 0) + 1
         qt_allowed = folder in QT_FOLDERS or relative in QT_FILES
         for included in ANGLED.findall(text):
             if re.match(r"Q[A-Za-z]", included) and not qt_allowed:
@@ -92,6 +109,7 @@ def main() -> int:
                         problems.append(f"{header}: pulls in {current}, which includes {included}")
             stack.extend(QUOTED.findall(text))
 
+    print_program_arrows(arrows)
     for line in problems:
         print(line)
     return 1 if problems else 0
