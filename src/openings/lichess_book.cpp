@@ -649,12 +649,17 @@ bool append_answer(std::string& out, const LichessBookResponse& r) {
         append_nullable(out, p.rating, num);
         out += '}';
     };
-    out += "{\"white\":";
-    num(r.white);
-    out += ",\"draws\":";
-    num(r.draws);
-    out += ",\"black\":";
-    num(r.black);
+    // "white":…,"draws":…,"black":… of an answer or a move.
+    const auto results = [&](const auto& counted) {
+        out += "\"white\":";
+        num(counted.white);
+        out += ",\"draws\":";
+        num(counted.draws);
+        out += ",\"black\":";
+        num(counted.black);
+    };
+    out += '{';
+    results(r);
     out += ",\"moves\":[";
     for (std::size_t i = 0; i < r.moves.size(); ++i) {
         const LichessBookMove& m = r.moves[i];
@@ -663,12 +668,8 @@ bool append_answer(std::string& out, const LichessBookResponse& r) {
         str(m.uci);
         out += ",\"san\":";
         str(m.san);
-        out += ",\"white\":";
-        num(m.white);
-        out += ",\"draws\":";
-        num(m.draws);
-        out += ",\"black\":";
-        num(m.black);
+        out += ',';
+        results(m);
         out += ",\"average_rating\":";
         append_nullable(out, m.average_rating, num);
         out += '}';

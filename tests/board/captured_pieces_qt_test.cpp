@@ -46,27 +46,6 @@ class CapturedPiecesQt : public ::testing::Test {
     test::Sandbox sandbox;
 };
 
-// Pixels of `image` inside `r` that differ clearly from the colour most of them have.
-int ink_in(const QImage& image, QRect r) {
-    std::map<QRgb, int> counts;
-    r &= image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
-    const auto common = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                            return a.second < b.second;
-                        })->first;
-    int ink = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            ink += std::abs(qRed(p) - qRed(common)) + std::abs(qGreen(p) - qGreen(common)) +
-                       std::abs(qBlue(p) - qBlue(common)) >
-                   120;
-        }
-    }
-    return ink;
-}
-
 struct BarScene {
     const char* name;
     BoardMode mode;
@@ -161,7 +140,7 @@ TEST_F(CapturedPiecesQt, EachPieceIsDrawnWholeOrCounted) {
                     }
                     const QRect on_screen(at.x() + static_cast<int>(r.x), at.y() + static_cast<int>(r.y), 16,
                                           16);
-                    EXPECT_GT(ink_in(shot, on_screen), 20) << "piece " << i << " shows nothing";
+                    EXPECT_GT(test::ink_pixels(shot, on_screen), 20) << "piece " << i << " shows nothing";
                 }
                 if (count) {
                     if (!pieces.empty()) {
@@ -172,7 +151,7 @@ TEST_F(CapturedPiecesQt, EachPieceIsDrawnWholeOrCounted) {
                     // The count's own pixels lie inside the row, after the pieces.
                     const QRect tail(at.x() + static_cast<int>(count_at), at.y(),
                                      at.width() - static_cast<int>(count_at), at.height());
-                    EXPECT_GT(ink_in(shot, tail), 10) << *count << " is not drawn";
+                    EXPECT_GT(test::ink_pixels(shot, tail), 10) << *count << " is not drawn";
                 }
             }
         }

@@ -299,28 +299,6 @@ TEST_F(PuzzlePagesQt, ANumberBoxEmptiedAndTypedIntoHoldsWhatWasTyped) {
     }
 }
 
-// Pixels of `image` inside `r` that differ clearly from the colour most of them have.
-int ink_pixels(const QImage& image, QRect r) {
-    std::map<QRgb, int> counts;
-    r &= image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
-    QRgb common = 0;
-    int most = 0;
-    for (const auto& [rgb, n] : counts)
-        if (n > most) most = n, common = rgb;
-    int ink = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            ink += std::abs(qRed(p) - qRed(common)) + std::abs(qGreen(p) - qGreen(common)) +
-                       std::abs(qBlue(p) - qBlue(common)) >
-                   120;
-        }
-    }
-    return ink;
-}
-
 // Every piece set, the font-drawn one included, puts a piece on each promotion button.
 TEST_F(PuzzlePagesQt, PromotionButtonsShowAPieceInEverySet) {
     const fs::path assets = fs::path(VELMORA_SOURCE_DIR) / "build" / "assets";
@@ -355,7 +333,7 @@ TEST_F(PuzzlePagesQt, PromotionButtonsShowAPieceInEverySet) {
             for (const QAbstractButton* b : buttons) {
                 const QRect r = on_window(b, h.window()).adjusted(6, 6, -6, -6);
                 ASSERT_TRUE(shown_part(area, h.window()).contains(r));
-                EXPECT_GT(ink_pixels(shot, r), 60) << "an empty button at " << r.x();
+                EXPECT_GT(test::ink_pixels(shot, r), 60) << "an empty button at " << r.x();
             }
             if (set == PieceTheme::FontAlpha)
                 keep_screenshot(h, fmt::format("promotion-glyph-set-{}x{}.png", width, height));
